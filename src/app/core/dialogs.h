@@ -1,0 +1,57 @@
+#pragma once
+// The one door through which every modal box of the program passes: message boxes, the input
+// box, the file-open dialog and the printer dialog. The application installs QtDialogs; tests
+// install a scripted fake that records what was shown and answers from a prepared list.
+
+#include <QString>
+#include <optional>
+
+class QPrinter;
+class QWidget;
+
+namespace kovrano {
+
+enum class MessageIcon { Information, Critical };
+
+// The application title shown by every box that has no title of its own.
+inline const QString &applicationTitle()
+{
+    static const QString title = QStringLiteral("Kovrano");
+    return title;
+}
+
+class Dialogs
+{
+public:
+    virtual ~Dialogs() = default;
+
+    // A modal box with one OK button. An empty title shows the application title.
+    virtual void message(QWidget *parent, const QString &text, const QString &title,
+                         MessageIcon icon) = 0;
+
+    // A modal input box with OK and Cancel. Returns nothing on Cancel or when the box is closed.
+    // With masked set, the typed text is shown as stars.
+    virtual std::optional<QString> input(QWidget *parent, const QString &prompt,
+                                         const QString &title, const QString &defaultText,
+                                         bool masked = false) = 0;
+
+    // A file-open dialog; an empty result means cancelled.
+    virtual QString openFile(QWidget *parent, const QString &caption, const QString &filter) = 0;
+
+    // The printer dialog over the given printer; true when the operator confirmed it.
+    virtual bool choosePrinter(QWidget *parent, QPrinter *printer) = 0;
+};
+
+// The real Qt dialogs.
+class QtDialogs : public Dialogs
+{
+public:
+    void message(QWidget *parent, const QString &text, const QString &title,
+                 MessageIcon icon) override;
+    std::optional<QString> input(QWidget *parent, const QString &prompt, const QString &title,
+                                 const QString &defaultText, bool masked) override;
+    QString openFile(QWidget *parent, const QString &caption, const QString &filter) override;
+    bool choosePrinter(QWidget *parent, QPrinter *printer) override;
+};
+
+} // namespace kovrano

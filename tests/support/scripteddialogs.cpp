@@ -1,0 +1,52 @@
+#include "scripteddialogs.h"
+
+namespace kovrano::test {
+
+ScriptedDialogs::~ScriptedDialogs() = default;
+
+QList<ShownBox> ScriptedDialogs::messages() const
+{
+    QList<ShownBox> out;
+    for (const ShownBox &b : m_shown)
+        if (b.kind == ShownBox::Message)
+            out.append(b);
+    return out;
+}
+
+void ScriptedDialogs::message(QWidget *, const QString &text, const QString &title,
+                              MessageIcon icon)
+{
+    ShownBox box{ShownBox::Message, text, title, icon, false};
+    m_shown.append(box);
+    if (m_onMessage)
+        m_onMessage(box);
+}
+
+std::optional<QString> ScriptedDialogs::input(QWidget *, const QString &prompt,
+                                              const QString &title, const QString &,
+                                              bool masked)
+{
+    m_shown.append({ShownBox::Input, prompt, title, MessageIcon::Information, masked});
+    if (m_inputs.isEmpty())
+        return std::nullopt;
+    return m_inputs.takeFirst();
+}
+
+QString ScriptedDialogs::openFile(QWidget *, const QString &caption, const QString &)
+{
+    m_shown.append({ShownBox::OpenFile, caption, QString(), MessageIcon::Information, false});
+    return m_files.isEmpty() ? QString() : m_files.takeFirst();
+}
+
+bool ScriptedDialogs::choosePrinter(QWidget *, QPrinter *printer)
+{
+    m_shown.append({ShownBox::Printer, QString(), QString(), MessageIcon::Information, false});
+    if (m_printers.isEmpty())
+        return false;
+    PrinterAnswer a = m_printers.takeFirst();
+    if (a.confirm && a.setUp)
+        a.setUp(printer);
+    return a.confirm;
+}
+
+} // namespace kovrano::test

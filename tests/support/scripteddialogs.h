@@ -1,0 +1,65 @@
+#pragma once
+// The scripted stand-in for every modal box: it records what would have been shown and answers
+// from a prepared list, so no test ever waits on a real dialog.
+
+#include "app/core/dialogs.h"
+
+#include <QList>
+#include <QString>
+#include <functional>
+#include <optional>
+
+namespace kovrano::test {
+
+struct ShownBox {
+    enum Kind { Message, Input, OpenFile, Printer } kind;
+    QString text;  // message text or input prompt or file dialog caption
+    QString title; // as passed (empty means the application title)
+    MessageIcon icon = MessageIcon::Information;
+    bool masked = false;
+
+    QString shownTitle() const { return title.isEmpty() ? applicationTitle() : title; }
+};
+
+class ScriptedDialogs : public Dialogs
+{
+public:
+    ~ScriptedDialogs() override;
+
+    // Answers, used in order. An input box with no prepared answer is cancelled; a file dialog
+    // with none is cancelled; a printer dialog with none is cancelled.
+    void answerInput(std::optional<QString> answer) { m_inputs.append(answer); }
+    void answerOpenFile(const QString &path) { m_files.append(path); }
+    // A confirmed printer dialog; the callback may set the printer up (say, for a PDF file).
+    void answerPrinter(bool confirm, std::function<void(QPrinter *)> setUp = {})
+    {
+        m_printers.append({confirm, std::move(setUp)});
+    }
+    // Runs while a message box would be up, as if the operator acted in that moment.
+    void onMessage(std::function<void(const ShownBox &)> hook) { m_onMessage = std::move(hook); }
+
+    const QList<ShownBox> &shown() const { return m_shown; }
+    QList<ShownBox> messages() const;
+    void clear() { m_shown.clear(); }
+    int unusedAnswers() const { return int(m_inputs.size() + m_files.size() + m_printers.size()); }
+
+    void message(QWidget *parent, const QString &text, const QString &title,
+                 MessageIcon icon) override;
+    std::optional<QString> input(QWidget *parent, const QString &prompt, const QString &title,
+                                 const QString &defaultText, bool masked) override;
+    QString openFile(QWidget *parent, const QString &caption, const QString &filter) override;
+    bool choosePrinter(QWidget *parent, QPrinter *printer) override;
+
+private:
+    struct PrinterAnswer {
+        bool confirm;
+        std::function<void(QPrinter *)> setUp;
+    };
+    QList<ShownBox> m_shown;
+    QList<std::optional<QString>> m_inputs;
+    QList<QString> m_files;
+    QList<PrinterAnswer> m_printers;
+    std::function<void(const ShownBox &)> m_onMessage;
+};
+
+} // namespace kovrano::test
