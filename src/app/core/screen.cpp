@@ -1,6 +1,9 @@
 #include "screen.h"
 
+#include "dialogs.h"
 #include "look.h"
+
+#include "data/recordsource.h"
 
 namespace kovrano {
 
@@ -32,6 +35,13 @@ Screen::Screen(ScreenId id, ScreenContext &context, QWidget *parent)
 {
     setObjectName(screenName(id));
     paintPaleYellow(this);
+}
+
+void Screen::reportFailures(RecordSource *source)
+{
+    connect(source, &RecordSource::storeFailed, this, [this](const QString &message) {
+        dialogs().message(this, message, QString(), MessageIcon::Critical);
+    });
 }
 
 Dialogs &Screen::dialogs() const { return m_context.dialogs; }

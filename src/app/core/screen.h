@@ -8,6 +8,7 @@ namespace kovrano {
 
 class Clock;
 class Dialogs;
+class RecordSource;
 class Store;
 
 enum class ScreenId {
@@ -70,7 +71,13 @@ public:
     // Returning false keeps the screen open because something typed could not be stored.
     virtual bool prepareClose() { return true; }
 
+    // Re-reads what the screen shows from the store (report windows shown again).
+    virtual void refreshData() {}
+
 protected:
+    // Shows every failure of the record source to the operator in a critical message box.
+    void reportFailures(RecordSource *source);
+
     ScreenContext &context() const { return m_context; }
     Dialogs &dialogs() const;
     Navigator &navigator() const;

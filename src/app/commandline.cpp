@@ -1,0 +1,89 @@
+#include "commandline.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QSettings>
+#include <QStandardPaths>
+
+namespace kovrano {
+
+QString versionText() { return QStringLiteral("Kovrano 1.0"); }
+
+QString helpText()
+{
+    return QStringLiteral(
+        "Usage: kovrano [options]\n"
+        "       kovrano [--data-dir DIR] set-admin-password\n"
+        "\n"
+        "Kovrano 1.0, the front office of Hotel Velmora.\n"
+        "\n"
+        "Options:\n"
+        "  -h, --help          Show this help and end.\n"
+        "  -v, --version       Show the version and end.\n"
+        "  --data-dir DIR      Keep the databases in DIR. Without it: the KOVRANO_DATA_DIR\n"
+        "                      environment variable, else the dataDir setting, else\n"
+        "                      Kovrano/Database in the per-user data folder.\n"
+        "\n"
+        "Commands:\n"
+        "  set-admin-password  Read a new administrator password from standard input (twice)\n"
+        "                      and store its hash.\n");
+}
+
+CommandLine parseCommandLine(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QString());
+    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")}, QString());
+    const QCommandLineOption dataDir(QStringLiteral("data-dir"), QString(), QStringLiteral("DIR"));
+    parser.addOption(help);
+    parser.addOption(version);
+    parser.addOption(dataDir);
+    parser.addPositionalArgument(QStringLiteral("command"), QString());
+
+    CommandLine out;
+    if (!parser.parse(arguments)) {
+        out.action = CommandLine::Error;
+        out.error = parser.errorText();
+        return out;
+    }
+    out.dataDir = parser.value(dataDir);
+    if (parser.isSet(dataDir) && out.dataDir.isEmpty()) {
+        out.action = CommandLine::Error;
+        out.error = QStringLiteral("--data-dir needs a folder.");
+        return out;
+    }
+    if (parser.isSet(help)) {
+        out.action = CommandLine::Help;
+        return out;
+    }
+    if (parser.isSet(version)) {
+        out.action = CommandLine::Version;
+        return out;
+    }
+    const QStringList rest = parser.positionalArguments();
+    if (rest == QStringList{QStringLiteral("set-admin-password")}) {
+        out.action = CommandLine::SetAdminPassword;
+    } else if (!rest.isEmpty()) {
+        out.action = CommandLine::Error;
+        out.error = QStringLiteral("Unknown command: %1").arg(rest.join(QLatin1Char(' ')));
+    }
+    return out;
+}
+
+QString resolveDataDir(const QString &fromCommandLine)
+{
+    if (!fromCommandLine.isEmpty())
+        return QDir::cleanPath(QDir::current().absoluteFilePath(fromCommandLine));
+    const QString fromEnvironment = qEnvironmentVariable("KOVRANO_DATA_DIR");
+    if (!fromEnvironment.isEmpty())
+        return QDir::cleanPath(QDir::current().absoluteFilePath(fromEnvironment));
+    QSettings settings(QStringLiteral("Kovrano"), QStringLiteral("Kovrano"));
+    const QString fromSettings = settings.value(QStringLiteral("dataDir")).toString();
+    if (!fromSettings.isEmpty())
+        return fromSettings;
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+        .filePath(QStringLiteral("Kovrano/Database"));
+}
+
+} // namespace kovrano

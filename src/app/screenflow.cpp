@@ -1,0 +1,278 @@
+#include "screenflow.h"
+
+#include "startpage.h"
+#include "transitiontable.h"
+
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScreen>
+
+namespace kovrano {
+
+ScreenFlow::ScreenFlow(Dialogs &dialogs, Clock &clock, Store &store, QObject *parent)
+    : QObject(parent), m_context{dialogs, clock, store, *this}, m_factory(createApplicationScreen)
+{
+}
+
+ScreenFlow::~ScreenFlow()
+{
+    // Without asking the screens: this is the end of the program or of a test.
+    for (auto &s : m_screens)
+        if (s && !s->parentWidget())
+            delete s.data();
+    for (auto &f : m_frames)
+        delete f.data();
+    delete m_startPage.data();
+}
+
+bool ScreenFlow::isChild(ScreenId id)
+{
+    switch (id) {
+    case ScreenId::Form4:
+    case ScreenId::DataReport1:
+    case ScreenId::DataReport2:
+    case ScreenId::DataReport3:
+    case ScreenId::DataReport4:
+    case ScreenId::DataReport5:
+    case ScreenId::MDIForm1:
+    case ScreenId::None:
+        return false;
+    default:
+        return true;
+    }
+}
+
+bool ScreenFlow::opensMaximised(ScreenId id)
+{
+    return id != ScreenId::Form1 && id != ScreenId::Form2 && id != ScreenId::Form6;
+}
+
+void ScreenFlow::start() { fire(Transition::T1); }
+
+bool ScreenFlow::ensureStartPage()
+{
+    if (m_startPage)
+        return true;
+    m_startPage = new StartPage(*this);
+    m_startPage->setWindowIcon(QIcon(QStringLiteral(":/pictures/kovrano.svg")));
+    m_startPage->showMaximized();
+    m_startPage->setStartPanelVisible(true);
+    if (m_front == ScreenId::None)
+        m_front = ScreenId::MDIForm1;
+    return true;
+}
+
+bool ScreenFlow::show(ScreenId id)
+{
+    if (id == ScreenId::MDIForm1) {
+        ensureStartPage();
+        m_startPage->raise();
+        m_startPage->activateWindow();
+        m_front = ScreenId::MDIForm1;
+        return true;
+    }
+    Screen *screen = m_screens.value(id);
+    if (!screen) {
+        if (isChild(id))
+            ensureStartPage();
+        screen = m_factory(id, m_context);
+        if (!screen)
+            return false;
+        m_screens.insert(id, screen);
+        if (isChild(id)) {
+            auto *frame = new QMdiSubWindow;
+            frame->setObjectName(screenName(id) + QStringLiteral("Frame"));
+            frame->setWindowFlags(Qt::FramelessWindowHint);
+            frame->setAttribute(Qt::WA_DeleteOnClose, false);
+            frame->setWidget(screen);
+            m_startPage->workspace()->addSubWindow(frame);
+            m_frames.insert(id, frame);
+        }
+        // The load step runs before the screen is seen; a screen whose store refused it is
+        // not shown.
+        if (!screen->load()) {
+            forget(id);
+            return false;
+        }
+        if (isChild(id)) {
+            QMdiSubWindow *frame = m_frames.value(id);
+            if (opensMaximised(id)) {
+                frame->showMaximized();
+            } else {
+                // The designed size, within the workspace.
+                const QSize room = m_startPage->workspace()->viewport()->size();
+                const QSize design(23040 / 15, 12960 / 15);
+                frame->resize(design.boundedTo(room.isEmpty() ? design : room));
+                frame->move(0, 0);
+                frame->show();
+            }
+        } else if (id == ScreenId::Form4) {
+            screen->setWindowIcon(QIcon(QStringLiteral(":/pictures/kovrano.svg")));
+            screen->showMaximized();
+        } else {
+            screen->resize(900, 700);
+            screen->show();
+        }
+    }
+    if (isChild(id)) {
+        QMdiSubWindow *frame = m_frames.value(id);
+        frame->raise();
+        m_startPage->workspace()->setActiveSubWindow(frame);
+        m_startPage->raise();
+        m_startPage->activateWindow();
+    } else {
+        screen->raise();
+        screen->activateWindow();
+    }
+    m_front = id;
+    return true;
+}
+
+bool ScreenFlow::close(ScreenId id)
+{
+    if (id == ScreenId::MDIForm1)
+        return closeStartPage();
+    Screen *screen = m_screens.value(id);
+    if (!screen)
+        return true;
+    if (!screen->prepareClose())
+        return false;
+    forget(id);
+    checkAllClosed();
+    return true;
+}
+
+void ScreenFlow::forget(ScreenId id)
+{
+    QPointer<Screen> screen = m_screens.take(id);
+    QPointer<QMdiSubWindow> frame = m_frames.take(id);
+    if (frame) {
+        frame->hide();
+        if (m_startPage)
+            m_startPage->workspace()->removeSubWindow(frame);
+        frame->deleteLater();
+    } else if (screen) {
+        screen->hide();
+        screen->deleteLater();
+    }
+    if (m_front == id) {
+        m_front = ScreenId::None;
+        if (m_startPage) {
+            m_front = ScreenId::MDIForm1;
+            // The child that comes up in the workspace now.
+            for (auto it = m_frames.cbegin(); it != m_frames.cend(); ++it)
+                if (it.value() && it.value() == m_startPage->workspace()->activeSubWindow())
+                    m_front = it.key();
+        } else if (m_screens.contains(ScreenId::Form4)) {
+            m_front = ScreenId::Form4;
+        }
+    }
+}
+
+bool ScreenFlow::closeStartPage()
+{
+    if (!m_startPage)
+        return true;
+    const QList<ScreenId> open = m_screens.keys();
+    for (ScreenId id : open) {
+        if (!isChild(id))
+            continue;
+        if (!close(id)) {
+            m_startPage->m_closeRefused = true;
+            return false;
+        }
+    }
+    StartPage *page = m_startPage;
+    m_startPage = nullptr;
+    page->setClosingByFlow(true);
+    page->close();
+    page->deleteLater();
+    if (m_front == ScreenId::MDIForm1 || isChild(m_front))
+        m_front = m_screens.contains(ScreenId::Form4) ? ScreenId::Form4 : ScreenId::None;
+    checkAllClosed();
+    return true;
+}
+
+void ScreenFlow::checkAllClosed()
+{
+    // Within a row (close the bill screen, then show the main menu) nothing has ended yet.
+    if (m_firing == 0 && !m_startPage && m_screens.isEmpty())
+        emit allClosed();
+}
+
+void ScreenFlow::setStartPanel(bool visible)
+{
+    ensureStartPage();
+    m_startPage->setStartPanelVisible(visible);
+}
+
+bool ScreenFlow::startPanelVisible() const
+{
+    return m_startPage && m_startPage->startPanelVisible();
+}
+
+void ScreenFlow::fire(Transition row, ScreenId target)
+{
+    const TransitionRow &r = transitionRow(row);
+    struct Firing {
+        ScreenFlow *flow;
+        ~Firing()
+        {
+            if (--flow->m_firing == 0)
+                flow->checkAllClosed();
+        }
+    } firing{this};
+    ++m_firing;
+    for (const Step &step : r.steps) {
+        bool ok = true;
+        switch (step.effect) {
+        case Effect::Show: ok = show(step.screen); break;
+        case Effect::Close: ok = close(step.screen); break;
+        case Effect::StartPanelOn: setStartPanel(true); break;
+        case Effect::RefreshShowTarget:
+            if (Screen *report = m_screens.value(target))
+                report->refreshData();
+            ok = show(target);
+            break;
+        case Effect::CloseStartPage: ok = closeStartPage(); break;
+        }
+        if (!ok)
+            return; // a screen refused to close or to open; it has said why
+    }
+}
+
+bool ScreenFlow::isOpen(ScreenId id) const
+{
+    if (id == ScreenId::MDIForm1)
+        return m_startPage;
+    return m_screens.value(id);
+}
+
+QWidget *ScreenFlow::screen(ScreenId id) const
+{
+    if (id == ScreenId::MDIForm1)
+        return m_startPage;
+    return m_screens.value(id);
+}
+
+ScreenId ScreenFlow::front() const
+{
+    if (isChild(m_front) && startPanelVisible())
+        return ScreenId::MDIForm1;
+    return m_front;
+}
+
+QList<ScreenId> ScreenFlow::openScreens() const
+{
+    QList<ScreenId> out;
+    if (m_startPage)
+        out << ScreenId::MDIForm1;
+    for (auto it = m_screens.cbegin(); it != m_screens.cend(); ++it)
+        if (it.value())
+            out << it.key();
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+} // namespace kovrano

@@ -1,0 +1,42 @@
+#pragma once
+// The start page (MDIForm1): the main window, whose workspace holds every child screen, and the
+// start panel (Picture1) that covers the workspace with the welcome text and the Start button.
+
+#include <QMainWindow>
+
+class QMdiArea;
+
+namespace kovrano {
+
+class DesignSurface;
+class Navigator;
+
+class StartPage : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit StartPage(Navigator &navigator, QWidget *parent = nullptr);
+
+    QMdiArea *workspace() const { return m_workspace; }
+    QWidget *startPanel() const;
+    void setStartPanelVisible(bool visible);
+    bool startPanelVisible() const;
+
+    // Set by the flow while it closes the page itself, so the close is not treated as the
+    // operator's.
+    void setClosingByFlow(bool byFlow) { m_closingByFlow = byFlow; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    Navigator &m_navigator;
+    QMdiArea *m_workspace = nullptr;
+    QWidget *m_holder = nullptr;
+    DesignSurface *m_panel = nullptr;
+    bool m_closingByFlow = false;
+    bool m_closeRefused = false;
+    friend class ScreenFlow;
+};
+
+} // namespace kovrano

@@ -1,0 +1,47 @@
+#pragma once
+// The catalogue of the store: the five databases, their tables and columns with the design's
+// names, and the type each column's use requires. Every table also carries a hidden
+// insertion-order key, so that "the table's own order" and "the last row" are exact.
+
+#include <QList>
+#include <QString>
+
+namespace kovrano {
+
+enum class Database { Login, Employee, Customer, Table, BillS };
+
+enum class ColumnType { Integer, Decimal, Text, Date };
+
+struct ColumnDef {
+    QString name;
+    ColumnType type;
+};
+
+struct TableDef {
+    QString name;
+    Database database;
+    QList<ColumnDef> columns; // in the design's order
+
+    const ColumnDef *column(const QString &name) const; // letter case ignored
+};
+
+namespace catalogue {
+
+// The hidden key column of every table: rises with every row added, never reused.
+inline const QString &keyColumn()
+{
+    static const QString key = QStringLiteral("_key");
+    return key;
+}
+
+// The schema version that this program writes and understands.
+constexpr int kSchemaVersion = 1;
+
+const QList<Database> &databases();
+QString databaseName(Database db); // "Login", "Employee", ...
+QList<const TableDef *> tables(Database db);
+// The table with this name (letter case ignored), or nullptr.
+const TableDef *table(const QString &name);
+
+} // namespace catalogue
+} // namespace kovrano

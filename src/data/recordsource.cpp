@@ -1,0 +1,538 @@
+#include "recordsource.h"
+
+#include "datetext.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlQueryModel>
+#include <QSqlRecord>
+
+#include <cmath>
+
+namespace kovrano {
+
+namespace {
+QString keyName() { return Dialect::quote(catalogue::keyColumn()); }
+} // namespace
+
+RecordSource::RecordSource(Store &store, Database db, const QString &name, QObject *parent)
+    : QObject(parent), m_store(store), m_database(db)
+{
+    setObjectName(name);
+}
+
+RecordSource::~RecordSource() = default;
+
+bool RecordSource::setRecordSource(const QString &text)
+{
+    static const QRegularExpression selectAll(
+        QStringLiteral("^\\s*select\\s+\\*\\s+from\\s+(\\w+)\\s*;?\\s*$"),
+        QRegularExpression::CaseInsensitiveOption);
+    QString name = text.trimmed();
+    const QRegularExpressionMatch m = selectAll.match(text);
+    if (m.hasMatch())
+        name = m.captured(1);
+    const TableDef *t = catalogue::table(name);
+    if (!t || t->database != m_database)
+        return fail(QStringLiteral("The record source \"%1\" names no table of the %2 database.")
+                        .arg(text, catalogue::databaseName(m_database)));
+    m_text = text;
+    m_table = t;
+    return true;
+}
+
+void RecordSource::setFilter(const QString &column, const QVariant &value)
+{
+    m_filterColumn = column;
+    m_filterValue = value;
+    m_hasFilter = true;
+}
+
+void RecordSource::clearFilter()
+{
+    m_hasFilter = false;
+    m_filterColumn.clear();
+    m_filterValue.clear();
+}
+
+bool RecordSource::isOpen() const { return m_connection.isOpen(); }
+
+bool RecordSource::ensureConnection()
+{
+    if (m_connection.isOpen())
+        return true;
+    m_connection = m_store.connect(m_database);
+    if (!m_connection.isOpen())
+        return fail(m_connection.errorText());
+    return true;
+}
+
+QString RecordSource::selectList() const
+{
+    QStringList cols{keyName()};
+    for (const ColumnDef &c : m_table->columns)
+        cols << Dialect::quote(c.name);
+    return cols.join(QStringLiteral(", "));
+}
+
+QString RecordSource::whereClause(const QString &extra, QVariantList *binds) const
+{
+    QStringList parts;
+    if (m_hasFilter) {
+        const ColumnDef *c = m_table->column(m_filterColumn);
+        parts << Dialect::quote(c ? c->name : m_filterColumn) + QStringLiteral(" = ?");
+        binds->append(c ? m_store.dialect().toStore(c->type, m_filterValue) : m_filterValue);
+    }
+    parts << keyName() + QStringLiteral(" <= ?");
+    binds->append(m_maxKey);
+    if (!extra.isEmpty())
+        parts << extra;
+    return QStringLiteral(" WHERE ") + parts.join(QStringLiteral(" AND "));
+}
+
+bool RecordSource::refresh()
+{
+    if (!m_table)
+        return fail(QStringLiteral("The record source has no table."));
+    if (m_refreshed && !savePending())
+        return false;
+    if (!ensureConnection())
+        return false;
+    // The snapshot's upper bound: the newest row present now.
+    QSqlQuery q(m_connection.database());
+    QString sql = QStringLiteral("SELECT MAX(%1) FROM %2").arg(keyName(), Dialect::quote(m_table->name));
+    if (m_hasFilter) {
+        const ColumnDef *c = m_table->column(m_filterColumn);
+        if (!c)
+            return fail(QStringLiteral("The table %1 has no column %2.").arg(m_table->name, m_filterColumn));
+        sql += QStringLiteral(" WHERE %1 = ?").arg(Dialect::quote(c->name));
+        q.prepare(sql);
+        q.addBindValue(m_store.dialect().toStore(c->type, m_filterValue));
+    } else {
+        q.prepare(sql);
+    }
+    if (!q.exec())
+        return fail(QStringLiteral("The %1 records cannot be read: %2").arg(m_table->name, q.lastError().text()));
+    m_maxKey = (q.next() && !q.value(0).isNull()) ? q.value(0).toLongLong() : -1;
+    m_refreshed = true;
+    m_position = Position::BeforeFirst;
+    m_empty = m_maxKey < 0;
+    if (m_empty) {
+        m_position = Position::AfterLast;
+        showBlank();
+        return true;
+    }
+    return fetchOne(QString(), QVariant(), false);
+}
+
+bool RecordSource::fetchOne(const QString &keyCondition, const QVariant &key, bool descending)
+{
+    QVariantList binds;
+    const QString sql = QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4 %5 LIMIT 1")
+                            .arg(selectList(), Dialect::quote(m_table->name),
+                                 whereClause(keyCondition, &binds), keyName(),
+                                 descending ? QStringLiteral("DESC") : QStringLiteral("ASC"));
+    QSqlQuery q(m_connection.database());
+    q.prepare(sql);
+    for (const QVariant &v : binds)
+        q.addBindValue(v);
+    if (key.isValid())
+        q.addBindValue(key);
+    if (!q.exec())
+        return fail(QStringLiteral("The %1 records cannot be read: %2").arg(m_table->name, q.lastError().text()));
+    if (!q.next()) {
+        if (keyCondition.isEmpty()) {
+            m_empty = true;
+            m_position = Position::AfterLast;
+        } else {
+            m_position = descending ? Position::BeforeFirst : Position::AfterLast;
+        }
+        m_key = -1;
+        m_values.clear();
+        showBlank();
+        return true;
+    }
+    m_empty = false;
+    showRow(q);
+    return true;
+}
+
+void RecordSource::showRow(const QSqlQuery &q)
+{
+    m_position = Position::OnRow;
+    m_key = q.value(0).toLongLong();
+    m_values.clear();
+    for (int i = 0; i < m_table->columns.size(); ++i)
+        m_values << m_store.dialect().fromStore(m_table->columns[i].type, q.value(i + 1));
+    for (Binding &b : m_bindings) {
+        const ColumnDef *c = m_table->column(b.column);
+        const int i = c ? int(c - m_table->columns.data()) : -1;
+        const QString text = i >= 0 ? displayText(c->type, m_values[i]) : QString();
+        setWidgetText(b, text);
+    }
+}
+
+void RecordSource::showBlank()
+{
+    for (Binding &b : m_bindings)
+        setWidgetText(b, QString());
+}
+
+QString RecordSource::widgetText(const Binding &b) const
+{
+    if (auto *box = qobject_cast<QLineEdit *>(b.widget.data()))
+        return box->text();
+    if (auto *label = qobject_cast<QLabel *>(b.widget.data()))
+        return label->text();
+    return b.loadedText;
+}
+
+void RecordSource::setWidgetText(Binding &b, const QString &text)
+{
+    if (auto *box = qobject_cast<QLineEdit *>(b.widget.data()))
+        box->setText(text);
+    else if (auto *label = qobject_cast<QLabel *>(b.widget.data()))
+        label->setText(text);
+    b.loadedText = text;
+}
+
+bool RecordSource::anyEntered() const
+{
+    for (const Binding &b : m_bindings)
+        if (!widgetText(b).isEmpty())
+            return true;
+    return false;
+}
+
+bool RecordSource::isDirty() const
+{
+    for (const Binding &b : m_bindings)
+        if (widgetText(b) != b.loadedText)
+            return true;
+    return false;
+}
+
+bool RecordSource::eof() const { return m_empty || m_position == Position::AfterLast; }
+bool RecordSource::bof() const { return m_empty || m_position == Position::BeforeFirst; }
+
+bool RecordSource::moveFirst()
+{
+    if (!m_refreshed)
+        return true;
+    if (!savePending())
+        return false;
+    if (m_empty)
+        return true;
+    return fetchOne(QString(), QVariant(), false);
+}
+
+bool RecordSource::moveLast()
+{
+    if (!m_refreshed)
+        return true;
+    if (!savePending())
+        return false;
+    if (m_empty)
+        return true;
+    return fetchOne(QString(), QVariant(), true);
+}
+
+bool RecordSource::moveNext()
+{
+    if (!m_refreshed || m_empty || m_position == Position::AfterLast)
+        return true;
+    if (!savePending())
+        return false;
+    if (m_position == Position::BeforeFirst)
+        return fetchOne(QString(), QVariant(), false);
+    if (m_position != Position::OnRow) // an empty added row was dropped: back to the start
+        return fetchOne(QString(), QVariant(), false);
+    return fetchOne(keyName() + QStringLiteral(" > ?"), m_key, false);
+}
+
+bool RecordSource::movePrevious()
+{
+    if (!m_refreshed || m_empty || m_position == Position::BeforeFirst)
+        return true;
+    if (!savePending())
+        return false;
+    if (m_position == Position::AfterLast || m_position != Position::OnRow)
+        return fetchOne(QString(), QVariant(), true);
+    return fetchOne(keyName() + QStringLiteral(" < ?"), m_key, true);
+}
+
+bool RecordSource::addNew()
+{
+    if (!m_table)
+        return fail(QStringLiteral("The record source has no table."));
+    if (!ensureConnection())
+        return false;
+    if (!savePending())
+        return false;
+    m_refreshed = true;
+    m_position = Position::Adding;
+    m_key = -1;
+    m_values.clear();
+    showBlank();
+    return true;
+}
+
+bool RecordSource::update() { return savePending(); }
+
+bool RecordSource::deleteCurrent()
+{
+    if (m_position == Position::Adding) {
+        // Deleting a row that was never stored just drops it.
+        m_position = Position::AfterLast;
+        showBlank();
+        return moveFirst();
+    }
+    if (m_position != Position::OnRow)
+        return true;
+    QSqlQuery q(m_connection.database());
+    q.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(Dialect::quote(m_table->name), keyName()));
+    q.addBindValue(m_key);
+    if (!q.exec())
+        return fail(QStringLiteral("The record could not be deleted: %1").arg(q.lastError().text()));
+    // The cursor goes on to the following row, or the one before when the last was deleted.
+    const qint64 gone = m_key;
+    if (!fetchOne(keyName() + QStringLiteral(" > ?"), gone, false))
+        return false;
+    if (m_position == Position::AfterLast) {
+        if (!fetchOne(keyName() + QStringLiteral(" < ?"), gone, true))
+            return false;
+        if (m_position != Position::OnRow) { // that was the only row
+            m_empty = true;
+            m_position = Position::AfterLast;
+        }
+    }
+    return true;
+}
+
+bool RecordSource::close()
+{
+    if (!savePending())
+        return false;
+    m_position = Position::AfterLast;
+    m_refreshed = false;
+    m_connection = Connection();
+    return true;
+}
+
+void RecordSource::bind(QLineEdit *box, const QString &column)
+{
+    m_bindings.append({box, column, box->text()});
+}
+
+void RecordSource::bind(QLabel *label, const QString &column)
+{
+    m_bindings.append({label, column, label->text()});
+}
+
+QVariant RecordSource::value(const QString &column) const
+{
+    if (m_position != Position::OnRow || !m_table)
+        return QVariant();
+    const ColumnDef *c = m_table->column(column);
+    if (!c)
+        return QVariant();
+    return m_values.value(int(c - m_table->columns.data()));
+}
+
+QSqlQueryModel *RecordSource::createModel(QObject *parent)
+{
+    auto *model = new QSqlQueryModel(parent);
+    if (!m_table || !ensureConnection())
+        return model;
+    QVariantList binds;
+    QStringList cols;
+    for (const ColumnDef &c : m_table->columns)
+        cols << Dialect::quote(c.name);
+    QString where = whereClause(QString(), &binds);
+    if (!m_refreshed) {
+        // Before a Refresh there is no snapshot bound: show every row.
+        binds.clear();
+        where.clear();
+    }
+    QSqlQuery q(m_connection.database());
+    q.prepare(QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4")
+                  .arg(cols.join(QStringLiteral(", ")), Dialect::quote(m_table->name), where, keyName()));
+    for (const QVariant &v : binds)
+        q.addBindValue(v);
+    if (!q.exec()) {
+        fail(QStringLiteral("The %1 records cannot be read: %2").arg(m_table->name, q.lastError().text()));
+        return model;
+    }
+    model->setQuery(std::move(q));
+    return model;
+}
+
+QString RecordSource::displayText(ColumnType type, const QVariant &value)
+{
+    if (value.isNull() || !value.isValid())
+        return QString();
+    switch (type) {
+    case ColumnType::Integer: {
+        bool ok = false;
+        const qlonglong n = value.toLongLong(&ok);
+        return ok ? QString::number(n) : value.toString();
+    }
+    case ColumnType::Decimal: {
+        bool ok = false;
+        const double d = value.toDouble(&ok);
+        return ok ? QString::number(d, 'g', 15) : value.toString();
+    }
+    case ColumnType::Date: {
+        const QDate d = value.metaType().id() == QMetaType::QDate ? value.toDate() : dateFromText(value.toString());
+        return d.isValid() ? dateText(d) : value.toString();
+    }
+    case ColumnType::Text:
+        return value.toString();
+    }
+    return value.toString();
+}
+
+bool RecordSource::valueFromText(const ColumnDef &column, const QString &text, QVariant *value,
+                                 QString *error)
+{
+    const QString t = text.trimmed();
+    switch (column.type) {
+    case ColumnType::Text:
+        *value = text;
+        return true;
+    case ColumnType::Integer: {
+        if (t.isEmpty()) {
+            *value = QVariant(QMetaType::fromType<qlonglong>());
+            return true;
+        }
+        bool ok = false;
+        const qlonglong n = t.toLongLong(&ok);
+        if (ok) {
+            *value = n;
+            return true;
+        }
+        const double d = t.toDouble(&ok);
+        if (ok && std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9.0e15) {
+            *value = qlonglong(d);
+            return true;
+        }
+        *error = QStringLiteral("\"%1\" cannot be stored as %2: it must be a whole number.").arg(text, column.name);
+        return false;
+    }
+    case ColumnType::Decimal: {
+        if (t.isEmpty()) {
+            *value = QVariant(QMetaType::fromType<double>());
+            return true;
+        }
+        bool ok = false;
+        const double d = t.toDouble(&ok);
+        if (ok && std::isfinite(d)) {
+            *value = d;
+            return true;
+        }
+        *error = QStringLiteral("\"%1\" cannot be stored as %2: it must be a number.").arg(text, column.name);
+        return false;
+    }
+    case ColumnType::Date: {
+        if (t.isEmpty()) {
+            *value = QVariant(QMetaType::fromType<QDate>());
+            return true;
+        }
+        const QDate d = dateFromText(t);
+        if (d.isValid()) {
+            *value = d;
+            return true;
+        }
+        *error = QStringLiteral("\"%1\" cannot be stored as %2: it must be a date (day/month/year).")
+                     .arg(text, column.name);
+        return false;
+    }
+    }
+    return false;
+}
+
+bool RecordSource::savePending()
+{
+    if (m_position == Position::Adding) {
+        if (!anyEntered()) {
+            m_position = Position::AfterLast; // nothing was entered: the row is dropped
+            return true;
+        }
+    } else if (m_position != Position::OnRow || !isDirty()) {
+        return true;
+    }
+
+    QStringList cols;
+    QVariantList values;
+    for (const Binding &b : m_bindings) {
+        const ColumnDef *c = m_table->column(b.column);
+        if (!c || cols.contains(Dialect::quote(c->name)))
+            continue;
+        QVariant v;
+        QString error;
+        if (!valueFromText(*c, widgetText(b), &v, &error))
+            return fail(QStringLiteral("The record could not be saved. %1 What you typed is kept.").arg(error));
+        cols << Dialect::quote(c->name);
+        values << m_store.dialect().toStore(c->type, v);
+    }
+
+    QSqlQuery q(m_connection.database());
+    if (m_position == Position::Adding) {
+        QStringList marks;
+        for (int i = 0; i < cols.size(); ++i)
+            marks << QStringLiteral("?");
+        q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING %4")
+                      .arg(Dialect::quote(m_table->name), cols.join(QStringLiteral(", ")),
+                           marks.join(QStringLiteral(", ")), keyName()));
+    } else {
+        QStringList sets;
+        for (const QString &c : cols)
+            sets << c + QStringLiteral(" = ?");
+        q.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
+                      .arg(Dialect::quote(m_table->name), sets.join(QStringLiteral(", ")), keyName()));
+    }
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    if (m_position == Position::OnRow)
+        q.addBindValue(m_key);
+    if (!q.exec())
+        return fail(QStringLiteral("The record could not be saved: %1. What you typed is kept.")
+                        .arg(q.lastError().text()));
+    if (m_position == Position::Adding) {
+        if (!q.next())
+            return fail(QStringLiteral("The record could not be saved. What you typed is kept."));
+        m_key = q.value(0).toLongLong();
+        m_maxKey = std::max(m_maxKey, m_key);
+        m_empty = false;
+    } else if (q.numRowsAffected() == 0) {
+        return fail(QStringLiteral("The record could not be saved: it was deleted meanwhile. "
+                                   "What you typed is kept."));
+    }
+    q.finish();
+    // What is stored now is what the boxes show; columns without a box keep their values.
+    QVariantList stored = m_position == Position::OnRow ? m_values : QVariantList();
+    while (stored.size() < m_table->columns.size())
+        stored << QVariant();
+    for (int c = 0; c < m_table->columns.size(); ++c) {
+        const int i = cols.indexOf(Dialect::quote(m_table->columns[c].name));
+        if (i >= 0)
+            stored[c] = m_store.dialect().fromStore(m_table->columns[c].type, values[i]);
+    }
+    m_values = stored;
+    m_position = Position::OnRow;
+    for (Binding &b : m_bindings)
+        b.loadedText = widgetText(b);
+    return true;
+}
+
+bool RecordSource::fail(const QString &message)
+{
+    m_lastError = message;
+    emit storeFailed(message);
+    return false;
+}
+
+} // namespace kovrano

@@ -1,0 +1,128 @@
+#pragma once
+// A screen's record source: a connection, a table (optionally narrowed to the rows whose column
+// equals a bound value), a cursor over the rows in the table's own order, and the text boxes and
+// labels bound to the current row's columns.
+//
+// Rows are read one at a time as the cursor moves, never the whole table, so reaching the last
+// row of a large table reads that row only. The rows seen are those present when the source was
+// last refreshed, plus the ones it added itself.
+//
+// A changed or added row is saved before the cursor leaves it, before another AddNew, before a
+// Refresh and when the source is closed; an added row into which nothing was entered is dropped.
+// A save or delete that the store refuses raises storeFailed() and leaves the typed texts as they
+// are. Moves on an empty result and Update or Delete with no current row do nothing.
+
+#include "catalogue.h"
+#include "store.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QVariant>
+
+class QLabel;
+class QLineEdit;
+class QSqlQuery;
+class QSqlQueryModel;
+
+namespace kovrano {
+
+class RecordSource : public QObject
+{
+    Q_OBJECT
+public:
+    RecordSource(Store &store, Database db, const QString &name, QObject *parent = nullptr);
+    ~RecordSource() override;
+
+    // A table of the catalogue by name ("Billl"), or "select * from <table>" with or without a
+    // closing ";" or blank. Nothing runs until Refresh. False for any other text.
+    bool setRecordSource(const QString &text);
+    QString recordSource() const { return m_text; }
+    const TableDef *table() const { return m_table; }
+
+    // Narrows the rows to those whose column equals value; takes effect on the next Refresh.
+    void setFilter(const QString &column, const QVariant &value);
+    void clearFilter();
+
+    bool refresh();
+    bool isOpen() const;
+
+    bool eof() const;
+    bool bof() const;
+    bool isAdding() const { return m_position == Position::Adding; }
+    bool hasCurrentRow() const { return m_position == Position::OnRow; }
+
+    bool moveFirst();
+    bool moveLast();
+    bool moveNext();
+    bool movePrevious();
+    bool addNew();
+    bool update();
+    bool deleteCurrent();
+    // Saves or drops the pending row and lets go of the connection. False when the store refused
+    // the pending row; the source then stays open with the typed texts.
+    bool close();
+
+    bool isVisible() const { return m_visible; }
+    void setVisible(bool visible) { m_visible = visible; }
+
+    void bind(QLineEdit *box, const QString &column);
+    void bind(QLabel *label, const QString &column);
+
+    // The stored value of a column of the current row (invalid when there is none).
+    QVariant value(const QString &column) const;
+
+    // A model of the rows, read lazily as a view scrolls; for lists and grids.
+    QSqlQueryModel *createModel(QObject *parent);
+
+    QString lastError() const { return m_lastError; }
+
+    // Texts as the record source shows and reads them.
+    static QString displayText(ColumnType type, const QVariant &value);
+    // The value of a typed text for a column; false (with a message) when it does not fit.
+    static bool valueFromText(const ColumnDef &column, const QString &text, QVariant *value,
+                              QString *error);
+
+signals:
+    void storeFailed(const QString &message);
+
+private:
+    enum class Position { BeforeFirst, OnRow, AfterLast, Adding };
+    struct Binding {
+        QPointer<QWidget> widget;
+        QString column;
+        QString loadedText;
+    };
+
+    bool ensureConnection();
+    bool savePending();
+    bool fetchOne(const QString &keyCondition, const QVariant &key, bool descending);
+    void showRow(const QSqlQuery &q);
+    void showBlank();
+    QString widgetText(const Binding &b) const;
+    void setWidgetText(Binding &b, const QString &text);
+    bool anyEntered() const;
+    bool isDirty() const;
+    QString whereClause(const QString &extra, QVariantList *binds) const;
+    QString selectList() const;
+    bool fail(const QString &message);
+
+    Store &m_store;
+    Database m_database;
+    Connection m_connection;
+    QString m_text;
+    const TableDef *m_table = nullptr;
+    QString m_filterColumn;
+    QVariant m_filterValue;
+    bool m_hasFilter = false;
+    bool m_refreshed = false;
+    bool m_visible = true;
+    qint64 m_maxKey = -1; // the snapshot: rows up to this key, plus the ones added here
+    Position m_position = Position::AfterLast;
+    bool m_empty = true;
+    qint64 m_key = -1;
+    QVariantList m_values;
+    QList<Binding> m_bindings;
+    QString m_lastError;
+};
+
+} // namespace kovrano
