@@ -189,3 +189,11 @@ void DesignSurface::applyGeometry(QWidget *widget)
 }
 
 } // namespace kovrano
+
+// The pictures are compiled into this static library; they must be registered by hand.
+static void registerPictures() { Q_INIT_RESOURCE(resources); }
+namespace {
+const struct PictureRegistration {
+    PictureRegistration() { registerPictures(); }
+} pictureRegistration;
+} // namespace

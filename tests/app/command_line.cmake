@@ -1,0 +1,33 @@
+# The command line of the real executable: help, version, and an unusable data folder.
+function(run expect_code)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT code EQUAL expect_code)
+    message(FATAL_ERROR "${ARGN}: exit ${code}, expected ${expect_code}\n${out}\n${err}")
+  endif()
+  set(OUT "${out}" PARENT_SCOPE)
+  set(ERR "${err}" PARENT_SCOPE)
+endfunction()
+
+run(0 ${KOVRANO} --version)
+if(NOT OUT STREQUAL "Kovrano 1.0\n")
+  message(FATAL_ERROR "--version printed '${OUT}'")
+endif()
+
+run(0 ${KOVRANO} --help)
+if(NOT OUT MATCHES "--data-dir")
+  message(FATAL_ERROR "--help does not mention --data-dir: ${OUT}")
+endif()
+
+run(1 ${KOVRANO} --no-such-option)
+
+# A data folder that is a file cannot be used: a clear message and status 2.
+string(RANDOM LENGTH 8 suffix)
+set(blocker "${CMAKE_CURRENT_BINARY_DIR}/not-a-folder-${suffix}")
+file(WRITE "${blocker}" "x")
+run(2 ${KOVRANO} --data-dir "${blocker}")
+if(NOT ERR MATCHES "not-a-folder")
+  message(FATAL_ERROR "no clear message for an unusable folder: ${ERR}")
+endif()
+set(ENV{KOVRANO_DATA_DIR} "${blocker}/below")
+run(2 ${KOVRANO})
+file(REMOVE "${blocker}")

@@ -1,0 +1,299 @@
+// The screen flow: every row of the transition table, the splash, and the bill screen's window
+// of its own. Screens are stand-ins here, so that only the flow is under test.
+
+#include "app/placeholderscreen.h"
+#include "app/screenflow.h"
+#include "app/splash.h"
+#include "app/startpage.h"
+#include "app/transitiontable.h"
+#include "fixtures.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+using namespace kovrano;
+using namespace kovrano::test;
+
+namespace {
+
+// A stand-in screen with a text box (to see whether it was opened afresh) that can refuse to
+// close, as a screen does when its store refuses what was typed.
+class StubScreen : public Screen
+{
+public:
+    StubScreen(ScreenId id, ScreenContext &c) : Screen(id, c)
+    {
+        auto *box = new QLineEdit(this);
+        box->setObjectName("typed");
+    }
+    bool prepareClose() override { return !refuseClose; }
+    void refreshData() override { ++refreshes; }
+    static inline bool refuseClose = false;
+    int refreshes = 0;
+};
+
+Screen *stubFactory(ScreenId id, ScreenContext &c)
+{
+    if (id == ScreenId::Form2)
+        return new Splash(c);
+    return new StubScreen(id, c);
+}
+
+using Rows = QList<Transition>;
+using Ids = QList<ScreenId>;
+using S = ScreenId;
+using T = Transition;
+
+const Rows toLogin{T::T1, T::T2, T::T3, T::T4};
+const Rows toMenu = toLogin + Rows{T::T5};
+
+} // namespace
+
+Q_DECLARE_METATYPE(kovrano::Transition)
+Q_DECLARE_METATYPE(kovrano::ScreenId)
+
+class TestScreenFlow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { StubScreen::refuseClose = false; }
+    void everyRow_data();
+    void everyRow();
+    void tableHasEveryRowOnce();
+    void splashRunsTwentyOneTicks();
+    void cancelThenStartReplaysTheSplash();
+    void signUpBringsTheStartupLoginBackUnchanged();
+    void billScreenOutlivesTheStartPage();
+    void sameReportTwiceRefreshesOneWindow();
+    void closingTheStartPageEndsTheProgram();
+    void aScreenThatCannotCloseStopsTheRow();
+    void startPageOpensMaximisedWithItsPanel();
+};
+
+void TestScreenFlow::everyRow_data()
+{
+    QTest::addColumn<Rows>("before");
+    QTest::addColumn<Transition>("row");
+    QTest::addColumn<ScreenId>("target");
+    QTest::addColumn<ScreenId>("front");
+    QTest::addColumn<Ids>("open");
+    QTest::addColumn<bool>("panel");
+
+    QTest::newRow("T1 start") << Rows{} << T::T1 << S::None << S::MDIForm1 << Ids{S::MDIForm1, S::Form1} << true;
+    QTest::newRow("T2 Start pressed") << Rows{T::T1} << T::T2 << S::None << S::Form2 << Ids{S::MDIForm1, S::Form1, S::Form2} << false;
+    QTest::newRow("T3 splash ends") << Rows{T::T1, T::T2} << T::T3 << S::None << S::Form6 << Ids{S::MDIForm1, S::Form1, S::Form6} << false;
+    QTest::newRow("T4 Sign Up") << Rows{T::T1, T::T2, T::T3} << T::T4 << S::None << S::Form1 << Ids{S::MDIForm1, S::Form1} << false;
+    QTest::newRow("T5 login ok") << toLogin << T::T5 << S::None << S::Form5 << Ids{S::MDIForm1, S::Form5} << false;
+    QTest::newRow("T6 login failed") << toLogin << T::T6 << S::None << S::Form1 << Ids{S::MDIForm1, S::Form1} << false;
+    QTest::newRow("T7 Create Account") << toLogin << T::T7 << S::None << S::Form6 << Ids{S::MDIForm1, S::Form6} << false;
+    QTest::newRow("T8 Cancel") << toLogin << T::T8 << S::None << S::MDIForm1 << Ids{S::MDIForm1} << true;
+    QTest::newRow("T9 employees") << toMenu << T::T9 << S::None << S::Form3 << Ids{S::MDIForm1, S::Form3} << false;
+    QTest::newRow("T10 food") << toMenu << T::T10 << S::None << S::Form7 << Ids{S::MDIForm1, S::Form7} << false;
+    QTest::newRow("T11 customers") << toMenu << T::T11 << S::None << S::Form8 << Ids{S::MDIForm1, S::Form8} << false;
+    QTest::newRow("T12 bill") << toMenu << T::T12 << S::None << S::Form4 << Ids{S::MDIForm1, S::Form4} << false;
+    QTest::newRow("T13 menu Exit") << toMenu << T::T13 << S::None << S::Form1 << Ids{S::MDIForm1, S::Form1} << false;
+    QTest::newRow("T14 reports") << toMenu << T::T14 << S::None << S::Form9 << Ids{S::MDIForm1, S::Form9} << false;
+    QTest::newRow("T15 refused") << toMenu << T::T15 << S::None << S::Form5 << Ids{S::MDIForm1, S::Form5} << false;
+    QTest::newRow("T16 employees Exit") << toMenu + Rows{T::T9} << T::T16 << S::None << S::Form5 << Ids{S::MDIForm1, S::Form5} << false;
+    QTest::newRow("T17 food Exit") << toMenu + Rows{T::T10} << T::T17 << S::None << S::Form5 << Ids{S::MDIForm1, S::Form5} << false;
+    QTest::newRow("T18 customers Exit") << toMenu + Rows{T::T11} << T::T18 << S::None << S::Form5 << Ids{S::MDIForm1, S::Form5} << false;
+    QTest::newRow("T19 bill Exit") << toMenu + Rows{T::T12} << T::T19 << S::None << S::Form5 << Ids{S::MDIForm1, S::Form5} << false;
+    QTest::newRow("T20 bill Clear") << toMenu + Rows{T::T12} << T::T20 << S::None << S::Form4 << Ids{S::MDIForm1, S::Form4} << false;
+    QTest::newRow("T21 employees report") << toMenu + Rows{T::T14} << T::T21 << S::DataReport1 << S::DataReport1 << Ids{S::MDIForm1, S::Form9, S::DataReport1} << false;
+    QTest::newRow("T21 today's total") << toMenu + Rows{T::T14} << T::T21 << S::DataReport5 << S::DataReport5 << Ids{S::MDIForm1, S::Form9, S::DataReport5} << false;
+    QTest::newRow("T22 reports Exit") << toMenu + Rows{T::T14} << T::T22 << S::None << S::Form5 << Ids{S::MDIForm1, S::Form5} << false;
+    QTest::newRow("T23 start page closed") << toMenu << T::T23 << S::None << S::None << Ids{} << false;
+}
+
+void TestScreenFlow::everyRow()
+{
+    QFETCH(Rows, before);
+    QFETCH(Transition, row);
+    QFETCH(ScreenId, target);
+    QFETCH(ScreenId, front);
+    QFETCH(Ids, open);
+    QFETCH(bool, panel);
+
+    FlowFixture f;
+    f.flow->setFactory(stubFactory);
+    for (Transition t : before)
+        f.flow->fire(t, S::DataReport1);
+    f.flow->fire(row, target);
+    FlowFixture::settle();
+    QCOMPARE(f.flow->openScreens(), open);
+    QCOMPARE(f.flow->front(), front);
+    QCOMPARE(f.flow->startPanelVisible(), panel);
+}
+
+void TestScreenFlow::tableHasEveryRowOnce()
+{
+    const auto &table = transitionTable();
+    QCOMPARE(table.size(), 23);
+    for (int i = 0; i < table.size(); ++i) {
+        QCOMPARE(int(table[i].row), i);
+        QCOMPARE(transitionName(table[i].row), QString("T%1").arg(i + 1));
+    }
+}
+
+void TestScreenFlow::splashRunsTwentyOneTicks()
+{
+    FlowFixture f;
+    f.flow->setFactory(stubFactory);
+    f.flow->start();
+    f.flow->fire(T::T2);
+    auto *splash = qobject_cast<Splash *>(f.flow->screen(S::Form2));
+    QVERIFY(splash);
+    QVERIFY(splash->timer()->isActive());
+    QCOMPARE(splash->timer()->interval(), 250);
+    QPointer<QLabel> label1 = splash->findChild<QLabel *>("Label1");
+    QPointer<QLabel> label2 = splash->findChild<QLabel *>("Label2");
+    auto *bar = splash->findChild<QProgressBar *>("ProgressBar1");
+    QCOMPARE(label1->text(), QString());
+    QCOMPARE(label2->text(), QString());
+    QCOMPARE(bar->value(), 0);
+    QCOMPARE(bar->maximum(), 105);
+    splash->tick();
+    QCOMPARE(label1->text(), QString("Loding Please Wait...."));
+    QCOMPARE(label2->text(), QString("5%"));
+    for (int i = 2; i <= 20; ++i)
+        splash->tick();
+    QCOMPARE(label2->text(), QString("100%"));
+    QVERIFY(f.flow->isOpen(S::Form2));
+    splash->tick(); // the 21st
+    QCOMPARE(label2->text(), QString("105%"));
+    QVERIFY(!splash->timer()->isActive());
+    QVERIFY(!f.flow->isOpen(S::Form2));
+    QCOMPARE(f.flow->front(), S::Form6);
+}
+
+void TestScreenFlow::cancelThenStartReplaysTheSplash()
+{
+    FlowFixture f;
+    f.flow->setFactory(stubFactory);
+    for (Transition t : toLogin)
+        f.flow->fire(t);
+    f.flow->fire(T::T8); // Cancel
+    QVERIFY(f.flow->startPanelVisible());
+    auto *start = f.flow->startPage()->startPanel()->findChild<QPushButton *>("Command1");
+    QCOMPARE(start->text(), QString("Start "));
+    QTest::mouseClick(start, Qt::LeftButton);
+    auto *splash = qobject_cast<Splash *>(f.flow->screen(S::Form2));
+    QVERIFY(splash);
+    QCOMPARE(splash->findChild<QProgressBar *>("ProgressBar1")->value(), 0);
+    QCOMPARE(splash->findChild<QLabel *>("Label2")->text(), QString());
+    for (int i = 0; i < 21; ++i)
+        splash->tick();
+    QCOMPARE(f.flow->front(), S::Form6);
+    QVERIFY(!f.flow->isOpen(S::Form1)); // opened afresh only when next shown
+}
+
+void TestScreenFlow::signUpBringsTheStartupLoginBackUnchanged()
+{
+    FlowFixture f;
+    f.flow->setFactory(stubFactory);
+    f.flow->start();
+    QWidget *login = f.flow->screen(S::Form1);
+    QTest::keyClicks(login->findChild<QLineEdit *>("typed"), "asha");
+    f.flow->fire(T::T2);
+    f.flow->fire(T::T3);
+    f.flow->fire(T::T4);
+    QCOMPARE(f.flow->screen(S::Form1), login);
+    QCOMPARE(login->findChild<QLineEdit *>("typed")->text(), QString("asha"));
+    // Shown again later, it is opened afresh with empty boxes.
+    f.flow->fire(T::T5);
+    f.flow->fire(T::T13);
+    QCOMPARE(f.flow->screen(S::Form1)->findChild<QLineEdit *>("typed")->text(), QString());
+}
+
+void TestScreenFlow::billScreenOutlivesTheStartPage()
+{
+    FlowFixture f;
+    f.flow->setFactory(stubFactory);
+    QSignalSpy ended(f.flow.get(), &ScreenFlow::allClosed);
+    for (Transition t : toMenu)
+        f.flow->fire(t);
+    f.flow->fire(T::T12);
+    QWidget *bill = f.flow->screen(S::Form4);
+    QVERIFY(bill->isWindow());
+    QVERIFY(f.flow->startPage()->workspace()->subWindowList().isEmpty()); // empty workspace behind
+    f.flow->startPage()->close(); // the operator closes the start page
+    FlowFixture::settle();
+    QVERIFY(!f.flow->isOpen(S::MDIForm1));
+    QVERIFY(f.flow->isOpen(S::Form4));
+    QCOMPARE(ended.count(), 0);
+    f.flow->fire(T::T19); // the bill screen's Exit
+    FlowFixture::settle();
+    QCOMPARE(ended.count(), 0);
+    QVERIFY(f.flow->isOpen(S::MDIForm1));
+    QVERIFY(f.flow->startPanelVisible());
+    QVERIFY(f.flow->isOpen(S::Form5));
+    QCOMPARE(f.flow->front(), S::MDIForm1);
+}
+
+void TestScreenFlow::sameReportTwiceRefreshesOneWindow()
+{
+    FlowFixture f;
+    f.flow->setFactory(stubFactory);
+    for (Transition t : toMenu + Rows{T::T14})
+        f.flow->fire(t);
+    f.flow->fire(T::T21, S::DataReport4);
+    auto *report = static_cast<StubScreen *>(f.flow->screen(S::DataReport4));
+    f.flow->fire(T::T21, S::DataReport4);
+    QCOMPARE(f.flow->screen(S::DataReport4), report);
+    QCOMPARE(report->refreshes, 1);
+    QVERIFY(report->isWindow());
+    f.flow->fire(T::T22); // report windows stay open when the reports menu is left
+    QVERIFY(f.flow->isOpen(S::DataReport4));
+}
+
+void TestScreenFlow::closingTheStartPageEndsTheProgram()
+{
+    FlowFixture f;
+    f.flow->setFactory(stubFactory);
+    QSignalSpy ended(f.flow.get(), &ScreenFlow::allClosed);
+    f.flow->start();
+    f.flow->startPage()->close();
+    QCOMPARE(ended.count(), 1);
+}
+
+void TestScreenFlow::aScreenThatCannotCloseStopsTheRow()
+{
+    FlowFixture f;
+    f.flow->setFactory(stubFactory);
+    for (Transition t : toMenu + Rows{T::T9})
+        f.flow->fire(t);
+    StubScreen::refuseClose = true;
+    f.flow->fire(T::T16); // shows the menu, then the employee screen refuses to close
+    QVERIFY(f.flow->isOpen(S::Form3));
+    QVERIFY(!f.flow->startPage()->close()); // nor does the start page close over it
+    QVERIFY(f.flow->isOpen(S::MDIForm1));
+    StubScreen::refuseClose = false;
+    f.flow->fire(T::T16);
+    QVERIFY(!f.flow->isOpen(S::Form3));
+}
+
+void TestScreenFlow::startPageOpensMaximisedWithItsPanel()
+{
+    FlowFixture f;
+    f.flow->setFactory(stubFactory);
+    f.flow->start();
+    StartPage *page = f.flow->startPage();
+    QCOMPARE(page->windowTitle(), QString("Kovrano 1.0"));
+    QVERIFY(page->windowState() & Qt::WindowMaximized);
+    QWidget *panel = page->startPanel();
+    QCOMPARE(panel->findChild<QLabel *>("Label1")->text(), QString("Welcome To Kovrano 1.0"));
+    QCOMPARE(panel->findChild<QLabel *>("Label2")->text(),
+             QString("Please Click On Start Button For Starting The Apllication "));
+    QCOMPARE(panel->findChild<QPushButton *>("Command1")->text(), QString("Start "));
+    QVERIFY(panel->findChild<QWidget *>("Image1"));
+    QVERIFY(panel->findChild<QLabel *>("Label3"));
+}
+
+QTEST_MAIN(TestScreenFlow)
+#include "tst_screenflow.moc"
