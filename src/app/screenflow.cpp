@@ -10,6 +10,16 @@
 
 namespace kovrano {
 
+namespace {
+// Maximised; the geometry is set too, for desktops without a window manager to maximise it.
+void showMaximisedOnScreen(QWidget *window)
+{
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        window->setGeometry(screen->availableGeometry());
+    window->showMaximized();
+}
+} // namespace
+
 ScreenFlow::ScreenFlow(Dialogs &dialogs, Clock &clock, Store &store, QObject *parent)
     : QObject(parent), m_context{dialogs, clock, store, *this}, m_factory(createApplicationScreen)
 {
@@ -56,7 +66,7 @@ bool ScreenFlow::ensureStartPage()
         return true;
     m_startPage = new StartPage(*this);
     m_startPage->setWindowIcon(QIcon(QStringLiteral(":/pictures/kovrano.svg")));
-    m_startPage->showMaximized();
+    showMaximisedOnScreen(m_startPage);
     m_startPage->setStartPanelVisible(true);
     if (m_front == ScreenId::None)
         m_front = ScreenId::MDIForm1;
@@ -109,7 +119,7 @@ bool ScreenFlow::show(ScreenId id)
             }
         } else if (id == ScreenId::Form4) {
             screen->setWindowIcon(QIcon(QStringLiteral(":/pictures/kovrano.svg")));
-            screen->showMaximized();
+            showMaximisedOnScreen(screen);
         } else {
             screen->resize(900, 700);
             screen->show();

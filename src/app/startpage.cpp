@@ -49,6 +49,7 @@ StartPage::StartPage(Navigator &navigator, QWidget *parent)
     m_panel->addLabel(QStringLiteral("Label3"), QStringLiteral("Made by the Kovrano team"),
                       QRect(19440, 120, 3135, 615), FontSpec{12, 600, true},
                       Qt::AlignHCenter | Qt::AlignTop);
+    start->raise(); // the banner reaches up under the button
     connect(start, &QPushButton::clicked, this, [this] { m_navigator.fire(Transition::T2); });
 
     setCentralWidget(m_holder);
