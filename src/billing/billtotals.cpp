@@ -1,0 +1,110 @@
+#include "billtotals.h"
+
+#include "numberconversions.h"
+
+#include <cmath>
+
+namespace kovrano {
+
+namespace {
+
+bool isBlankOnly(const QString &text)
+{
+    for (const QChar c : text)
+        if (c != u' ' && c != u'\t' && c != u'\n' && c != u'\r')
+            return false;
+    return true;
+}
+
+GstResult lineFailure(int line, const QString &reason)
+{
+    GstResult result;
+    result.failedLine = line;
+    result.error = QStringLiteral("Line %1: %2").arg(QString::number(line), reason);
+    return result;
+}
+
+} // namespace
+
+GstResult calculateGst(const std::array<ItemLineTexts, ItemLineCount> &lines)
+{
+    GstResult result;
+    for (int i = 0; i < ItemLineCount; ++i) {
+        const ItemLineTexts &line = lines[i];
+        if (line.price.isEmpty()) {
+            result.amounts[i] = line.amount;
+            continue;
+        }
+        const std::optional<double> price = StrictNumber(line.price);
+        if (!price)
+            return lineFailure(i + 1, QStringLiteral("the price \"%1\" is not a number. Please "
+                                                     "check the item's price in the food list.")
+                                          .arg(line.price));
+        const std::optional<double> quantity = StrictNumber(line.quantity);
+        if (!quantity && isBlankOnly(line.quantity))
+            return lineFailure(i + 1, QStringLiteral("the quantity is empty. Please enter the "
+                                                     "quantity in digits."));
+        if (!quantity)
+            return lineFailure(i + 1, QStringLiteral("the quantity \"%1\" is not a number. "
+                                                     "Please enter the quantity in digits.")
+                                          .arg(line.quantity));
+        const double amount = *price * *quantity;
+        if (!std::isfinite(amount))
+            return lineFailure(i + 1, QStringLiteral("the amount is too large to work out. "
+                                                     "Please check the price and the quantity."));
+        result.amounts[i] = NumberText(amount);
+    }
+
+    // The gross always sums all six boxes, in line order; a line not used adds what its box
+    // holds, which is "0" on a fresh bill.
+    double gross = 0;
+    for (const QString &amount : result.amounts)
+        gross += LeadingNumber(amount);
+    if (!std::isfinite(gross)) {
+        GstResult failure;
+        failure.error = QStringLiteral("The gross total is too large to work out. Please check "
+                                       "the quantities.");
+        return failure;
+    }
+    result.gross = NumberText(gross);
+
+    // The tax is worked out from the gross as written, not from the sum itself.
+    const double tax = gross > 0 ? (LeadingNumber(result.gross) * 2.5) / 100 : 0.0;
+    result.tax = SingleText(tax);
+    return result;
+}
+
+NetResult calculateNet(const QString &gross, const QString &cgst, const QString &sgst,
+                       const QString &discount)
+{
+    const double beforeDiscount =
+        (LeadingNumber(gross) + LeadingNumber(cgst)) + LeadingNumber(sgst);
+
+    NetResult result;
+    if (LeadingNumber(discount) < 0) {
+        result.outcome = NetOutcome::NegativeDiscount;
+        result.message = NegativeDiscountMessage;
+        return result;
+    }
+    if (LeadingNumber(discount) > beforeDiscount) {
+        result.outcome = NetOutcome::DiscountAboveTotal;
+        result.message = DiscountAboveTotalMessage;
+        return result;
+    }
+    // The checks above read an emptied box as 0 and "1 2" as 12; neither is a discount.
+    const std::optional<double> amount = StrictNumber(discount);
+    if (!amount) {
+        result.outcome = NetOutcome::DiscountNotNumber;
+        result.message = isBlankOnly(discount)
+                             ? QStringLiteral("The discount box is empty. Please enter the "
+                                              "discount in digits, 0 for none.")
+                             : QStringLiteral("The discount \"%1\" is not a number. Please enter "
+                                              "the discount in digits.")
+                                   .arg(discount);
+        return result;
+    }
+    result.net = NumberText(beforeDiscount - *amount);
+    return result;
+}
+
+} // namespace kovrano
