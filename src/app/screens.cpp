@@ -1,6 +1,10 @@
 // Which class each screen of the application is built from.
 
+#include "accounts/loginscreen.h"
+#include "accounts/registrationscreen.h"
+#include "mainmenu.h"
 #include "placeholderscreen.h"
+#include "reportsmenu.h"
 #include "screenflow.h"
 #include "splash.h"
 
@@ -10,26 +14,15 @@ Screen *createApplicationScreen(ScreenId id, ScreenContext &context)
 {
     using S = ScreenId;
     using T = Transition;
-    const QString menuCaption = QStringLiteral("Kovrano 1.0");
     switch (id) {
     case S::Form2:
         return new Splash(context);
     case S::Form1:
-        return new PlaceholderScreen(id, context, QStringLiteral("Login Form"),
-                                     {{"Login", "Login", T::T5},
-                                      {"Cancel", "Cancel", T::T8},
-                                      {"Command1", "Create Account", T::T7}});
+        return new LoginScreen(context);
     case S::Form6:
-        return new PlaceholderScreen(id, context, QStringLiteral("Registration Form"),
-                                     {{"Command3", "Sign Up", T::T4}});
+        return new RegistrationScreen(context);
     case S::Form5:
-        return new PlaceholderScreen(id, context, menuCaption,
-                                     {{"Command1", "Click Here", T::T9},
-                                      {"Command2", "Click Here", T::T10},
-                                      {"Command3", "Click Here", T::T11},
-                                      {"Command4", "Click Here", T::T12},
-                                      {"Command5", "Exit", T::T13},
-                                      {"Command6", "Click Here", T::T14}});
+        return new MainMenu(context);
     case S::Form3:
         return new PlaceholderScreen(id, context, QStringLiteral("Employee Master"),
                                      {{"Command4", "Exit", T::T16}});
@@ -43,13 +36,7 @@ Screen *createApplicationScreen(ScreenId id, ScreenContext &context)
         return new PlaceholderScreen(id, context, QString(),
                                      {{"Command15", "Clear", T::T20}, {"Command16", "Exit", T::T19}});
     case S::Form9:
-        return new PlaceholderScreen(id, context, menuCaption,
-                                     {{"Command1", "Click Here", T::T21, S::DataReport1},
-                                      {"Command2", "Click Here", T::T21, S::DataReport3},
-                                      {"Command3", "Click Here", T::T21, S::DataReport2},
-                                      {"Command4", "Click Here", T::T21, S::DataReport4},
-                                      {"Command6", "Click Here", T::T21, S::DataReport5},
-                                      {"Command5", "Exit", T::T22}});
+        return new ReportsMenu(context);
     case S::DataReport1:
     case S::DataReport2:
     case S::DataReport3:

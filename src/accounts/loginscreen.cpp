@@ -1,0 +1,129 @@
+#include "loginscreen.h"
+
+#include "passwordhash.h"
+#include "starbox.h"
+#include "waitcursor.h"
+
+#include "app/core/designsurface.h"
+#include "app/core/dialogs.h"
+#include "app/core/look.h"
+#include "data/accountstore.h"
+#include "data/recordsource.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace kovrano {
+
+LoginScreen::LoginScreen(ScreenContext &context, QWidget *parent)
+    : Screen(ScreenId::Form1, context, parent)
+{
+    setWindowTitle(QStringLiteral("Login Form"));
+    auto *surface = new DesignSurface(QSize(23040, 12960), this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(surface);
+
+    const Qt::Alignment centred = Qt::AlignHCenter | Qt::AlignTop;
+    const FontSpec boxFont{9.75, 400};
+    const FontSpec faxButton{12, 600, false, false, QStringLiteral("Lucida Fax")};
+
+    surface->addShape(QStringLiteral("Shape2"), QRect(6600, 1800, 8175, 6615));
+    surface->addPicture(QStringLiteral("Image1"), QStringLiteral(":/pictures/login_left.svg"),
+                        QRect(6840, 1920, 1665, 1785));
+    surface->addPicture(QStringLiteral("Image2"), QStringLiteral(":/pictures/login_right.svg"),
+                        QRect(12960, 1920, 1665, 1785));
+    surface->addShape(QStringLiteral("Shape1"), QRect(9720, 2520, 2295, 615));
+    surface->addLabel(QStringLiteral("Label4"), QStringLiteral("Welcome"),
+                      QRect(9840, 2640, 2055, 375), semibold(18), centred);
+
+    QLabel *userCaption =
+        surface->addLabel(QStringLiteral("Label1"), QStringLiteral("Username-:"),
+                          QRect(7200, 3960, 2655, 495), semibold(14.25), centred);
+    m_username = surface->addTextBox(QStringLiteral("username"), QString(),
+                                     QRect(9840, 3960, 3975, 615), boxFont, userCaption);
+    QLabel *passwordCaption =
+        surface->addLabel(QStringLiteral("Label2"), QStringLiteral("Password-:"),
+                          QRect(7200, 4800, 2655, 495), semibold(14.25), centred);
+    FontSpec arial = boxFont;
+    arial.family = QStringLiteral("Arial");
+    m_password = surface->addTextBox(QStringLiteral("password"), QString(),
+                                     QRect(9840, 4800, 3975, 615), arial, passwordCaption);
+    showAsStars(m_password);
+
+    m_login = surface->addButton(QStringLiteral("Login"), QStringLiteral("Login"),
+                                 QRect(7440, 5880, 3015, 615), faxButton);
+    QPushButton *cancel = surface->addButton(QStringLiteral("Cancel"), QStringLiteral("Cancel"),
+                                             QRect(10680, 5880, 3255, 615), semibold(12));
+    FontSpec underlined = semibold(9);
+    underlined.underline = true;
+    surface->addLabel(QStringLiteral("Label3"),
+                      QStringLiteral("Dosen't Have Account...? Click here For Creating New Account"),
+                      QRect(7440, 6840, 6375, 375), underlined, centred);
+    QPushButton *create = surface->addButton(QStringLiteral("Command1"),
+                                             QStringLiteral("Create Account"),
+                                             QRect(9120, 7200, 3015, 615), faxButton);
+    for (QPushButton *button : {m_login, cancel, create})
+        setButtonFace(button, highlightTextFace());
+
+    // The hidden record source over the accounts; the lookup itself asks the account store.
+    m_loginado = new RecordSource(context.store, Database::Login, QStringLiteral("Loginado"), this);
+    m_loginado->setRecordSource(QStringLiteral("select * from Log;"));
+    m_loginado->setVisible(false);
+    reportFailures(m_loginado);
+
+    setTabOrder(m_login, cancel);
+    setTabOrder(cancel, m_username);
+    setTabOrder(m_username, m_password);
+    setTabOrder(m_password, create);
+    m_login->setFocus();
+
+    connect(m_login, &QPushButton::clicked, this, &LoginScreen::logIn);
+    connect(cancel, &QPushButton::clicked, this, [this] { navigator().fire(Transition::T8); });
+    connect(create, &QPushButton::clicked, this, [this] { navigator().fire(Transition::T7); });
+}
+
+bool LoginScreen::load()
+{
+    // A store that cannot be reached now is reported, but the screen still opens: the operator
+    // can try again or go elsewhere, and each Login asks the store afresh.
+    m_loginado->refresh();
+    return true;
+}
+
+std::optional<bool> LoginScreen::accountMatches(const QString &userName, const QString &password)
+{
+    WaitCursor wait;
+    QStringList hashes;
+    QString error;
+    if (!AccountStore(context().store).passwordHashes(userName, &hashes, &error)) {
+        wait.release();
+        dialogs().message(this, error, QString(), MessageIcon::Critical);
+        return std::nullopt;
+    }
+    for (const QString &hash : std::as_const(hashes))
+        if (verifyPassword(hash, password))
+            return true;
+    return false;
+}
+
+void LoginScreen::logIn()
+{
+    m_username->setFocus();
+    const std::optional<bool> match = accountMatches(m_username->text(), m_password->text());
+    if (!match)
+        return; // the store failed; the operator has been told and nothing typed is lost
+    if (!*match) {
+        dialogs().message(this, QStringLiteral("Login Failed Please Try Again....!"),
+                          QStringLiteral("Incorrect Username Or Password"), MessageIcon::Critical);
+        navigator().fire(Transition::T6);
+        return;
+    }
+    dialogs().message(this, QStringLiteral(" Login Successful."),
+                      QStringLiteral("Permission Granted"), MessageIcon::Information);
+    navigator().fire(Transition::T5);
+}
+
+} // namespace kovrano
