@@ -1,5 +1,6 @@
 // Kovrano: the front office of Hotel Velmora.
 
+#include "accounts/adminpassword.h"
 #include "app/commandline.h"
 #include "app/core/clock.h"
 #include "app/core/dialogs.h"
@@ -10,7 +11,14 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QStyleFactory>
+#include <csignal>
 #include <cstdio>
+#include <iostream>
+#include <optional>
+#include <string>
+
+#include <termios.h>
+#include <unistd.h>
 
 using namespace kovrano;
 
@@ -33,6 +41,83 @@ int refuseToStart(int argc, char **argv, const QString &message)
         QMessageBox::critical(nullptr, applicationTitle(), message);
     }
     return 2;
+}
+
+// The terminal's settings while a password is typed without echo; put back on every way out,
+// an interrupt included.
+struct termios savedTerminal;
+volatile std::sig_atomic_t echoIsOff = 0;
+
+void restoreEcho()
+{
+    if (echoIsOff) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &savedTerminal);
+        echoIsOff = 0;
+    }
+}
+
+void restoreEchoAndStop(int signal)
+{
+    restoreEcho();
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+// One line of standard input without its line end, not echoed when it comes from a terminal.
+// Nothing at the end of the input.
+std::optional<QString> readPasswordLine(const char *prompt)
+{
+    const bool terminal = isatty(STDIN_FILENO);
+    if (terminal) {
+        std::fputs(prompt, stderr);
+        std::fflush(stderr);
+        if (tcgetattr(STDIN_FILENO, &savedTerminal) == 0) {
+            struct termios quiet = savedTerminal;
+            quiet.c_lflag &= ~tcflag_t(ECHO);
+            quiet.c_lflag |= ECHONL; // the Enter key still moves to the next line
+            for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+                std::signal(signal, restoreEchoAndStop);
+            echoIsOff = 1;
+            tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+        }
+    }
+    std::string line;
+    const bool got = bool(std::getline(std::cin, line));
+    restoreEcho();
+    if (!got)
+        return std::nullopt;
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return QString::fromLocal8Bit(line.data(), qsizetype(line.size()));
+}
+
+// kovrano set-admin-password: the new password is read twice and only its hash is stored.
+int setAdminPassword(const QString &folder)
+{
+    const std::optional<QString> first = readPasswordLine("New administrator password: ");
+    if (!first) {
+        std::fprintf(stderr, "kovrano: no password was given; nothing was changed.\n");
+        return 1;
+    }
+    if (first->isEmpty()) {
+        std::fprintf(stderr, "kovrano: the administrator password cannot be empty; nothing "
+                             "was changed.\n");
+        return 1;
+    }
+    const std::optional<QString> second = readPasswordLine("Type it again: ");
+    if (!second || *second != *first) {
+        std::fprintf(stderr, "kovrano: the two passwords are not the same; nothing was "
+                             "changed.\n");
+        return 1;
+    }
+    QString error;
+    std::unique_ptr<Store> store = Store::sqlite(folder);
+    if (!store->open(&error) || !AdminPassword(*store).set(*first, &error)) {
+        std::fprintf(stderr, "kovrano: %s\nNothing was changed.\n", qPrintable(error));
+        return 2;
+    }
+    std::printf("The administrator password has been changed.\n");
+    return 0;
 }
 
 } // namespace
@@ -64,8 +149,8 @@ int main(int argc, char **argv)
         return refuseToStart(argc, argv, error);
 
     if (command.action == CommandLine::SetAdminPassword) {
-        std::fprintf(stderr, "kovrano: set-admin-password is not available yet.\n");
-        return 1;
+        QCoreApplication core(argc, argv);
+        return setAdminPassword(folder);
     }
 
     QApplication app(argc, argv);
