@@ -66,6 +66,10 @@ void TestLayout::everyControlFitsAndIsNamed()
             QVERIFY2(!button->accessibleName().isEmpty() || !button->text().isEmpty(),
                      qPrintable(button->objectName()));
     }
+    // Pictures of the screens for a look by eye: KOVRANO_GRAB_DIR=/tmp/screens
+    const QString grabDir = qEnvironmentVariable("KOVRANO_GRAB_DIR");
+    if (!grabDir.isEmpty())
+        screen->grab().save(grabDir + "/" + screenName(id) + ".png");
     screen->prepareClose();
 }
 

@@ -1,6 +1,7 @@
 #include "fixtures.h"
 
 #include <QCoreApplication>
+#include <QStandardPaths>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -10,6 +11,8 @@ namespace kovrano::test {
 
 TempStore::TempStore() : m_store(Store::sqlite(m_dir.path()))
 {
+    // Settings written by a test never reach the user's own configuration.
+    QStandardPaths::setTestModeEnabled(true);
     m_ok = m_store->open(&m_error);
 }
 

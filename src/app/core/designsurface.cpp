@@ -175,10 +175,11 @@ void DesignSurface::applyGeometry(QWidget *widget)
     if (it->isLine) {
         const QPoint a(px(it->lineFrom.x()), px(it->lineFrom.y()));
         const QPoint b(px(it->lineTo.x()), px(it->lineTo.y()));
-        const QRect box = QRect(a, b).normalized().adjusted(0, 0, 1, 1);
-        widget->setGeometry(box.translated(m_offset));
-        auto *line = static_cast<DesignLine *>(widget);
-        line->setEnds(a - box.topLeft(), b - box.topLeft());
+        // A rule drawn to the design's edge stays within the surface.
+        const QRect box = QRect(a, b).normalized().adjusted(0, 0, 1, 1).translated(m_offset) & rect();
+        widget->setGeometry(box);
+        const QPoint origin = box.topLeft() - m_offset;
+        static_cast<DesignLine *>(widget)->setEnds(a - origin, b - origin);
         return;
     }
     const QRect r(px(it->twips.x()), px(it->twips.y()), std::max(1, px(it->twips.width())),
