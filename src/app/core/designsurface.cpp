@@ -185,8 +185,20 @@ void DesignSurface::applyGeometry(QWidget *widget)
     const QRect r(px(it->twips.x()), px(it->twips.y()), std::max(1, px(it->twips.width())),
                   std::max(1, px(it->twips.height())));
     widget->setGeometry(r.translated(m_offset));
-    if (it->hasFont)
-        widget->setFont(makeFont(it->font, m_scale));
+    if (!it->hasFont)
+        return;
+    QFont font = makeFont(it->font, m_scale);
+    // The free fonts that stand in for the design's run a little wider: a one-line caption that
+    // would no longer fit its box is set a little smaller rather than cut off.
+    if (auto *label = qobject_cast<QLabel *>(widget); label && !label->text().isEmpty()) {
+        const QFontMetrics fm(font);
+        const int advance = fm.horizontalAdvance(label->text());
+        if (r.height() < 2 * fm.height() && advance > r.width()) {
+            const double shrink = std::max(0.7, double(r.width()) / advance);
+            font.setPixelSize(std::max(1, int(font.pixelSize() * shrink)));
+        }
+    }
+    widget->setFont(font);
 }
 
 } // namespace kovrano
