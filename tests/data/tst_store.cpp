@@ -3,6 +3,7 @@
 
 #include "data/catalogue.h"
 #include "data/store.h"
+#include "data/todaystotal.h"
 #include "fixtures.h"
 
 #include <QCryptographicHash>
@@ -27,6 +28,7 @@ private slots:
     void runsInWalWithFullSynchronousCommits();
     void todaysTotalViewSumsTodaysBills();
     void reopeningKeepsTheRows();
+    void todaysTotalUsesTheGivenDate();
     void refusesFilesItDoesNotKnow_data();
     void refusesFilesItDoesNotKnow();
     void refusesUnusableFolders();
@@ -97,6 +99,17 @@ void TestStore::todaysTotalViewSumsTodaysBills()
     t.exec(Database::BillS, "INSERT INTO Billl (Bno, bdate, amt) VALUES (1, ?, 10.5), (2, ?, 4), (3, '2001-01-01', 100)",
            {today, today});
     QCOMPARE(t.scalar(Database::BillS, R"(SELECT Expr1000 FROM "Current Date")").toDouble(), 14.5);
+}
+
+void TestStore::todaysTotalUsesTheGivenDate()
+{
+    TempStore t;
+    QString error;
+    QCOMPARE(todaysTotal(t.store(), QDate(2026, 12, 12), &error), std::optional<double>(0.0));
+    t.exec(Database::BillS, "INSERT INTO Billl (Bno, bdate, amt) VALUES (1, '2026-12-12', 300.775), "
+                            "(2, '2026-12-12', 0.225), (3, '2026-12-11', 50), (4, NULL, NULL)");
+    QCOMPARE(todaysTotal(t.store(), QDate(2026, 12, 12), &error), std::optional<double>(301.0));
+    QCOMPARE(todaysTotal(t.store(), QDate(2026, 12, 11), &error), std::optional<double>(50.0));
 }
 
 void TestStore::reopeningKeepsTheRows()

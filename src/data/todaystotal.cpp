@@ -1,0 +1,27 @@
+#include "todaystotal.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace kovrano {
+
+std::optional<double> todaysTotal(Store &store, const QDate &day, QString *error)
+{
+    Connection c = store.connect(Database::BillS);
+    if (!c.isOpen()) {
+        *error = c.errorText();
+        return std::nullopt;
+    }
+    QSqlQuery q(c.database());
+    q.prepare(QStringLiteral("SELECT COALESCE(SUM(%1), 0) FROM %2 WHERE %3 = ?")
+                  .arg(Dialect::quote(QStringLiteral("amt")), Dialect::quote(QStringLiteral("Billl")),
+                       Dialect::quote(QStringLiteral("bdate"))));
+    q.addBindValue(store.dialect().toStore(ColumnType::Date, day));
+    if (!q.exec() || !q.next()) {
+        *error = QStringLiteral("Today's total cannot be read: %1").arg(q.lastError().text());
+        return std::nullopt;
+    }
+    return q.value(0).toDouble();
+}
+
+} // namespace kovrano
