@@ -1,0 +1,121 @@
+// "kovrano set-admin-password" on the real executable: the new password is read twice from
+// standard input, refused when empty or different, and only its hash reaches the store.
+
+#include "accounts/adminpassword.h"
+#include "data/store.h"
+
+#include <QDirIterator>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace kovrano;
+
+namespace {
+
+struct Run {
+    int exitCode = -1;
+    QString errors;
+};
+
+Run setAdminPassword(const QString &folder, const QByteArray &input)
+{
+    QProcess process;
+    process.setProgram(qEnvironmentVariable("KOVRANO_TEST_BINARY_DIR") + "/kovrano");
+    process.setArguments({"--data-dir", folder, "set-admin-password"});
+    process.start();
+    if (!process.waitForStarted())
+        return {};
+    process.write(input);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
+        return {};
+    return {process.exitCode(), QString::fromLocal8Bit(process.readAllStandardError())};
+}
+
+AdminPassword::Result check(const QString &folder, const QString &typed)
+{
+    std::unique_ptr<Store> store = Store::sqlite(folder);
+    QString error;
+    if (!store->open(&error))
+        qFatal("store: %s", qPrintable(error));
+    const AdminPassword::Result result = AdminPassword(*store).check(typed, &error);
+    if (result == AdminPassword::Result::Failed)
+        qFatal("admin password: %s", qPrintable(error));
+    return result;
+}
+
+QByteArray storeBytes(const QString &folder)
+{
+    QByteArray all;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        if (file.open(QIODevice::ReadOnly))
+            all += file.readAll();
+    }
+    return all;
+}
+
+} // namespace
+
+class TestSetAdminPassword : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void readsTheNewPasswordTwice_data();
+    void readsTheNewPasswordTwice();
+};
+
+void TestSetAdminPassword::initTestCase()
+{
+    QVERIFY2(QFile::exists(qEnvironmentVariable("KOVRANO_TEST_BINARY_DIR") + "/kovrano"),
+             "build the kovrano executable first");
+}
+
+void TestSetAdminPassword::readsTheNewPasswordTwice_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("password"); // the password afterwards
+    QTest::addColumn<QStringList>("refused");
+
+    const QStringList defaultRefused{"Kitchen#42", ""};
+    QTest::newRow("the same twice") << QByteArray("Kitchen#42\nKitchen#42\n") << 0
+                                    << "Kitchen#42" << QStringList{"Gr33nT1p", "kitchen#42"};
+    QTest::newRow("line ends of another system") << QByteArray("Kitchen#42\r\nKitchen#42\r\n")
+                                                 << 0 << "Kitchen#42" << QStringList{"Gr33nT1p"};
+    QTest::newRow("blanks are part of it") << QByteArray(" Kitchen 42 \n Kitchen 42 \n") << 0
+                                           << " Kitchen 42 " << QStringList{"Kitchen 42"};
+    QTest::newRow("no line end at the end") << QByteArray("Kitchen#42\nKitchen#42") << 0
+                                            << "Kitchen#42" << QStringList{"Gr33nT1p"};
+    QTest::newRow("two different") << QByteArray("Kitchen#42\nKitchen#43\n") << 1 << "Gr33nT1p"
+                                   << QStringList{"Kitchen#42", "Kitchen#43"};
+    QTest::newRow("empty") << QByteArray("\n\n") << 1 << "Gr33nT1p" << defaultRefused;
+    QTest::newRow("only once") << QByteArray("Kitchen#42\n") << 1 << "Gr33nT1p" << defaultRefused;
+    QTest::newRow("no input") << QByteArray() << 1 << "Gr33nT1p" << defaultRefused;
+}
+
+void TestSetAdminPassword::readsTheNewPasswordTwice()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(int, exitCode);
+    QFETCH(QString, password);
+    QFETCH(QStringList, refused);
+
+    QTemporaryDir folder;
+    const Run run = setAdminPassword(folder.path(), input);
+    QCOMPARE(run.exitCode, exitCode);
+    if (exitCode != 0)
+        QVERIFY2(run.errors.contains("nothing was changed"), qPrintable(run.errors));
+
+    QCOMPARE(check(folder.path(), password), AdminPassword::Result::Accepted);
+    for (const QString &other : refused)
+        QCOMPARE(check(folder.path(), other), AdminPassword::Result::Refused);
+    if (exitCode == 0)
+        QVERIFY(!storeBytes(folder.path()).contains(password.toUtf8()));
+}
+
+QTEST_GUILESS_MAIN(TestSetAdminPassword)
+#include "tst_setadminpassword.moc"
