@@ -4,15 +4,20 @@
 
 #include "data/accountstore.h"
 
-namespace kovrano {
+namespace kovrano
+{
 
-namespace {
+namespace
+{
 // The password a new store starts with. It is hashed into the settings the first time it is
 // needed and never compared as text.
 const char kDefaultPassword[] = "Gr33nT1p";
 } // namespace
 
-QString AdminPassword::settingName() { return QStringLiteral("AdminPasswordHash"); }
+QString AdminPassword::settingName()
+{
+    return QStringLiteral("AdminPasswordHash");
+}
 
 AdminPassword::Result AdminPassword::check(const QString &typed, QString *error)
 {
@@ -28,8 +33,8 @@ AdminPassword::Result AdminPassword::check(const QString &typed, QString *error)
             return Result::Failed;
         }
         // Another terminal may have stored one meanwhile; whatever is stored now counts.
-        if (!accounts.addSettingIfMissing(settingName(), hash, error)
-            || !accounts.setting(settingName(), &stored, error))
+        if (!accounts.addSettingIfMissing(settingName(), hash, error) ||
+            !accounts.setting(settingName(), &stored, error))
             return Result::Failed;
         if (!stored) {
             *error = QStringLiteral("The administrator password could not be stored.");

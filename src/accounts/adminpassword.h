@@ -7,7 +7,8 @@
 
 #include <QString>
 
-namespace kovrano {
+namespace kovrano
+{
 
 class Store;
 

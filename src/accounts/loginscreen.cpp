@@ -15,7 +15,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace kovrano {
+namespace kovrano
+{
 
 LoginScreen::LoginScreen(ScreenContext &context, QWidget *parent)
     : Screen(ScreenId::Form1, context, parent)
@@ -39,9 +40,8 @@ LoginScreen::LoginScreen(ScreenContext &context, QWidget *parent)
     surface->addLabel(QStringLiteral("Label4"), QStringLiteral("Welcome"),
                       QRect(9840, 2640, 2055, 375), semibold(18), centred);
 
-    QLabel *userCaption =
-        surface->addLabel(QStringLiteral("Label1"), QStringLiteral("Username-:"),
-                          QRect(7200, 3960, 2655, 495), semibold(14.25), centred);
+    QLabel *userCaption = surface->addLabel(QStringLiteral("Label1"), QStringLiteral("Username-:"),
+                                            QRect(7200, 3960, 2655, 495), semibold(14.25), centred);
     m_username = surface->addTextBox(QStringLiteral("username"), QString(),
                                      QRect(9840, 3960, 3975, 615), boxFont, userCaption);
     QLabel *passwordCaption =
@@ -59,12 +59,13 @@ LoginScreen::LoginScreen(ScreenContext &context, QWidget *parent)
                                              QRect(10680, 5880, 3255, 615), semibold(12));
     FontSpec underlined = semibold(9);
     underlined.underline = true;
-    surface->addLabel(QStringLiteral("Label3"),
-                      QStringLiteral("Dosen't Have Account...? Click here For Creating New Account"),
-                      QRect(7440, 6840, 6375, 375), underlined, centred);
-    QPushButton *create = surface->addButton(QStringLiteral("Command1"),
-                                             QStringLiteral("Create Account"),
-                                             QRect(9120, 7200, 3015, 615), faxButton);
+    surface->addLabel(
+        QStringLiteral("Label3"),
+        QStringLiteral("Dosen't Have Account...? Click here For Creating New Account"),
+        QRect(7440, 6840, 6375, 375), underlined, centred);
+    QPushButton *create =
+        surface->addButton(QStringLiteral("Command1"), QStringLiteral("Create Account"),
+                           QRect(9120, 7200, 3015, 615), faxButton);
     for (QPushButton *button : {m_login, cancel, create})
         setButtonFace(button, highlightTextFace());
 

@@ -10,7 +10,8 @@
 class QLineEdit;
 class QPushButton;
 
-namespace kovrano {
+namespace kovrano
+{
 
 class LoginScreen : public Screen
 {

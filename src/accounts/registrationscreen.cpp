@@ -14,7 +14,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace kovrano {
+namespace kovrano
+{
 
 RegistrationScreen::RegistrationScreen(ScreenContext &context, QWidget *parent)
     : Screen(ScreenId::Form6, context, parent)
@@ -36,15 +37,15 @@ RegistrationScreen::RegistrationScreen(ScreenContext &context, QWidget *parent)
 
     auto box = [&](const char *labelName, const char *caption, QRect labelPlace,
                    const char *boxName, int top) {
-        QLabel *label = surface->addLabel(QString::fromLatin1(labelName),
-                                          QString::fromLatin1(caption), labelPlace, labelFont,
-                                          centred);
+        QLabel *label =
+            surface->addLabel(QString::fromLatin1(labelName), QString::fromLatin1(caption),
+                              labelPlace, labelFont, centred);
         return surface->addTextBox(QString::fromLatin1(boxName), QString(),
                                    QRect(11160, top, 2895, 495), boxFont, label);
     };
     m_text1 = box("Label1", "Enter Name Of User -:", QRect(6720, 3240, 4215, 615), "Text1", 3120);
-    m_text2 = box("Label2", "Enter Username For Login -:", QRect(7080, 3960, 4215, 615), "Text2",
-                  3840);
+    m_text2 =
+        box("Label2", "Enter Username For Login -:", QRect(7080, 3960, 4215, 615), "Text2", 3840);
     m_text3 = box("Label3", "Enter Password -:", QRect(6480, 4680, 4215, 615), "Text3", 4560);
     m_text5 = box("Label5", "Hint For Password -:", QRect(6600, 5280, 4335, 615), "Text5", 5280);
     showAsStars(m_text3);
@@ -55,7 +56,8 @@ RegistrationScreen::RegistrationScreen(ScreenContext &context, QWidget *parent)
     add->setToolTip(QStringLiteral("Click Here To Add Details Of User Into The Database"));
     FontSpec underlined = semibold(9);
     underlined.underline = true;
-    surface->addLabel(QStringLiteral("Label4"), QStringLiteral("Already has Account....? Click Below "),
+    surface->addLabel(QStringLiteral("Label4"),
+                      QStringLiteral("Already has Account....? Click Below "),
                       QRect(9000, 7200, 3615, 375), underlined, centred);
     QPushButton *signUp = surface->addButton(QStringLiteral("Command3"), QStringLiteral("Sign Up"),
                                              QRect(9600, 7680, 2295, 735), labelFont);

@@ -7,7 +7,8 @@
 
 class QLineEdit;
 
-namespace kovrano {
+namespace kovrano
+{
 
 class RegistrationScreen : public Screen
 {

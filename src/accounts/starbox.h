@@ -3,7 +3,8 @@
 
 #include <QLineEdit>
 
-namespace kovrano {
+namespace kovrano
+{
 
 inline void showAsStars(QLineEdit *box)
 {

@@ -5,7 +5,8 @@
 #include <QApplication>
 #include <QCursor>
 
-namespace kovrano {
+namespace kovrano
+{
 
 class WaitCursor
 {

@@ -4,7 +4,8 @@
 
 #include "app/core/screen.h"
 
-namespace kovrano {
+namespace kovrano
+{
 
 class MainMenu : public Screen
 {

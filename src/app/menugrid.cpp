@@ -6,7 +6,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace kovrano {
+namespace kovrano
+{
 
 DesignSurface *addMenuGrid(QWidget *screen, int line2X, int columnBottom)
 {
@@ -34,8 +35,8 @@ QPushButton *addMenuButton(DesignSurface *surface, const char *name, const char 
 {
     FontSpec font = semibold(15.75);
     font.underline = underlined;
-    QPushButton *button = surface->addButton(QString::fromLatin1(name),
-                                             QString::fromLatin1(caption), twips, font);
+    QPushButton *button =
+        surface->addButton(QString::fromLatin1(name), QString::fromLatin1(caption), twips, font);
     setButtonFace(button, highlightTextFace());
     return button;
 }

@@ -7,7 +7,8 @@
 class QPushButton;
 class QWidget;
 
-namespace kovrano {
+namespace kovrano
+{
 
 class DesignSurface;
 

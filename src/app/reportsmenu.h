@@ -3,7 +3,8 @@
 
 #include "app/core/screen.h"
 
-namespace kovrano {
+namespace kovrano
+{
 
 class ReportsMenu : public Screen
 {

@@ -4,13 +4,18 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-namespace kovrano {
+namespace kovrano
+{
 
-namespace {
+namespace
+{
 const QString kLog = QStringLiteral("Log");
 const QString kSettings = QStringLiteral("Settings");
 
-QString q(const char *identifier) { return Dialect::quote(QString::fromLatin1(identifier)); }
+QString q(const char *identifier)
+{
+    return Dialect::quote(QString::fromLatin1(identifier));
+}
 } // namespace
 
 QString AccountStore::unreadable(const QString &what, const QString &why) const
@@ -29,11 +34,11 @@ bool AccountStore::passwordHashes(const QString &userName, QStringList *hashes,
         return false;
     }
     QSqlQuery query(connection.database());
-    query.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4")
-                      .arg(q("Password"), Dialect::quote(kLog),
-                           m_store.dialect().caseBlindEquals(QStringLiteral("Username"),
-                                                             QStringLiteral("?")),
-                           Dialect::quote(catalogue::keyColumn())));
+    query.prepare(
+        QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4")
+            .arg(q("Password"), Dialect::quote(kLog),
+                 m_store.dialect().caseBlindEquals(QStringLiteral("Username"), QStringLiteral("?")),
+                 Dialect::quote(catalogue::keyColumn())));
     query.addBindValue(userName);
     if (!query.exec()) {
         *error = unreadable(QStringLiteral("The accounts cannot be read from"),
@@ -45,8 +50,7 @@ bool AccountStore::passwordHashes(const QString &userName, QStringList *hashes,
     return true;
 }
 
-bool AccountStore::setting(const QString &name, std::optional<QString> *value,
-                           QString *error) const
+bool AccountStore::setting(const QString &name, std::optional<QString> *value, QString *error) const
 {
     value->reset();
     Connection connection = m_store.connect(Database::Login);

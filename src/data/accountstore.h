@@ -9,7 +9,8 @@
 #include <QStringList>
 #include <optional>
 
-namespace kovrano {
+namespace kovrano
+{
 
 class AccountStore
 {

@@ -17,7 +17,8 @@
 using namespace kovrano;
 using namespace kovrano::test;
 
-namespace {
+namespace
+{
 
 struct Account {
     QString username;
@@ -29,10 +30,11 @@ using Accounts = QList<Account>;
 void addAccounts(TempStore &data, const Accounts &accounts)
 {
     for (const Account &a : accounts)
-        data.exec(Database::Login,
-                  R"(INSERT INTO "Log" ("Name", "Username", "Password", "Hint") VALUES (?, ?, ?, ?))",
-                  {QStringLiteral("someone"), a.username,
-                   a.hashed ? hashPassword(a.password) : a.password, QStringLiteral("a hint")});
+        data.exec(
+            Database::Login,
+            R"(INSERT INTO "Log" ("Name", "Username", "Password", "Hint") VALUES (?, ?, ?, ?))",
+            {QStringLiteral("someone"), a.username,
+             a.hashed ? hashPassword(a.password) : a.password, QStringLiteral("a hint")});
 }
 
 // The application as started, with the login screen in front.
@@ -82,23 +84,38 @@ void TestLogin::lookup_data()
     QTest::addColumn<bool>("accepted");
 
     const Accounts asha{{"asha", "Velmora1"}};
-    QTest::newRow("exact") << asha << "asha" << "Velmora1" << true;
-    QTest::newRow("user name in other case") << asha << "ASHA" << "Velmora1" << true;
-    QTest::newRow("password in other case") << asha << "asha" << "VELMORA1" << false;
-    QTest::newRow("wrong password") << asha << "asha" << "Velmora2" << false;
-    QTest::newRow("unknown user") << asha << "ravi" << "Velmora1" << false;
-    QTest::newRow("user name with trailing blank") << asha << "asha " << "Velmora1" << false;
-    QTest::newRow("password with leading blank") << asha << "asha" << " Velmora1" << false;
-    QTest::newRow("empty boxes, no empty account") << asha << "" << "" << false;
-    QTest::newRow("empty password") << asha << "asha" << "" << false;
-    QTest::newRow("empty user name") << asha << "" << "Velmora1" << false;
-    QTest::newRow("empty boxes, empty account") << Accounts{{"", ""}} << "" << "" << true;
-    QTest::newRow("no accounts at all") << Accounts{} << "" << "" << false;
+    QTest::newRow("exact") << asha << "asha"
+                           << "Velmora1" << true;
+    QTest::newRow("user name in other case") << asha << "ASHA"
+                                             << "Velmora1" << true;
+    QTest::newRow("password in other case") << asha << "asha"
+                                            << "VELMORA1" << false;
+    QTest::newRow("wrong password") << asha << "asha"
+                                    << "Velmora2" << false;
+    QTest::newRow("unknown user") << asha << "ravi"
+                                  << "Velmora1" << false;
+    QTest::newRow("user name with trailing blank") << asha << "asha "
+                                                   << "Velmora1" << false;
+    QTest::newRow("password with leading blank") << asha << "asha"
+                                                 << " Velmora1" << false;
+    QTest::newRow("empty boxes, no empty account") << asha << ""
+                                                   << "" << false;
+    QTest::newRow("empty password") << asha << "asha"
+                                    << "" << false;
+    QTest::newRow("empty user name") << asha << ""
+                                     << "Velmora1" << false;
+    QTest::newRow("empty boxes, empty account") << Accounts{{"", ""}} << ""
+                                                << "" << true;
+    QTest::newRow("no accounts at all") << Accounts{} << ""
+                                        << "" << false;
 
     const Accounts twoRavis{{"ravi", "first-pw"}, {"Ravi", "second-pw"}};
-    QTest::newRow("same user name, first password") << twoRavis << "ravi" << "first-pw" << true;
-    QTest::newRow("same user name, second password") << twoRavis << "RAVI" << "second-pw" << true;
-    QTest::newRow("same user name, neither password") << twoRavis << "ravi" << "third-pw" << false;
+    QTest::newRow("same user name, first password") << twoRavis << "ravi"
+                                                    << "first-pw" << true;
+    QTest::newRow("same user name, second password") << twoRavis << "RAVI"
+                                                     << "second-pw" << true;
+    QTest::newRow("same user name, neither password") << twoRavis << "ravi"
+                                                      << "third-pw" << false;
     QTest::newRow("same account twice") << Accounts{{"ravi", "pw"}, {"ravi", "pw"}} << "ravi"
                                         << "pw" << true;
 
@@ -109,10 +126,11 @@ void TestLogin::lookup_data()
     QTest::newRow("injection as password") << asha << "asha" << injection << false;
     QTest::newRow("injection stored as an account")
         << Accounts{{injection, injection}} << injection << injection << true;
-    QTest::newRow("wildcards are ordinary characters") << Accounts{{"a%", "pw"}} << "abc" << "pw"
-                                                       << false;
+    QTest::newRow("wildcards are ordinary characters") << Accounts{{"a%", "pw"}} << "abc"
+                                                       << "pw" << false;
     QTest::newRow("password kept as clear text never matches")
-        << Accounts{{"asha", "Velmora1", false}} << "asha" << "Velmora1" << false;
+        << Accounts{{"asha", "Velmora1", false}} << "asha"
+        << "Velmora1" << false;
 }
 
 void TestLogin::lookup()

@@ -20,7 +20,8 @@
 using namespace kovrano;
 using namespace kovrano::test;
 
-namespace {
+namespace
+{
 
 // What is typed into Text1, Text2, Text3 and Text5 for one account.
 struct Typed {
@@ -38,7 +39,10 @@ void openRegistration(FlowFixture &f)
     f.flow->fire(Transition::T7);
 }
 
-QLineEdit *box(FlowFixture &f, const char *name) { return f.find<QLineEdit>(ScreenId::Form6, name); }
+QLineEdit *box(FlowFixture &f, const char *name)
+{
+    return f.find<QLineEdit>(ScreenId::Form6, name);
+}
 
 void type(FlowFixture &f, const Typed &t)
 {
@@ -159,8 +163,8 @@ void TestRegistration::savingMoments_data()
         << TypedAccounts{asha, nothing} << TypedAccounts{asha};
     QTest::newRow("only a name") << TypedAccounts{{"Asha Rao", "", "", ""}}
                                  << TypedAccounts{{"Asha Rao", "", "", ""}};
-    QTest::newRow("only a password") << TypedAccounts{{"", "", "Velmora1", ""}}
-                                     << TypedAccounts{{"", "", "Velmora1", ""}};
+    QTest::newRow("only a password")
+        << TypedAccounts{{"", "", "Velmora1", ""}} << TypedAccounts{{"", "", "Velmora1", ""}};
     QTest::newRow("same user name twice")
         << TypedAccounts{asha, {"Asha R.", "ASHA", "other-pw", ""}}
         << TypedAccounts{asha, {"Asha R.", "ASHA", "other-pw", ""}};

@@ -17,14 +17,16 @@
 using namespace kovrano;
 using namespace kovrano::test;
 
-namespace {
+namespace
+{
 
 using S = ScreenId;
 using Ids = QList<ScreenId>;
 using Answer = std::optional<QString>;
 
 const QString kGranted = QStringLiteral("Authentication Complated..... Permission Granted");
-const QString kRefused = QStringLiteral("Authentication Failed....! Please Insert Correct Password");
+const QString kRefused =
+    QStringLiteral("Authentication Failed....! Please Insert Correct Password");
 
 // A logged-in operator on the main menu.
 void openMainMenu(FlowFixture &f)
@@ -222,11 +224,16 @@ void TestMenus::reportsMenuButtons_data()
     QTest::addColumn<ScreenId>("front");
     QTest::addColumn<Ids>("open");
 
-    QTest::newRow("employees") << "Command1" << S::DataReport1 << Ids{S::MDIForm1, S::Form9, S::DataReport1};
-    QTest::newRow("food") << "Command2" << S::DataReport3 << Ids{S::MDIForm1, S::Form9, S::DataReport3};
-    QTest::newRow("customers") << "Command3" << S::DataReport2 << Ids{S::MDIForm1, S::Form9, S::DataReport2};
-    QTest::newRow("bills") << "Command4" << S::DataReport4 << Ids{S::MDIForm1, S::Form9, S::DataReport4};
-    QTest::newRow("today's total") << "Command6" << S::DataReport5 << Ids{S::MDIForm1, S::Form9, S::DataReport5};
+    QTest::newRow("employees") << "Command1" << S::DataReport1
+                               << Ids{S::MDIForm1, S::Form9, S::DataReport1};
+    QTest::newRow("food") << "Command2" << S::DataReport3
+                          << Ids{S::MDIForm1, S::Form9, S::DataReport3};
+    QTest::newRow("customers") << "Command3" << S::DataReport2
+                               << Ids{S::MDIForm1, S::Form9, S::DataReport2};
+    QTest::newRow("bills") << "Command4" << S::DataReport4
+                           << Ids{S::MDIForm1, S::Form9, S::DataReport4};
+    QTest::newRow("today's total")
+        << "Command6" << S::DataReport5 << Ids{S::MDIForm1, S::Form9, S::DataReport5};
     QTest::newRow("Exit") << "Command5" << S::Form5 << Ids{S::MDIForm1, S::Form5};
 }
 
@@ -257,25 +264,26 @@ void TestMenus::design_data()
                                  {"Command6", "Click Here"}, {"Command5", "Exit"}};
     QTest::newRow("main menu")
         << S::Form5
-        << sharedButtons
-               + Captions{{"Label1", "Click Below For Adding , Removing, Updating Employee Details"},
-                          {"Label2", "Click Below For Adding , Removing, Updating Food Items Details"},
-                          {"Label3", "Click Below For Adding , Removing, Updating Customer Details"},
-                          {"Label5", "Click Here For "},
-                          {"Label4", "Generating Bill"},
-                          {"Label8", "Click Here For Genrating Report"},
-                          {"Label7", "Exit To Login Screen"}}
+        << sharedButtons +
+               Captions{
+                   {"Label1", "Click Below For Adding , Removing, Updating Employee Details"},
+                   {"Label2", "Click Below For Adding , Removing, Updating Food Items Details"},
+                   {"Label3", "Click Below For Adding , Removing, Updating Customer Details"},
+                   {"Label5", "Click Here For "},
+                   {"Label4", "Generating Bill"},
+                   {"Label8", "Click Here For Genrating Report"},
+                   {"Label7", "Exit To Login Screen"}}
         << QStringList{"Command5"}
         << QStringList{"Command1", "Command2", "Command3", "Command4", "Command5", "Command6"};
     QTest::newRow("reports menu")
         << S::Form9
-        << sharedButtons
-               + Captions{{"Label1", "Click Below For Displaying Employee Report "},
-                          {"Label2", "Click Below For Displaying Food  Report"},
-                          {"Label3", "Click Below For Displaying Cusomer Report"},
-                          {"Label4", "Click Here For Displaying Bills Report "},
-                          {"Label5", "Click Here For Displaying Todays Total Bills Amount"},
-                          {"Label7", "Exit To Login Screen"}}
+        << sharedButtons +
+               Captions{{"Label1", "Click Below For Displaying Employee Report "},
+                        {"Label2", "Click Below For Displaying Food  Report"},
+                        {"Label3", "Click Below For Displaying Cusomer Report"},
+                        {"Label4", "Click Here For Displaying Bills Report "},
+                        {"Label5", "Click Here For Displaying Todays Total Bills Amount"},
+                        {"Label7", "Exit To Login Screen"}}
         << QStringList{"Command4", "Command6", "Command5"}
         << QStringList{"Command1", "Command2", "Command3", "Command5", "Command6", "Command4"};
 }

@@ -11,7 +11,8 @@
 
 using namespace kovrano;
 
-namespace {
+namespace
+{
 
 struct Run {
     int exitCode = -1;
@@ -82,14 +83,14 @@ void TestSetAdminPassword::readsTheNewPasswordTwice_data()
     QTest::addColumn<QStringList>("refused");
 
     const QStringList defaultRefused{"Kitchen#42", ""};
-    QTest::newRow("the same twice") << QByteArray("Kitchen#42\nKitchen#42\n") << 0
-                                    << "Kitchen#42" << QStringList{"Gr33nT1p", "kitchen#42"};
-    QTest::newRow("line ends of another system") << QByteArray("Kitchen#42\r\nKitchen#42\r\n")
-                                                 << 0 << "Kitchen#42" << QStringList{"Gr33nT1p"};
+    QTest::newRow("the same twice") << QByteArray("Kitchen#42\nKitchen#42\n") << 0 << "Kitchen#42"
+                                    << QStringList{"Gr33nT1p", "kitchen#42"};
+    QTest::newRow("line ends of another system") << QByteArray("Kitchen#42\r\nKitchen#42\r\n") << 0
+                                                 << "Kitchen#42" << QStringList{"Gr33nT1p"};
     QTest::newRow("blanks are part of it") << QByteArray(" Kitchen 42 \n Kitchen 42 \n") << 0
                                            << " Kitchen 42 " << QStringList{"Kitchen 42"};
-    QTest::newRow("no line end at the end") << QByteArray("Kitchen#42\nKitchen#42") << 0
-                                            << "Kitchen#42" << QStringList{"Gr33nT1p"};
+    QTest::newRow("no line end at the end")
+        << QByteArray("Kitchen#42\nKitchen#42") << 0 << "Kitchen#42" << QStringList{"Gr33nT1p"};
     QTest::newRow("two different") << QByteArray("Kitchen#42\nKitchen#43\n") << 1 << "Gr33nT1p"
                                    << QStringList{"Kitchen#42", "Kitchen#43"};
     QTest::newRow("empty") << QByteArray("\n\n") << 1 << "Gr33nT1p" << defaultRefused;
