@@ -2,6 +2,7 @@
 
 #include "accounts/loginscreen.h"
 #include "accounts/registrationscreen.h"
+#include "billing/billscreen.h"
 #include "mainmenu.h"
 #include "placeholderscreen.h"
 #include "reportsmenu.h"
@@ -33,8 +34,7 @@ Screen *createApplicationScreen(ScreenId id, ScreenContext &context)
         return new PlaceholderScreen(id, context, QStringLiteral("Customer's Details"),
                                      {{"Command4", "Exit", T::T18}});
     case S::Form4:
-        return new PlaceholderScreen(id, context, QString(),
-                                     {{"Command15", "Clear", T::T20}, {"Command16", "Exit", T::T19}});
+        return new BillScreen(context);
     case S::Form9:
         return new ReportsMenu(context);
     case S::DataReport1:

@@ -1,0 +1,581 @@
+#include "billscreen.h"
+
+#include "billtotals.h"
+#include "numberconversions.h"
+
+#include "app/core/clock.h"
+#include "app/core/designsurface.h"
+#include "app/core/dialogs.h"
+#include "data/datetext.h"
+#include "data/recordsource.h"
+#include "data/storedbills.h"
+#include "masters/keystrokefilter.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QSqlQueryModel>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace kovrano
+{
+
+namespace
+{
+
+QString Name(const char *name)
+{
+    return QString::fromLatin1(name);
+}
+
+void paintDarkRed(QLabel *label)
+{
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, QColor(128, 0, 0));
+    label->setPalette(pal);
+}
+
+const Qt::Alignment Centred = Qt::AlignHCenter | Qt::AlignTop;
+const Qt::Alignment LeftAligned = Qt::AlignLeft | Qt::AlignTop;
+
+// Places of the design, in twips.
+constexpr int LineTop(int index)
+{
+    return 4320 + 720 * index;
+}
+constexpr int LineHeight = 495;
+const QRect AddStackPlace(16920, 960, 1695, 735);
+const QRect RevertStackPlace(16920, 2040, 1695, 735);
+
+} // namespace
+
+BillScreen::BillScreen(ScreenContext &context, QWidget *parent)
+    : Screen(ScreenId::Form4, context, parent), m_header(billHeader())
+{
+    setWindowTitle(QString()); // the bill screen has no title text
+    auto *surface = new DesignSurface(QSize(22800, 12375), this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(surface);
+
+    buildHeader(surface);
+    buildItemTable(surface);
+    buildTotals(surface);
+    buildWorkingArea(surface);
+    buildHiddenBoundControls();
+
+    m_adodc1 = new RecordSource(context.store, Database::Table, Name("Adodc1"), this);
+    m_adodc1->setRecordSource(QStringLiteral("select * from Food;"));
+    m_adodc2 = new RecordSource(context.store, Database::Table, Name("Adodc2"), this);
+    m_adodc2->setRecordSource(QStringLiteral("SELECT * FROM REST_TABLE;"));
+    m_adodc3 = new RecordSource(context.store, Database::BillS, Name("Adodc3"), this);
+    m_adodc3->setRecordSource(QStringLiteral("Billl"));
+    m_adodc3->setVisible(false);
+    m_adodc3->bind(m_lastNumber, Name("Bno"));
+    m_adodc3->bind(findChild<QLabel *>(Name("Label46")), Name("bdate"));
+    m_adodc3->bind(findChild<QLabel *>(Name("Label47")), Name("amt"));
+    m_adodc4 = new RecordSource(context.store, Database::BillS, Name("Adodc4"), this);
+    m_adodc4->setRecordSource(QStringLiteral("Billl"));
+    m_adodc4->setVisible(false);
+    m_adodc4->bind(m_rowNumber, Name("Bno"));
+    m_adodc4->bind(m_rowDate, Name("bdate"));
+    m_adodc4->bind(m_rowAmount, Name("amt"));
+    // The bill row's failures are told with what they mean for the bill, where they happen.
+    for (RecordSource *source : {m_adodc1, m_adodc2, m_adodc3})
+        reportFailures(source);
+
+    m_timer = new QTimer(this);
+    m_timer->setObjectName(Name("Timer1"));
+    m_timer->setInterval(1000);
+    connect(m_timer, &QTimer::timeout, this, &BillScreen::tick);
+}
+
+BillScreen::~BillScreen()
+{
+    // The lists' queries go before the connections they run on.
+    delete m_foodModel;
+    delete m_tableModel;
+}
+
+void BillScreen::buildHeader(DesignSurface *surface)
+{
+    surface->addShape(Name("Shape1"), QRect(3960, 360, 7335, 11295));
+    paintDarkRed(surface->addLabel(Name("Label1"), RestaurantName, QRect(4320, 600, 6615, 495),
+                                   semibold(20.25), Centred));
+    surface->addLabel(Name("Label2"), m_header.address1, QRect(4320, 1200, 6615, 495),
+                      semibold(11.25), Centred);
+    surface->addLabel(Name("Label3"), m_header.address2, QRect(4320, 1560, 6615, 375),
+                      semibold(11.25), Centred);
+    paintDarkRed(surface->addLabel(Name("Label4"), QStringLiteral("Phone No --:"),
+                                   QRect(4080, 2040, 1335, 375), semibold(11.25), LeftAligned));
+    surface->addLabel(Name("Label5"), m_header.mobile, QRect(5400, 2040, 1575, 375),
+                      semibold(11.25), LeftAligned);
+    paintDarkRed(surface->addLabel(Name("Label6"), QStringLiteral("Landline No --:"),
+                                   QRect(7800, 2040, 1695, 375), semibold(11.25), LeftAligned));
+    surface->addLabel(Name("Label7"), m_header.landline, QRect(9480, 2040, 1815, 375),
+                      semibold(11.25), LeftAligned);
+    surface->addLine(Name("Line1"), QPoint(3960, 2400), QPoint(11280, 2400));
+
+    const FontSpec rowFont{9.75};
+    surface->addLabel(Name("Label44"), QStringLiteral("Bill No:-"), QRect(4080, 2640, 1095, 375),
+                      rowFont, Centred);
+    m_billNumber = surface->addLabel(Name("Label48"), QString(), QRect(4920, 2640, 735, 255),
+                                     rowFont, Centred);
+    surface->addLabel(Name("Label8"), QStringLiteral("Table No:-"), QRect(6240, 2640, 1095, 375),
+                      rowFont, Centred);
+    m_tables =
+        surface->place(new QComboBox, Name("DataCombo2"), QRect(7440, 2640, 975, 330), rowFont);
+    m_tables->setAccessibleName(QStringLiteral("Table No"));
+    surface->addLabel(Name("Label10"), QStringLiteral("Date:-"), QRect(9000, 2640, 615, 375),
+                      rowFont, LeftAligned);
+    m_date = surface->addLabel(Name("Label11"), QString(), QRect(9720, 2640, 1215, 375), rowFont,
+                               LeftAligned);
+    surface->addLine(Name("Line2"), QPoint(3960, 3120), QPoint(11280, 3120));
+}
+
+void BillScreen::buildItemTable(DesignSurface *surface)
+{
+    const FontSpec captionFont = semibold(12);
+    surface->addLabel(Name("Label12"), QStringLiteral("Item No"), QRect(3720, 3480, 1815, 375),
+                      captionFont, Centred);
+    surface->addLabel(Name("Label14"), QStringLiteral("Item"), QRect(6000, 3480, 1935, 375),
+                      captionFont, Centred);
+    surface->addLabel(Name("Label13"), QStringLiteral("Price"), QRect(7920, 3480, 1935, 375),
+                      captionFont, Centred);
+    QLabel *qtyCaption = surface->addLabel(Name("Label21"), QStringLiteral("Qty"),
+                                           QRect(9360, 3480, 975, 375), captionFont, Centred);
+    QLabel *amtCaption = surface->addLabel(Name("Label15"), QStringLiteral("Amt"),
+                                           QRect(10320, 3480, 975, 375), captionFont, Centred);
+    surface->addLine(Name("Line6"), QPoint(3960, 4080), QPoint(11280, 4080));
+    surface->addLine(Name("Line7"), QPoint(3960, 8640), QPoint(11280, 8640));
+    const std::pair<const char *, int> verticals[] = {
+        {"Line3", 5160}, {"Line4", 8400}, {"Line5", 9360}, {"Line8", 10200}};
+    for (const auto &[name, left] : verticals)
+        surface->addLine(Name(name), QPoint(left, 3120), QPoint(left, 8640));
+
+    const FontSpec lineFont{12};
+    for (int i = 0; i < ItemLineCount; ++i) {
+        const int top = LineTop(i);
+        const QString number = QString::number(i + 1);
+        m_numberLabels[i] = surface->addLabel(Name(LineNumberLabelNames[i]), number,
+                                              QRect(4200, top, 735, LineHeight), lineFont, Centred);
+        m_itemLabels[i] = surface->addLabel(Name(ItemLabelNames[i]), QString(),
+                                            QRect(5280, top, 3015, LineHeight), lineFont, Centred);
+        m_priceLabels[i] = surface->addLabel(Name(PriceLabelNames[i]), QString(),
+                                             QRect(8520, top, 735, LineHeight), lineFont, Centred);
+        m_quantityBoxes[i] =
+            surface->addTextBox(Name(QuantityBoxNames[i]), QStringLiteral("1"),
+                                QRect(9480, top, 615, LineHeight), lineFont, m_numberLabels[i]);
+        m_quantityBoxes[i]->setAccessibleName(QStringLiteral("Qty, line %1").arg(number));
+        m_amountBoxes[i] = surface->addTextBox(Name(AmountBoxNames[i]), QStringLiteral("0"),
+                                               QRect(10320, top, 855, LineHeight), lineFont,
+                                               i == 0 ? amtCaption : nullptr);
+        m_amountBoxes[i]->setAccessibleName(QStringLiteral("Amt, line %1").arg(number));
+        m_amountBoxes[i]->setEnabled(false);
+    }
+    qtyCaption->setBuddy(m_quantityBoxes[0]);
+}
+
+void BillScreen::buildTotals(DesignSurface *surface)
+{
+    surface->addLine(Name("Line13"), QPoint(6960, 8640), QPoint(6960, 11640));
+    surface->addLine(Name("Line9"), QPoint(6960, 9240), QPoint(11280, 9240));
+    surface->addLine(Name("Line11"), QPoint(6960, 9840), QPoint(11280, 9840));
+    surface->addLine(Name("Line10"), QPoint(6960, 10440), QPoint(11280, 10440));
+    surface->addLine(Name("Line12"), QPoint(3960, 11040), QPoint(11280, 11040));
+
+    const FontSpec captionFont = semibold(12);
+    const FontSpec valueFont{12};
+    auto caption = [&](const char *name, const char *text, QRect place) {
+        return surface->addLabel(Name(name), QString::fromLatin1(text), place, captionFont,
+                                 Centred);
+    };
+    auto value = [&](const char *name, int top) {
+        return surface->addLabel(Name(name), QString(), QRect(9360, top, 1815, 375), valueFont,
+                                 Centred);
+    };
+    caption("Label28", "Gross Total-:", QRect(7440, 8760, 1815, 375));
+    m_gross = value("Label38", 8760);
+    caption("Label29", "CGST 2.5% -:", QRect(7440, 9360, 1815, 375));
+    m_cgst = value("Label40", 9360);
+    caption("Label30", "SGST 2.5% -:", QRect(7440, 9960, 1815, 375));
+    m_sgst = value("Label41", 9960);
+    QLabel *discountCaption = caption("Label31", "Discount-:", QRect(7320, 10560, 2295, 375));
+    m_discount = surface->addTextBox(Name("Text7"), QStringLiteral("0"),
+                                     QRect(9360, 10560, 1815, 375), valueFont, discountCaption);
+    m_discount->setAlignment(Qt::AlignCenter);
+    KeystrokeFilter::attach(m_discount, KeyRule::DigitsOnly, dialogs());
+    caption("Label39", "Net Total-:", QRect(7320, 11160, 2295, 375));
+    m_net = value("Label42", 11160);
+
+    // The greeting, shown once the bill is settled.
+    m_hands = surface->addPicture(Name("Image1"), QStringLiteral(":/pictures/folded_hands.svg"),
+                                  QRect(4080, 8760, 2775, 2175));
+    m_hands->hide();
+    m_greeting = surface->addLabel(Name("Label43"), BillGreeting, QRect(4080, 11160, 2775, 375),
+                                   captionFont, Centred);
+    m_greeting->hide();
+}
+
+void BillScreen::buildWorkingArea(DesignSurface *surface)
+{
+    m_foods = surface->place(new QTableView, Name("DataGrid1"), QRect(11520, 360, 4695, 8295));
+    m_foods->setAccessibleName(QStringLiteral("Food list"));
+    // The operator only selects a row; the food items are kept on their own screen.
+    m_foods->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_foods->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_foods->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_foods->verticalHeader()->hide();
+
+    const FontSpec buttonFont{14.25};
+    // Each stack lies at one place with line 1 on top: the buttons are raised from line 6 up.
+    for (int i = 0; i < ItemLineCount; ++i) {
+        m_addButtons[i] = surface->addButton(Name(AddButtonNames[i]), QStringLiteral("Add"),
+                                             AddStackPlace, buttonFont);
+        m_revertButtons[i] = surface->addButton(
+            Name(RevertButtonNames[i]), QStringLiteral("Revert"), RevertStackPlace, buttonFont);
+        const int line = i + 1;
+        connect(m_addButtons[i], &QPushButton::clicked, this, [this, line] { addLine(line); });
+        connect(m_revertButtons[i], &QPushButton::clicked, this,
+                [this, line] { revertLine(line); });
+    }
+    for (int i = ItemLineCount - 1; i >= 0; --i) {
+        m_addButtons[i]->raise();
+        m_revertButtons[i]->raise();
+    }
+    showStacks();
+
+    m_calculateGst = surface->addButton(Name("Command2"), QStringLiteral("Calculate GST"),
+                                        QRect(11520, 8880, 3135, 735), buttonFont);
+    m_calculateNet = surface->addButton(Name("Command3"), QStringLiteral("Calculate Net Amt"),
+                                        QRect(11520, 9840, 3135, 735), buttonFont);
+    m_calculateNet->setEnabled(false);
+    m_clear = surface->addButton(Name("Command15"), QStringLiteral("Clear"),
+                                 QRect(11520, 10800, 3135, 735), buttonFont);
+    m_clear->setEnabled(false);
+    QPushButton *print = surface->addButton(Name("Command17"), QStringLiteral("Print"),
+                                            QRect(14760, 8880, 1455, 1215), buttonFont);
+    QPushButton *exit = surface->addButton(Name("Command16"), QStringLiteral("Exit"),
+                                           QRect(14760, 10320, 1455, 1215), buttonFont);
+
+    connect(m_calculateGst, &QPushButton::clicked, this, &BillScreen::calculateGst);
+    connect(m_calculateNet, &QPushButton::clicked, this, &BillScreen::calculateNet);
+    connect(m_clear, &QPushButton::clicked, this, [this] { navigator().fire(Transition::T20); });
+    connect(print, &QPushButton::clicked, this, &BillScreen::print);
+    connect(exit, &QPushButton::clicked, this, [this] { navigator().fire(Transition::T19); });
+}
+
+void BillScreen::buildHiddenBoundControls()
+{
+    auto hiddenLabel = [this](const char *name) {
+        auto *label = new QLabel(this);
+        label->setObjectName(Name(name));
+        label->hide();
+        return label;
+    };
+    auto hiddenBox = [this](const char *name) {
+        auto *box = new QLineEdit(this);
+        box->setObjectName(Name(name));
+        box->setFocusPolicy(Qt::NoFocus);
+        box->hide();
+        return box;
+    };
+    m_lastNumber = hiddenLabel("Label45");
+    hiddenLabel("Label46");
+    hiddenLabel("Label47");
+    m_rowNumber = hiddenBox("Text15");
+    m_rowDate = hiddenBox("Text16");
+    m_rowAmount = hiddenBox("Text17");
+}
+
+bool BillScreen::load()
+{
+    m_adodc2->setVisible(false);
+    m_adodc1->setVisible(false);
+
+    // The next number follows the last row in stored order, not the largest number; an empty
+    // table leaves Label45 empty and so gives bill 1.
+    if (!m_adodc3->refresh() || !m_adodc3->moveLast())
+        return false;
+    m_billNumber->setText(NumberText(LeadingNumber(m_lastNumber->text()) + 1));
+
+    // The bill row, open and unsaved until the bill is settled; closing unsettled saves it with
+    // its number only.
+    if (!m_adodc4->addNew()) {
+        fail(QStringLiteral("The bill screen cannot be opened, because the bills cannot be "
+                            "stored: %1")
+                 .arg(m_adodc4->lastError()));
+        return false;
+    }
+    m_rowNumber->setText(m_billNumber->text());
+
+    if (!m_adodc1->refresh() || !m_adodc2->refresh())
+        return false;
+    m_foodModel = m_adodc1->createModel(nullptr);
+    m_tableModel = m_adodc2->createModel(nullptr);
+    if (!m_foodModel->query().isActive() || !m_tableModel->query().isActive())
+        return false;
+    m_foods->setModel(m_foodModel);
+    m_foods->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_foods->horizontalHeader()->setStretchLastSection(true);
+    // Until the operator selects a row, the first one is current.
+    if (m_foodModel->rowCount() > 0)
+        m_foods->setCurrentIndex(m_foodModel->index(0, 0));
+    m_tables->setModel(m_tableModel);
+    m_tables->setModelColumn(0);
+    m_tables->setCurrentIndex(-1);
+
+    m_timer->start();
+    return true;
+}
+
+void BillScreen::tick()
+{
+    m_date->setText(dateText(context().clock.today()));
+}
+
+void BillScreen::addLine(int line)
+{
+    if (!m_foodModel || m_foodModel->rowCount() == 0) {
+        fail(QStringLiteral("The food list is empty, so there is no item to add. Please enter "
+                            "the food items on the food item screen first."));
+        return;
+    }
+    const QModelIndex current = m_foods->currentIndex();
+    const int row = current.isValid() ? current.row() : 0;
+    // The columns stand as ID, Items, Price.
+    const QString item = m_foodModel->index(row, 1).data().toString();
+    const QVariant price = m_foodModel->index(row, 2).data();
+    if (price.isNull() || price.toString().trimmed().isEmpty()) {
+        // A line without a price would stand on the bill but add nothing to it.
+        fail(QStringLiteral("The food item \"%1\" has no price, so it cannot be added. Please "
+                            "enter its price on the food item screen first.")
+                 .arg(item));
+        return;
+    }
+    bool isNumber = false;
+    const double value = price.toDouble(&isNumber);
+    const int i = line - 1;
+    m_itemLabels[i]->setText(item);
+    m_priceLabels[i]->setText(isNumber ? NumberText(value) : price.toString());
+    m_stacks.add(line);
+    showStacks();
+}
+
+void BillScreen::revertLine(int line)
+{
+    const int i = line - 1;
+    m_itemLabels[i]->clear();
+    m_priceLabels[i]->clear();
+    m_stacks.revert(line);
+    showStacks();
+}
+
+void BillScreen::showStacks()
+{
+    for (int line = 1; line <= ItemLineCount; ++line) {
+        const ButtonState add = m_stacks.addButton(line);
+        const ButtonState revert = m_stacks.revertButton(line);
+        m_addButtons[line - 1]->setVisible(add.visible);
+        m_addButtons[line - 1]->setEnabled(add.enabled);
+        m_revertButtons[line - 1]->setVisible(revert.visible);
+        m_revertButtons[line - 1]->setEnabled(revert.enabled);
+    }
+}
+
+void BillScreen::calculateGst()
+{
+    std::array<ItemLineTexts, ItemLineCount> lines;
+    for (int i = 0; i < ItemLineCount; ++i)
+        lines[i] = {m_priceLabels[i]->text(), m_quantityBoxes[i]->text(), m_amountBoxes[i]->text()};
+    const GstResult result = kovrano::calculateGst(lines);
+    if (!result.ok()) {
+        // Nothing is written; the operator corrects the line and presses again.
+        fail(result.error);
+        if (result.failedLine > 0) {
+            QLineEdit *quantity = m_quantityBoxes[result.failedLine - 1];
+            quantity->setFocus();
+            quantity->selectAll();
+        }
+        return;
+    }
+    for (int i = 0; i < ItemLineCount; ++i)
+        m_amountBoxes[i]->setText(result.amounts[i]);
+    m_gross->setText(result.gross);
+    m_cgst->setText(result.tax);
+    m_sgst->setText(result.tax);
+    m_calculateNet->setEnabled(true);
+    m_calculateGst->setEnabled(false);
+}
+
+void BillScreen::calculateNet()
+{
+    if (m_stored) {
+        // The bill's row is in the table; another would be a second copy of it.
+        dialogs().message(this,
+                          QStringLiteral("This bill is already stored as bill number %1. Press "
+                                         "\"Clear\" for the next bill.")
+                              .arg(m_billNumber->text()),
+                          QString(), MessageIcon::Information);
+        return;
+    }
+    const NetResult result =
+        kovrano::calculateNet(m_gross->text(), m_cgst->text(), m_sgst->text(), m_discount->text());
+    if (result.outcome != NetOutcome::Settled) {
+        fail(result.message);
+        m_discount->setFocus();
+        m_discount->selectAll();
+        return;
+    }
+    if (!storeBill(result.net))
+        return; // told; the bill stays taxed with everything on it
+    m_stored = true;
+    m_hands->show();
+    m_greeting->show();
+    m_clear->setEnabled(true);
+}
+
+bool BillScreen::storeBill(const QString &net)
+{
+    Store &store = context().store;
+    QString error;
+    const QString notStored = QStringLiteral(
+        "The bill could not be stored: %1\n\nNothing has been stored. The bill stays on the "
+        "screen as it is; press \"Calculate Net Amt\" again to store it.");
+
+    if (m_unconfirmed) {
+        // An earlier press handed the row over but could not see it arrive: look again first.
+        const HandedOver handed = *m_unconfirmed;
+        switch (findBillAfter(store, handed.after, m_billNumber->text(), handed.date, handed.amount,
+                              &error)) {
+        case BillPresence::Present:
+            // Stored as it was handed over, whatever the discount box says by now.
+            m_unconfirmed.reset();
+            m_net->setText(handed.amount);
+            return true;
+        case BillPresence::Unknown:
+            fail(QStringLiteral("It cannot be checked whether the bill is stored: %1\n\nPress "
+                                "\"Calculate Net Amt\" again to check once more.")
+                     .arg(error));
+            return false;
+        case BillPresence::Absent:
+            m_unconfirmed.reset();
+            break;
+        }
+    }
+
+    const std::optional<qint64> before = lastBillKey(store, &error);
+    if (!before) {
+        fail(notStored.arg(error));
+        return false;
+    }
+    // The bill row: its number from the opening, the date as the clock shows it and the net
+    // total. Beginning the next row stores it.
+    if (m_date->text().isEmpty())
+        tick();
+    const QString date = m_date->text();
+    m_rowNumber->setText(m_billNumber->text());
+    m_rowDate->setText(date);
+    m_rowAmount->setText(net);
+    if (!m_adodc4->addNew()) {
+        m_rowDate->clear();
+        m_rowAmount->clear();
+        fail(notStored.arg(m_adodc4->lastError()));
+        return false;
+    }
+    // The greeting comes only once the row is seen in the table by a reader of its own.
+    switch (findBillAfter(store, *before, m_billNumber->text(), date, net, &error)) {
+    case BillPresence::Present:
+        m_net->setText(net);
+        return true;
+    case BillPresence::Absent:
+        // The store let the row go. The open row holds the number again, as on opening.
+        m_rowNumber->setText(m_billNumber->text());
+        fail(notStored.arg(QStringLiteral("the database did not keep it.")));
+        return false;
+    case BillPresence::Unknown:
+        // It may be stored: the row is not numbered again, and the next press looks for it.
+        m_unconfirmed = HandedOver{*before, date, net};
+        fail(QStringLiteral("The bill was handed to the database, but it cannot be checked "
+                            "that it is stored: %1\n\nPress \"Calculate Net Amt\" again to check "
+                            "and, if needed, store it.")
+                 .arg(error));
+        return false;
+    }
+    return false;
+}
+
+void BillScreen::print()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(QStringLiteral("Bill %1").arg(m_billNumber->text()));
+    if (!dialogs().choosePrinter(this, &printer))
+        return;
+    QString error;
+    if (!printBill(printer, printedBill(), &error))
+        fail(QStringLiteral("The bill could not be printed: %1").arg(error));
+}
+
+PrintedBill BillScreen::printedBill() const
+{
+    PrintedBill bill;
+    bill.header = m_header;
+    bill.billNumber = m_billNumber->text();
+    bill.table = m_tables->currentText();
+    bill.date = m_date->text();
+    for (int i = 0; i < ItemLineCount; ++i) {
+        if (m_priceLabels[i]->text().isEmpty())
+            continue; // not used
+        bill.lines.append({m_numberLabels[i]->text(), m_itemLabels[i]->text(),
+                           m_priceLabels[i]->text(), m_quantityBoxes[i]->text(),
+                           m_amountBoxes[i]->text()});
+    }
+    bill.gross = m_gross->text();
+    bill.cgst = m_cgst->text();
+    bill.sgst = m_sgst->text();
+    bill.discount = m_discount->text();
+    bill.net = m_net->text();
+    bill.settled = m_stored;
+    return bill;
+}
+
+bool BillScreen::prepareClose()
+{
+    m_timer->stop();
+    // Unsettled, the bill row is saved with its number only; settled, the empty row begun
+    // after storing is dropped.
+    if (!m_adodc4->close()) {
+        // Only an unsettled bill's number is at stake here; the operator is not kept on a
+        // bill they are leaving.
+        fail(QStringLiteral("The number of this unsettled bill (%1) could not be recorded: "
+                            "%2\n\nThe next bill may be given the same number.")
+                 .arg(m_billNumber->text(), m_adodc4->lastError()));
+    }
+    delete m_foodModel;
+    delete m_tableModel;
+    m_foodModel = nullptr;
+    m_tableModel = nullptr;
+    for (RecordSource *source : {m_adodc1, m_adodc2, m_adodc3})
+        source->close();
+    return true;
+}
+
+void BillScreen::closeEvent(QCloseEvent *event)
+{
+    event->ignore();
+    navigator().fire(Transition::T19);
+}
+
+void BillScreen::fail(const QString &message)
+{
+    dialogs().message(this, message, QString(), MessageIcon::Critical);
+}
+
+} // namespace kovrano

@@ -1,0 +1,71 @@
+#include "storedbills.h"
+
+#include "recordsource.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace kovrano
+{
+
+namespace
+{
+const QString kBills = QStringLiteral("Billl");
+} // namespace
+
+std::optional<qint64> lastBillKey(Store &store, QString *error)
+{
+    Connection c = store.connect(Database::BillS);
+    if (!c.isOpen()) {
+        *error = c.errorText();
+        return std::nullopt;
+    }
+    QSqlQuery q(c.database());
+    q.prepare(QStringLiteral("SELECT MAX(%1) FROM %2")
+                  .arg(Dialect::quote(catalogue::keyColumn()), Dialect::quote(kBills)));
+    if (!q.exec() || !q.next()) {
+        *error = QStringLiteral("The bills cannot be read: %1").arg(q.lastError().text());
+        return std::nullopt;
+    }
+    return q.value(0).isNull() ? qint64(-1) : q.value(0).toLongLong();
+}
+
+BillPresence findBillAfter(Store &store, qint64 afterKey, const QString &number,
+                           const QString &date, const QString &amount, QString *error)
+{
+    const TableDef *bills = catalogue::table(kBills);
+    QStringList conditions{Dialect::quote(catalogue::keyColumn()) + QStringLiteral(" > ?")};
+    QVariantList binds{afterKey};
+    const std::pair<const char *, QString> texts[] = {
+        {"Bno", number}, {"bdate", date}, {"amt", amount}};
+    for (const auto &[name, text] : texts) {
+        const ColumnDef *column = bills->column(QString::fromLatin1(name));
+        QVariant value;
+        // The same reading of the text as the record source's, so that equal means equal.
+        if (!RecordSource::valueFromText(*column, text, &value, error))
+            return BillPresence::Absent; // a text that cannot be stored is in no row
+        if (value.isNull()) {
+            conditions << Dialect::quote(column->name) + QStringLiteral(" IS NULL");
+        } else {
+            conditions << Dialect::quote(column->name) + QStringLiteral(" = ?");
+            binds << store.dialect().toStore(column->type, value);
+        }
+    }
+    Connection c = store.connect(Database::BillS);
+    if (!c.isOpen()) {
+        *error = c.errorText();
+        return BillPresence::Unknown;
+    }
+    QSqlQuery q(c.database());
+    q.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE %2 LIMIT 1")
+                  .arg(Dialect::quote(kBills), conditions.join(QStringLiteral(" AND "))));
+    for (const QVariant &v : binds)
+        q.addBindValue(v);
+    if (!q.exec()) {
+        *error = QStringLiteral("The bills cannot be read: %1").arg(q.lastError().text());
+        return BillPresence::Unknown;
+    }
+    return q.next() ? BillPresence::Present : BillPresence::Absent;
+}
+
+} // namespace kovrano
