@@ -145,8 +145,13 @@ int main(int argc, char **argv)
 
     const QString folder = resolveDataDir(command.dataDir);
     QString error;
-    if (!Store::usableFolder(folder, &error))
+    if (!Store::usableFolder(folder, &error)) {
+        if (command.action == CommandLine::SetAdminPassword) { // a terminal command: no windows
+            std::fprintf(stderr, "kovrano: %s\n", qPrintable(error));
+            return 2;
+        }
         return refuseToStart(argc, argv, error);
+    }
 
     if (command.action == CommandLine::SetAdminPassword) {
         QCoreApplication core(argc, argv);
