@@ -11,8 +11,7 @@
 #include <algorithm>
 #include <array>
 
-namespace kovrano
-{
+namespace kovrano {
 
 BillHeader billHeader()
 {
@@ -31,8 +30,7 @@ BillHeader billHeader()
     return header;
 }
 
-namespace
-{
+namespace {
 
 const QColor DarkRed(128, 0, 0);
 
@@ -59,7 +57,8 @@ public:
 
     // One row of cells; each cell is a fraction range of the width. Texts wrap within their
     // cell; the row is as tall as its tallest cell.
-    struct Cell {
+    struct Cell
+    {
         double from, to; // fractions of the width
         QString text;
         Qt::Alignment align;
@@ -142,7 +141,7 @@ void paintBill(QPainter &painter, const QRectF &page, const PrintedBill &bill)
     out.rule();
 
     // Item No, Item, Price, Qty, Amt
-    const std::array<double, 6> col{0, 0.12, 0.54, 0.70, 0.80, 1};
+    const std::array<double, 6> col{0, 0.15, 0.55, 0.70, 0.80, 1};
     out.row({{col[0], col[1], QStringLiteral("Item No"), centre},
              {col[1], col[2], QStringLiteral("Item"), centre},
              {col[2], col[3], QStringLiteral("Price"), centre},

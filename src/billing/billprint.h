@@ -10,14 +10,14 @@ class QPainter;
 class QPrinter;
 class QRectF;
 
-namespace kovrano
-{
+namespace kovrano {
 
 // The restaurant's address and telephone numbers, shown at the head of the bill screen and of
 // every printed bill. They come from the settings (organisation and application "Kovrano"),
 // keys "bill/address1", "bill/address2", "bill/mobile" and "bill/landline"; a key that is not
 // set gives a placeholder.
-struct BillHeader {
+struct BillHeader
+{
     QString address1; // the street address
     QString address2; // city, state, postal code and country
     QString mobile;
@@ -29,7 +29,8 @@ BillHeader billHeader();
 inline const QString RestaurantName = QStringLiteral("Hotel Velmora");
 inline const QString BillGreeting = QStringLiteral("Thank You Visit Again");
 
-struct PrintedLine {
+struct PrintedLine
+{
     QString number; // the line's own number, 1 to 6
     QString item;
     QString price;
@@ -38,7 +39,8 @@ struct PrintedLine {
 };
 
 // The bill as it stands on the screen; texts exactly as shown.
-struct PrintedBill {
+struct PrintedBill
+{
     BillHeader header;
     QString billNumber;
     QString table;

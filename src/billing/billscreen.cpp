@@ -24,11 +24,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-namespace kovrano
-{
+namespace kovrano {
 
-namespace
-{
+namespace {
 
 QString Name(const char *name)
 {

@@ -24,8 +24,7 @@ class QSqlQueryModel;
 class QTableView;
 class QTimer;
 
-namespace kovrano
-{
+namespace kovrano {
 
 class DesignSurface;
 
@@ -109,7 +108,8 @@ private:
     bool m_stored = false;
     // A bill row handed to the store whose arrival in the table could not be seen; the next
     // "Calculate Net Amt" looks for it before storing anything again.
-    struct HandedOver {
+    struct HandedOver
+    {
         qint64 after; // where the table ended before the row was handed over
         QString date;
         QString amount;

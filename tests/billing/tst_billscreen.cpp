@@ -1,0 +1,758 @@
+// The bill screen on the real application screens: the opening state and the bill number, the
+// clock, the item lines through the real Add and Revert stacks, the totals and the stored bill
+// row, the checks that stop a wrong bill, store failures while settling, the discount filter and
+// printing through the printer dialog.
+
+#include "billing/billscreen.h"
+#include "data/recordsource.h"
+#include "fixtures.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QSettings>
+#include <QSqlQueryModel>
+#include <QStandardPaths>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+using namespace kovrano;
+using namespace kovrano::test;
+
+namespace {
+
+using S = ScreenId;
+
+struct Food
+{
+    QString name;
+    QVariant price;
+};
+
+// The food list of most tests: the items of the worked example first.
+const QList<Food> kMenu{{"Paneer Tikka", 120}, {"Dal Makhani", 85.5}, {"Masala Dosa", 12.345}};
+
+// The whole flow with a store arranged for one bill screen.
+class Bill
+{
+public:
+    explicit Bill(const QList<Food> &foods = kMenu, const QVariantList &storedNumbers = {17},
+                  int tables = 3)
+    {
+        for (int i = 0; i < foods.size(); ++i)
+            f.data.exec(Database::Table, "INSERT INTO Food (ID, Items, Price) VALUES (?, ?, ?)",
+                        {i + 1, foods[i].name, foods[i].price});
+        for (int t = 1; t <= tables; ++t)
+            f.data.exec(Database::Table, "INSERT INTO REST_TABLE (Tableno) VALUES (?)", {t});
+        for (const QVariant &n : storedNumbers)
+            f.data.exec(Database::BillS,
+                        "INSERT INTO Billl (Bno, bdate, amt) VALUES (?, '2026-12-01', 10)", {n});
+    }
+
+    bool open() { return f.flow->show(S::Form4); }
+    BillScreen *screen() const { return qobject_cast<BillScreen *>(f.flow->screen(S::Form4)); }
+
+    template <class W = QWidget> W *w(const QString &name) const
+    {
+        W *widget = f.find<W>(S::Form4, name);
+        if (!widget)
+            qFatal("no control %s on the bill screen", qPrintable(name));
+        return widget;
+    }
+    QString text(const QString &name) const
+    {
+        if (auto *label = qobject_cast<QLabel *>(w(name)))
+            return label->text();
+        return w<QLineEdit>(name)->text();
+    }
+    bool enabled(const QString &name) const { return w(name)->isEnabled(); }
+    bool shown(const QString &name) const { return w(name)->isVisible(); }
+
+    // The button the operator sees on top of the stack that the named button belongs to.
+    QPushButton *topOfStack(const QString &anyButton) const
+    {
+        QWidget *b = w(anyButton);
+        return qobject_cast<QPushButton *>(b->parentWidget()->childAt(b->geometry().center()));
+    }
+    void add() { QTest::mouseClick(topOfStack("Command1"), Qt::LeftButton); }
+    void revert() { QTest::mouseClick(topOfStack("Command9"), Qt::LeftButton); }
+    void press(const QString &button) { QTest::mouseClick(w<QPushButton>(button), Qt::LeftButton); }
+
+    // Selects a row of the food list as the operator does, with the mouse.
+    void selectFood(int row)
+    {
+        auto *grid = w<QTableView>("DataGrid1");
+        const QRect cell = grid->visualRect(grid->model()->index(row, 1));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    }
+    // Replaces a box's text by typing.
+    void type(const QString &box, const QString &text)
+    {
+        auto *edit = w<QLineEdit>(box);
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClicks(edit, text);
+    }
+
+    QList<QVariantList> bills()
+    {
+        return f.data.rows(Database::BillS, "SELECT Bno, bdate, amt FROM Billl ORDER BY _key");
+    }
+    QStringList messages() const
+    {
+        QStringList out;
+        for (const ShownBox &b : f.dialogs.messages())
+            out << b.text;
+        return out;
+    }
+
+    // The worked example: 120 x 2 and 85.5 x 1, taxed.
+    void taxWorkedExample()
+    {
+        add();
+        selectFood(1);
+        add();
+        type("Text1", "2");
+        press("Command2");
+    }
+
+    FlowFixture f;
+};
+
+// Everything the operator can see of the bill, to show that something changed nothing.
+QStringList screenState(const Bill &b)
+{
+    QStringList state;
+    for (QWidget *w : b.screen()->findChildren<QWidget *>()) {
+        if (w->objectName().isEmpty() || w->objectName().startsWith("qt_"))
+            continue;
+        QString s = w->objectName() + (w->isVisible() ? " shown" : " hidden") +
+                    (w->isEnabled() ? " enabled" : " disabled");
+        if (auto *label = qobject_cast<QLabel *>(w))
+            s += " " + label->text();
+        if (auto *box = qobject_cast<QLineEdit *>(w))
+            s += " " + box->text();
+        state << s;
+    }
+    return state;
+}
+
+QVariantList row(const QVariant &bno, const QVariant &date, const QVariant &amt)
+{
+    return {bno, date, amt};
+}
+
+// A row left by a bill closed unsettled: its number, no date, no amount.
+bool numberedOnly(const QVariantList &r, int bno)
+{
+    return r.size() == 3 && r[0].toInt() == bno && r[1].isNull() && r[2].isNull();
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(QList<Food>)
+
+class TestBillScreen : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+
+    void opensAsDesigned();
+    void billNumberFollowsTheLastStoredRow_data();
+    void billNumberFollowsTheLastStoredRow();
+    void clockWritesTodayOnEveryTick();
+
+    void addAndRevertThroughTheStacks_data();
+    void addAndRevertThroughTheStacks();
+    void addTakesTheSelectedFoodItem();
+    void addRefusesWhatCannotBeBilled_data();
+    void addRefusesWhatCannotBeBilled();
+
+    void workedExampleStoresOneRow();
+    void clearOpensTheNextBill();
+    void unsettledExitLeavesTheNumberedRow();
+    void closingTheWindowIsExit();
+    void discountChecks_data();
+    void discountChecks();
+    void badQuantityStopsCalculateGst_data();
+    void badQuantityStopsCalculateGst();
+    void secondNetPressStoresNothing();
+    void storeFailureWhileSettling_data();
+    void storeFailureWhileSettling();
+    void discountBoxTakesDigitsOnly();
+
+    void printWritesTheBillAsItStands_data();
+    void printWritesTheBillAsItStands();
+    void cancelledPrintChangesNothing();
+
+private:
+    QTemporaryDir m_settings;
+};
+
+void TestBillScreen::initTestCase()
+{
+    QVERIFY(m_settings.isValid());
+    // The restaurant's address comes from settings; these tests keep theirs apart.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
+}
+
+void TestBillScreen::init()
+{
+    QSettings(QStringLiteral("Kovrano"), QStringLiteral("Kovrano")).remove(QStringLiteral("bill"));
+}
+
+void TestBillScreen::opensAsDesigned()
+{
+    Bill b;
+    QVERIFY(b.open());
+    BillScreen *s = b.screen();
+    QVERIFY(s && s->isWindow());
+    QCOMPARE(s->windowTitle(), QString());
+
+    for (int i = 0; i < ItemLineCount; ++i) {
+        QCOMPARE(b.text(LineNumberLabelNames[i]), QString::number(i + 1));
+        QCOMPARE(b.text(ItemLabelNames[i]), QString());
+        QCOMPARE(b.text(PriceLabelNames[i]), QString());
+        QCOMPARE(b.text(QuantityBoxNames[i]), QString("1"));
+        QVERIFY(b.enabled(QuantityBoxNames[i]));
+        QCOMPARE(b.text(AmountBoxNames[i]), QString("0"));
+        QVERIFY(!b.enabled(AmountBoxNames[i]));
+        // Every button of both stacks is visible; the Adds enabled, the Reverts not.
+        QVERIFY(b.shown(AddButtonNames[i]) && b.enabled(AddButtonNames[i]));
+        QVERIFY(b.shown(RevertButtonNames[i]) && !b.enabled(RevertButtonNames[i]));
+    }
+    QCOMPARE(b.topOfStack("Command1")->objectName(), QString("Command1"));
+    QCOMPARE(b.topOfStack("Command9")->objectName(), QString("Command9"));
+
+    QCOMPARE(b.text("Text7"), QString("0"));
+    for (const char *value : {"Label38", "Label40", "Label41", "Label42", "Label11"})
+        QCOMPARE(b.text(value), QString());
+    QVERIFY(b.enabled("Command2"));
+    QVERIFY(!b.enabled("Command3"));
+    QVERIFY(!b.enabled("Command15"));
+    QVERIFY(b.enabled("Command17") && b.enabled("Command16"));
+    QVERIFY(!b.shown("Image1") && !b.shown("Label43"));
+
+    QCOMPARE(b.text("Label1"), QString("Hotel Velmora"));
+    QCOMPARE(b.text("Label2"), QString("12 Lake Road"));
+    QCOMPARE(b.text("Label3"), QString("Udaipur, Rajasthan 313001, India"));
+    QCOMPARE(b.text("Label5"), QString("9876543210"));
+    QCOMPARE(b.text("Label7"), QString("029-41234567"));
+
+    // The record sources and their bound controls are not seen.
+    for (const char *name : {"Adodc1", "Adodc2", "Adodc3", "Adodc4"})
+        QVERIFY(!s->findChild<RecordSource *>(name)->isVisible());
+    for (const char *name : {"Label45", "Label46", "Label47", "Text15", "Text16", "Text17"})
+        QVERIFY(!b.shown(name));
+
+    // The food list shows ID, Items, Price, and the operator cannot change it.
+    auto *grid = b.w<QTableView>("DataGrid1");
+    QCOMPARE(grid->model()->columnCount(), 3);
+    QCOMPARE(grid->model()->headerData(1, Qt::Horizontal).toString(), QString("Items"));
+    QCOMPARE(grid->model()->rowCount(), kMenu.size());
+    QCOMPARE(grid->editTriggers(), QAbstractItemView::NoEditTriggers);
+    auto *tables = b.w<QComboBox>("DataCombo2");
+    QCOMPARE(tables->count(), 3);
+    QCOMPARE(tables->itemText(2), QString("3"));
+    QCOMPARE(tables->currentText(), QString());
+}
+
+void TestBillScreen::billNumberFollowsTheLastStoredRow_data()
+{
+    QTest::addColumn<QVariantList>("stored");
+    QTest::addColumn<QString>("next");
+    QTest::newRow("last is 17") << QVariantList{3, 17} << "18";
+    QTest::newRow("last 5 after 9") << QVariantList{9, 5} << "6";
+    QTest::newRow("no bill yet") << QVariantList{} << "1";
+    QTest::newRow("last has no number") << QVariantList{4, QVariant()} << "1";
+    QTest::newRow("last starts with letters") << QVariantList{4, "B12"} << "1";
+}
+
+void TestBillScreen::billNumberFollowsTheLastStoredRow()
+{
+    QFETCH(QVariantList, stored);
+    QFETCH(QString, next);
+    Bill b(kMenu, stored);
+    QVERIFY(b.open());
+    QCOMPARE(b.text("Label48"), next);
+    QCOMPARE(b.text("Text15"), next);
+    QCOMPARE(b.bills().size(), stored.size()); // opening stores nothing
+}
+
+void TestBillScreen::clockWritesTodayOnEveryTick()
+{
+    Bill b;
+    QVERIFY(b.open());
+    auto *timer = b.screen()->findChild<QTimer *>("Timer1");
+    QVERIFY(timer && timer->isActive());
+    QCOMPARE(timer->interval(), 1000);
+    QCOMPARE(b.text("Label11"), QString());
+    b.f.clock.set(QDateTime(QDate(2026, 12, 12), QTime(23, 59, 59)));
+    b.screen()->tick();
+    QCOMPARE(b.text("Label11"), QString("12/12/2026"));
+    b.f.clock.set(QDateTime(QDate(2026, 12, 13), QTime(0, 0, 0)));
+    b.screen()->tick();
+    QCOMPARE(b.text("Label11"), QString("13/12/2026"));
+}
+
+void TestBillScreen::addAndRevertThroughTheStacks_data()
+{
+    QTest::addColumn<QString>("presses"); // A: the Add on top, R: the Revert on top
+    QTest::addColumn<int>("filled");      // lines 1..filled hold the first food item
+    QTest::addColumn<QString>("topAdd");
+    QTest::addColumn<bool>("addEnabled");
+    QTest::addColumn<QString>("topRevert");
+    QTest::addColumn<bool>("revertEnabled");
+
+    QTest::newRow("none") << "" << 0 << "Command1" << true << "Command9" << false;
+    QTest::newRow("one") << "A" << 1 << "Command4" << true << "Command9" << true;
+    QTest::newRow("one reverted") << "AR" << 0 << "Command1" << true << "Command9" << false;
+    QTest::newRow("three reverted") << "AAAR" << 2 << "Command5" << true << "Command10" << false;
+    QTest::newRow("reverted and added")
+        << "AAARA" << 3 << "Command6" << true << "Command10" << true;
+    QTest::newRow("revert only once") << "AAARR" << 2 << "Command5" << true << "Command10" << false;
+    QTest::newRow("five") << "AAAAA" << 5 << "Command8" << true << "Command13" << true;
+    QTest::newRow("six") << "AAAAAA" << 6 << "Command8" << false << "Command14" << true;
+    QTest::newRow("seventh add refused")
+        << "AAAAAAA" << 6 << "Command8" << false << "Command14" << true;
+    QTest::newRow("six, line 6 reverted")
+        << "AAAAAAR" << 5 << "Command8" << true << "Command14" << false;
+    QTest::newRow("line 6 again") << "AAAAAARA" << 6 << "Command8" << false << "Command14" << true;
+}
+
+void TestBillScreen::addAndRevertThroughTheStacks()
+{
+    QFETCH(QString, presses);
+    QFETCH(int, filled);
+    QFETCH(QString, topAdd);
+    QFETCH(bool, addEnabled);
+    QFETCH(QString, topRevert);
+    QFETCH(bool, revertEnabled);
+
+    Bill b;
+    QVERIFY(b.open());
+    b.type("Text3", "4"); // quantities stay as typed whatever the stacks do
+    for (QChar p : presses)
+        p == 'A' ? b.add() : b.revert();
+
+    for (int i = 0; i < ItemLineCount; ++i) {
+        const bool used = i < filled;
+        QCOMPARE(b.text(ItemLabelNames[i]), used ? QString("Paneer Tikka") : QString());
+        QCOMPARE(b.text(PriceLabelNames[i]), used ? QString("120") : QString());
+        QCOMPARE(b.text(QuantityBoxNames[i]), i == 2 ? QString("4") : QString("1"));
+        QCOMPARE(b.text(AmountBoxNames[i]), QString("0"));
+    }
+    QPushButton *add = b.topOfStack("Command1");
+    QCOMPARE(add->objectName(), topAdd);
+    QCOMPARE(add->isEnabled(), addEnabled);
+    QPushButton *revert = b.topOfStack("Command9");
+    QCOMPARE(revert->objectName(), topRevert);
+    QCOMPARE(revert->isEnabled(), revertEnabled);
+    QVERIFY(b.messages().isEmpty());
+}
+
+void TestBillScreen::addTakesTheSelectedFoodItem()
+{
+    Bill b;
+    QVERIFY(b.open());
+    b.add(); // nothing selected yet: the first row
+    b.selectFood(2);
+    b.add();
+    b.add(); // the same row again
+    b.selectFood(1);
+    b.add();
+    const QStringList items{"Paneer Tikka", "Masala Dosa", "Masala Dosa", "Dal Makhani"};
+    const QStringList prices{"120", "12.345", "12.345", "85.5"};
+    for (int i = 0; i < items.size(); ++i) {
+        QCOMPARE(b.text(ItemLabelNames[i]), items[i]);
+        QCOMPARE(b.text(PriceLabelNames[i]), prices[i]);
+    }
+}
+
+void TestBillScreen::addRefusesWhatCannotBeBilled_data()
+{
+    QTest::addColumn<QList<Food>>("foods");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("empty food list") << QList<Food>{} << "The food list is empty";
+    QTest::newRow("item without a price")
+        << QList<Food>{{"Lassi", QVariant()}} << "The food item \"Lassi\" has no price";
+}
+
+void TestBillScreen::addRefusesWhatCannotBeBilled()
+{
+    QFETCH(QList<Food>, foods);
+    QFETCH(QString, message);
+    Bill b(foods);
+    QVERIFY(b.open());
+    b.add();
+    QCOMPARE(b.f.dialogs.messages().size(), 1);
+    QVERIFY2(b.messages().first().startsWith(message), qPrintable(b.messages().first()));
+    QCOMPARE(b.f.dialogs.messages().first().icon, MessageIcon::Critical);
+    QCOMPARE(b.text("Label9"), QString());
+    QCOMPARE(b.text("Label22"), QString());
+    QCOMPARE(b.topOfStack("Command1")->objectName(), QString("Command1"));
+    QVERIFY(!b.topOfStack("Command9")->isEnabled());
+}
+
+void TestBillScreen::workedExampleStoresOneRow()
+{
+    Bill b;
+    QVERIFY(b.open());
+    b.screen()->tick();
+    b.taxWorkedExample();
+    QCOMPARE(b.text("Text8"), QString("240"));
+    QCOMPARE(b.text("Text9"), QString("85.5"));
+    for (const char *unused : {"Text10", "Text11", "Text12", "Text13"})
+        QCOMPARE(b.text(unused), QString("0"));
+    QCOMPARE(b.text("Label38"), QString("325.5"));
+    QCOMPARE(b.text("Label40"), QString("8.1375"));
+    QCOMPARE(b.text("Label41"), QString("8.1375"));
+    QVERIFY(!b.enabled("Command2") && b.enabled("Command3") && !b.enabled("Command15"));
+
+    // A quantity typed after "Calculate GST" does not reach the totals.
+    b.type("Text2", "5");
+    QCOMPARE(b.text("Text9"), QString("85.5"));
+
+    // The row must be in the table, as another reader sees it, when the greeting appears.
+    QList<QVariantList> whenGreeted;
+    struct OnShow : QObject
+    {
+        std::function<void()> run;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::Show)
+                run();
+            return false;
+        }
+    } onShow;
+    onShow.run = [&] { whenGreeted = b.bills(); };
+    b.w("Label43")->installEventFilter(&onShow);
+
+    b.type("Text7", "41");
+    b.press("Command3");
+    QVERIFY(b.messages().isEmpty());
+    QCOMPARE(b.text("Label42"), QString("300.775"));
+    QVERIFY(b.shown("Image1") && b.shown("Label43"));
+    QCOMPARE(b.text("Label43"), QString("Thank You Visit Again"));
+    QVERIFY(!b.enabled("Command2") && b.enabled("Command3") && b.enabled("Command15"));
+
+    const QList<QVariantList> expected{row(17, "2026-12-01", 10.0), row(18, "2026-12-12", 300.775)};
+    QCOMPARE(whenGreeted, expected);
+    QCOMPARE(b.bills(), expected);
+    QCOMPARE(b.bills().last()[2].toDouble(), 300.775);
+}
+
+void TestBillScreen::clearOpensTheNextBill()
+{
+    Bill b;
+    QVERIFY(b.open());
+    BillScreen *first = b.screen();
+    b.press("Command2"); // no line used: gross 0, taxes 0
+    QCOMPARE(b.text("Label38"), QString("0"));
+    QCOMPARE(b.text("Label40"), QString("0"));
+    b.press("Command3");
+    QCOMPARE(b.text("Label42"), QString("0"));
+    b.press("Command15");
+    FlowFixture::settle();
+    QVERIFY(b.screen() && b.screen() != first);
+    QCOMPARE(b.f.flow->front(), S::Form4);
+    QCOMPARE(b.text("Label48"), QString("19"));
+    QCOMPARE(b.text("Label38"), QString());
+    QVERIFY(!b.enabled("Command15"));
+    // The settled bill with amount 0 and nothing else: the row begun after storing was dropped.
+    const QList<QVariantList> bills = b.bills();
+    QCOMPARE(bills.size(), 2);
+    QCOMPARE(bills.last(), row(18, "2026-12-12", 0.0));
+}
+
+void TestBillScreen::unsettledExitLeavesTheNumberedRow()
+{
+    Bill b;
+    QVERIFY(b.open());
+    b.screen()->tick();
+    b.taxWorkedExample();
+    b.press("Command16");
+    FlowFixture::settle();
+    QVERIFY(!b.f.flow->isOpen(S::Form4));
+    QVERIFY(b.f.flow->isOpen(S::Form5));
+    // No settled bill: the row holds the number only.
+    QCOMPARE(b.bills().size(), 2);
+    QVERIFY(numberedOnly(b.bills().last(), 18));
+    QVERIFY(b.open());
+    QCOMPARE(b.text("Label48"), QString("19"));
+}
+
+void TestBillScreen::closingTheWindowIsExit()
+{
+    Bill b;
+    QVERIFY(b.open());
+    b.screen()->close();
+    FlowFixture::settle();
+    QVERIFY(!b.f.flow->isOpen(S::Form4));
+    QVERIFY(b.f.flow->isOpen(S::Form5));
+    QCOMPARE(b.bills().size(), 2);
+    QVERIFY(numberedOnly(b.bills().last(), 18));
+}
+
+void TestBillScreen::discountChecks_data()
+{
+    // One line of 100: gross 100, taxes 2.5 each, 105 before the discount.
+    QTest::addColumn<QString>("discount");
+    QTest::addColumn<bool>("typed");     // typed through the keys, or pasted past the filter
+    QTest::addColumn<QString>("result"); // the net total, or the start of the message
+    QTest::newRow("none") << "0" << true << "105";
+    QTest::newRow("some") << "41" << true << "64";
+    QTest::newRow("all of it") << "105" << true << "0";
+    QTest::newRow("more than all") << "106" << true << "Discount Should Less Than Gross Amount";
+    QTest::newRow("negative") << "-5" << false << "Discount Should Greater Than ZERO ";
+    QTest::newRow("emptied") << "" << true << "The discount box is empty.";
+    QTest::newRow("digits apart") << "1 2" << true << "The discount \"1 2\" is not a number.";
+}
+
+void TestBillScreen::discountChecks()
+{
+    QFETCH(QString, discount);
+    QFETCH(bool, typed);
+    QFETCH(QString, result);
+    Bill b({{"Thali", 100}});
+    QVERIFY(b.open());
+    b.add();
+    b.press("Command2");
+    if (typed)
+        b.type("Text7", discount);
+    else
+        b.w<QLineEdit>("Text7")->setText(discount);
+    QCOMPARE(b.text("Text7"), discount);
+    b.press("Command3");
+
+    const bool settles = !result.at(0).isLetter();
+    if (settles) {
+        QVERIFY(b.messages().isEmpty());
+        QCOMPARE(b.text("Label42"), result);
+        QCOMPARE(b.bills().last(), row(18, "2026-12-12", result.toDouble()));
+        return;
+    }
+    QCOMPARE(b.f.dialogs.messages().size(), 1);
+    QVERIFY2(b.messages().first().startsWith(result), qPrintable(b.messages().first()));
+    QCOMPARE(b.f.dialogs.messages().first().icon, MessageIcon::Critical);
+    // Still taxed, nothing stored; the operator corrects the discount and presses again.
+    QCOMPARE(b.text("Label42"), QString());
+    QVERIFY(!b.shown("Label43") && !b.enabled("Command15") && b.enabled("Command3"));
+    QCOMPARE(b.bills().size(), 1);
+    b.type("Text7", "5");
+    b.press("Command3");
+    QCOMPARE(b.text("Label42"), QString("100"));
+    QCOMPARE(b.bills().last(), row(18, "2026-12-12", 100.0));
+}
+
+void TestBillScreen::badQuantityStopsCalculateGst_data()
+{
+    QTest::addColumn<QString>("quantity");
+    QTest::newRow("emptied") << "";
+    QTest::newRow("letters") << "two";
+    QTest::newRow("two numbers") << "1 2";
+}
+
+void TestBillScreen::badQuantityStopsCalculateGst()
+{
+    QFETCH(QString, quantity);
+    Bill b;
+    QVERIFY(b.open());
+    b.add();
+    b.add();
+    b.type("Text2", quantity);
+    b.press("Command2");
+    QCOMPARE(b.f.dialogs.messages().size(), 1);
+    QVERIFY2(b.messages().first().startsWith("Line 2:"), qPrintable(b.messages().first()));
+    // Nothing written, not even line 1's amount; the operator corrects it and presses again.
+    QCOMPARE(b.text("Text8"), QString("0"));
+    QCOMPARE(b.text("Label38"), QString());
+    QVERIFY(b.enabled("Command2") && !b.enabled("Command3"));
+    b.type("Text2", "3");
+    b.press("Command2");
+    QCOMPARE(b.text("Text8"), QString("120"));
+    QCOMPARE(b.text("Text9"), QString("360"));
+    QCOMPARE(b.text("Label38"), QString("480"));
+    QCOMPARE(b.text("Label40"), QString("12"));
+}
+
+void TestBillScreen::secondNetPressStoresNothing()
+{
+    Bill b;
+    QVERIFY(b.open());
+    b.taxWorkedExample();
+    b.type("Text7", "41");
+    b.press("Command3");
+    const QList<QVariantList> stored = b.bills();
+    QCOMPARE(stored.size(), 2);
+
+    b.type("Text7", "10");
+    b.press("Command3");
+    b.press("Command3");
+    QCOMPARE(b.bills(), stored);
+    QCOMPARE(b.text("Label42"), QString("300.775"));
+    QCOMPARE(b.f.dialogs.messages().size(), 2);
+    QCOMPARE(b.f.dialogs.messages().first().icon, MessageIcon::Information);
+    QVERIFY(b.messages().first().contains("already stored as bill number 18"));
+
+    // Leaving stores nothing more either.
+    b.press("Command16");
+    FlowFixture::settle();
+    QCOMPARE(b.bills(), stored);
+}
+
+void TestBillScreen::storeFailureWhileSettling_data()
+{
+    QTest::addColumn<QString>("trigger");
+    QTest::addColumn<bool>("thenExit"); // or press "Calculate Net Amt" again
+    const QString refuses = "CREATE TRIGGER fail BEFORE INSERT ON Billl "
+                            "BEGIN SELECT RAISE(FAIL, 'disk full'); END";
+    const QString loses = "CREATE TRIGGER fail AFTER INSERT ON Billl "
+                          "BEGIN DELETE FROM Billl WHERE _key = NEW._key; END";
+    QTest::newRow("store refuses, pressed again") << refuses << false;
+    QTest::newRow("store refuses, then Exit") << refuses << true;
+    QTest::newRow("row does not stay, pressed again") << loses << false;
+    QTest::newRow("row does not stay, then Exit") << loses << true;
+}
+
+void TestBillScreen::storeFailureWhileSettling()
+{
+    QFETCH(QString, trigger);
+    QFETCH(bool, thenExit);
+    Bill b;
+    QVERIFY(b.open());
+    b.screen()->tick();
+    b.taxWorkedExample();
+    b.type("Text7", "41");
+    const QStringList before = screenState(b);
+    b.f.data.exec(Database::BillS, trigger);
+
+    b.press("Command3");
+    QCOMPARE(b.f.dialogs.messages().size(), 1);
+    QVERIFY2(b.messages().first().startsWith("The bill could not be stored"),
+             qPrintable(b.messages().first()));
+    QCOMPARE(b.f.dialogs.messages().first().icon, MessageIcon::Critical);
+    // The taxed state with everything on it, and no row of this bill.
+    QCOMPARE(screenState(b), before);
+    QCOMPARE(b.bills().size(), 1);
+
+    b.f.data.exec(Database::BillS, "DROP TRIGGER fail");
+    if (thenExit) {
+        b.press("Command16");
+        FlowFixture::settle();
+        QCOMPARE(b.bills().size(), 2);
+        QVERIFY(numberedOnly(b.bills().last(), 18));
+        return;
+    }
+    b.press("Command3");
+    QCOMPARE(b.f.dialogs.messages().size(), 1);
+    QCOMPARE(b.text("Label42"), QString("300.775"));
+    QVERIFY(b.shown("Label43") && b.enabled("Command15"));
+    b.press("Command15");
+    FlowFixture::settle();
+    QCOMPARE(b.bills(),
+             (QList<QVariantList>{row(17, "2026-12-01", 10.0), row(18, "2026-12-12", 300.775)}));
+    QCOMPARE(b.text("Label48"), QString("19"));
+}
+
+void TestBillScreen::discountBoxTakesDigitsOnly()
+{
+    Bill b;
+    QVERIFY(b.open());
+    auto *discount = b.w<QLineEdit>("Text7");
+    discount->setFocus();
+    discount->end(false);
+    QTest::keyClicks(discount, "1a5");
+    QCOMPARE(discount->text(), QString("015"));
+    QCOMPARE(b.messages(), QStringList{"Enter Numbers Only 0 To 9"});
+    // The quantity boxes have no filter.
+    b.type("Text1", "2x");
+    QCOMPARE(b.text("Text1"), QString("2x"));
+    QCOMPARE(b.messages().size(), 1);
+}
+
+void TestBillScreen::printWritesTheBillAsItStands_data()
+{
+    QTest::addColumn<bool>("settled");
+    QTest::newRow("before settling") << false;
+    QTest::newRow("settled") << true;
+}
+
+void TestBillScreen::printWritesTheBillAsItStands()
+{
+    QFETCH(bool, settled);
+    const QString pdftotext = QStandardPaths::findExecutable("pdftotext");
+    if (pdftotext.isEmpty())
+        QSKIP("pdftotext is not installed");
+    QSettings settings(QStringLiteral("Kovrano"), QStringLiteral("Kovrano"));
+    settings.setValue("bill/address1", "7 Ghat Street");
+    settings.setValue("bill/landline", "0294-2410000");
+    settings.sync();
+
+    Bill b;
+    QVERIFY(b.open());
+    QCOMPARE(b.text("Label2"), QString("7 Ghat Street"));
+    QCOMPARE(b.text("Label7"), QString("0294-2410000"));
+    b.screen()->tick();
+    b.w<QComboBox>("DataCombo2")->setCurrentIndex(1);
+    b.taxWorkedExample();
+    b.type("Text7", "41");
+    if (settled)
+        b.press("Command3");
+    const QList<QVariantList> stored = b.bills();
+    const QStringList state = screenState(b);
+
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("bill.pdf");
+    b.f.dialogs.answerPrinter(true, [pdf](QPrinter *p) {
+        p->setOutputFormat(QPrinter::PdfFormat);
+        p->setOutputFileName(pdf);
+    });
+    b.press("Command17");
+    QCOMPARE(b.f.dialogs.unusedAnswers(), 0);
+    QVERIFY(b.messages().isEmpty());
+    QCOMPARE(screenState(b), state);
+    QCOMPARE(b.bills(), stored);
+
+    QProcess convert;
+    convert.start(pdftotext, {"-layout", pdf, "-"});
+    QVERIFY(convert.waitForFinished(30000));
+    const QString text = QString::fromUtf8(convert.readAllStandardOutput());
+    for (const char *expected :
+         {"Hotel Velmora", "7 Ghat Street", "Udaipur, Rajasthan 313001, India", "9876543210",
+          "0294-2410000", "Bill No:- 18", "Table No:- 2", "Date:- 12/12/2026", "Paneer Tikka",
+          "Dal Makhani", "120", "240", "85.5", "325.5", "8.1375", "41"})
+        QVERIFY2(text.contains(expected),
+                 qPrintable(QString(expected) + " is missing from:\n" + text));
+    QVERIFY(!text.contains("Masala Dosa"));
+    QCOMPARE(text.contains("300.775"), settled);
+    QCOMPARE(text.contains("Thank You Visit Again"), settled);
+}
+
+void TestBillScreen::cancelledPrintChangesNothing()
+{
+    Bill b;
+    QVERIFY(b.open());
+    b.taxWorkedExample();
+    const QStringList state = screenState(b);
+    b.f.dialogs.answerPrinter(false);
+    b.press("Command17");
+    QCOMPARE(b.f.dialogs.shown().size(), 1);
+    QCOMPARE(b.f.dialogs.shown().first().kind, ShownBox::Printer);
+    QCOMPARE(screenState(b), state);
+    QCOMPARE(b.bills().size(), 1);
+}
+
+QTEST_MAIN(TestBillScreen)
+#include "tst_billscreen.moc"
