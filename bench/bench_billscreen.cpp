@@ -1,0 +1,145 @@
+// Opening the bill screen (construct, load, close) with 10 and with 1,000,000 stored bills: the
+// screen reads the last bill only, so the cost must not grow with the bills table. At the end
+// the program prints the ratio of the two (target: at most 1.5).
+
+#include "app/core/clock.h"
+#include "app/core/dialogs.h"
+#include "app/core/screen.h"
+#include "billing/billscreen.h"
+#include "data/store.h"
+
+#include <QApplication>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+
+using namespace kovrano;
+
+namespace {
+
+struct Filled
+{
+    QTemporaryDir dir;
+    std::unique_ptr<Store> store;
+};
+
+Store &storeWithBills(int rows)
+{
+    static std::map<int, std::unique_ptr<Filled>> cache;
+    auto &slot = cache[rows];
+    if (!slot) {
+        slot = std::make_unique<Filled>();
+        slot->store = Store::sqlite(slot->dir.path());
+        QString error;
+        if (!slot->store->open(&error))
+            qFatal("%s", qPrintable(error));
+        {
+            Connection c = slot->store->connect(Database::BillS);
+            QSqlDatabase db = c.database();
+            db.transaction();
+            QSqlQuery q(db);
+            q.prepare("INSERT INTO Billl (Bno, bdate, amt) VALUES (?, '2026-12-12', ?)");
+            for (int i = 1; i <= rows; ++i) {
+                q.addBindValue(i);
+                q.addBindValue(i * 1.5);
+                q.exec();
+            }
+            db.commit();
+        }
+        // A restaurant's menu and tables.
+        Connection c = slot->store->connect(Database::Table);
+        QSqlDatabase db = c.database();
+        db.transaction();
+        QSqlQuery q(db);
+        q.prepare("INSERT INTO Food (ID, Items, Price) VALUES (?, ?, ?)");
+        for (int i = 1; i <= 80; ++i) {
+            q.addBindValue(i);
+            q.addBindValue(QString("Item %1").arg(i));
+            q.addBindValue(50 + i * 2.5);
+            q.exec();
+        }
+        q.prepare("INSERT INTO REST_TABLE (Tableno) VALUES (?)");
+        for (int t = 1; t <= 20; ++t) {
+            q.addBindValue(t);
+            q.exec();
+        }
+        db.commit();
+    }
+    return *slot->store;
+}
+
+// No box may come up while measuring: a message means the screen could not open.
+class NoDialogs : public Dialogs
+{
+public:
+    void message(QWidget *, const QString &text, const QString &, MessageIcon) override
+    {
+        qFatal("message while measuring: %s", qPrintable(text));
+    }
+    std::optional<QString> input(QWidget *, const QString &, const QString &, const QString &,
+                                 bool) override
+    {
+        return std::nullopt;
+    }
+    QString openFile(QWidget *, const QString &, const QString &) override { return QString(); }
+    bool choosePrinter(QWidget *, QPrinter *) override { return false; }
+};
+
+class NoNavigator : public Navigator
+{
+public:
+    void fire(Transition, ScreenId) override {}
+    void setStartPanel(bool) override {}
+};
+
+void BM_OpenBillScreen(benchmark::State &state)
+{
+    Store &store = storeWithBills(int(state.range(0)));
+    NoDialogs dialogs;
+    FixedClock clock;
+    NoNavigator navigator;
+    ScreenContext context{dialogs, clock, store, navigator};
+    for (auto _ : state) {
+        BillScreen screen(context);
+        if (!screen.load())
+            state.SkipWithError("the bill screen did not open");
+        // Closing saves the unsettled bill's numbered row, as it does for the operator.
+        screen.prepareClose();
+    }
+}
+BENCHMARK(BM_OpenBillScreen)->Arg(10)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// Keeps the console output and notes the time of each size, for the ratio.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &run : runs)
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+                times[run.benchmark_name()] = run.GetAdjustedRealTime();
+    }
+    std::map<std::string, double> times;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto small = reporter.times.find("BM_OpenBillScreen/10");
+    const auto large = reporter.times.find("BM_OpenBillScreen/1000000");
+    if (small != reporter.times.end() && large != reporter.times.end() && small->second > 0)
+        std::printf("Opening with 1,000,000 bills / with 10 bills: %.2f (target: at most 1.5)\n",
+                    large->second / small->second);
+    benchmark::Shutdown();
+    return 0;
+}
