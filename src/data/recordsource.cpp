@@ -498,20 +498,38 @@ bool RecordSource::savePending()
         q.addBindValue(v);
     if (m_position == Position::OnRow)
         q.addBindValue(m_key);
-    if (!q.exec())
+    // One explicit transaction, so that a failure at commit time (a full disk) is seen and
+    // reported instead of passing for a stored row.
+    QSqlDatabase db = m_connection.database();
+    if (!db.transaction())
         return fail(QStringLiteral("The record could not be saved: %1. What you typed is kept.")
-                        .arg(q.lastError().text()));
+                        .arg(db.lastError().text()));
+    auto abandon = [&](const QString &why) {
+        q.finish();
+        db.rollback();
+        return fail(QStringLiteral("The record could not be saved%1. What you typed is kept.").arg(why));
+    };
+    if (!q.exec())
+        return abandon(QStringLiteral(": ") + q.lastError().text());
+    qint64 newKey = -1;
     if (m_position == Position::Adding) {
         if (!q.next())
-            return fail(QStringLiteral("The record could not be saved. What you typed is kept."));
-        m_key = q.value(0).toLongLong();
-        m_maxKey = std::max(m_maxKey, m_key);
-        m_empty = false;
+            return abandon(QString());
+        newKey = q.value(0).toLongLong();
     } else if (q.numRowsAffected() == 0) {
-        return fail(QStringLiteral("The record could not be saved: it was deleted meanwhile. "
-                                   "What you typed is kept."));
+        return abandon(QStringLiteral(": it was deleted meanwhile"));
     }
     q.finish();
+    if (!db.commit()) {
+        const QString why = db.lastError().text();
+        db.rollback();
+        return fail(QStringLiteral("The record could not be saved: %1. What you typed is kept.").arg(why));
+    }
+    if (m_position == Position::Adding) {
+        m_key = newKey;
+        m_maxKey = std::max(m_maxKey, m_key);
+        m_empty = false;
+    }
     // What is stored now is what the boxes show; columns without a box keep their values.
     QVariantList stored = m_position == Position::OnRow ? m_values : QVariantList();
     while (stored.size() < m_table->columns.size())

@@ -28,6 +28,7 @@ private slots:
     void uncheckedCallsAreQuiet();
     void deleteRemovesTheRowAndMovesOn();
     void refusedSaveKeepsTheTypedValues();
+    void failureAtCommitIsNotTakenForAStoredRow();
     void filterTakesTheValueAsAValue();
     void rowsAddedElsewhereAppearAfterRefresh();
     void lastRowIsTheLastAddedNotTheLargest();
@@ -238,6 +239,31 @@ void TestRecordSource::refusedSaveKeepsTheTypedValues()
     id.setText("12");
     QVERIFY(rs.close());
     QCOMPARE(t.scalar(Database::Table, "SELECT Items FROM Food WHERE ID = 12").toString(), QString("Changed"));
+}
+
+void TestRecordSource::failureAtCommitIsNotTakenForAStoredRow()
+{
+    TempStore t;
+    // A check that the store makes only when the row is committed.
+    t.exec(Database::BillS, "CREATE TABLE parent (id INTEGER PRIMARY KEY)");
+    t.exec(Database::BillS, "CREATE TABLE child (pid INTEGER REFERENCES parent(id) DEFERRABLE INITIALLY DEFERRED)");
+    t.exec(Database::BillS, "CREATE TRIGGER late AFTER INSERT ON Billl BEGIN INSERT INTO child VALUES (999); END");
+    RecordSource rs(t.store(), Database::BillS, "Adodc4");
+    QSignalSpy failures(&rs, &RecordSource::storeFailed);
+    QLineEdit bno;
+    rs.bind(&bno, "Bno");
+    rs.setRecordSource("Billl");
+    QVERIFY(rs.refresh());
+    QVERIFY(rs.addNew());
+    bno.setText("18");
+    QVERIFY(!rs.addNew());
+    QCOMPARE(failures.count(), 1);
+    QVERIFY(rs.isAdding());
+    QCOMPARE(bno.text(), QString("18"));
+    QCOMPARE(t.scalar(Database::BillS, "SELECT count(*) FROM Billl").toInt(), 0);
+    t.exec(Database::BillS, "DROP TRIGGER late");
+    QVERIFY(rs.addNew()); // stored once the store accepts it
+    QCOMPARE(t.scalar(Database::BillS, "SELECT Bno FROM Billl").toInt(), 18);
 }
 
 void TestRecordSource::filterTakesTheValueAsAValue()
