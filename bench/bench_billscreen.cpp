@@ -7,6 +7,7 @@
 #include "app/core/screen.h"
 #include "billing/billscreen.h"
 #include "data/store.h"
+#include "filledstore.h"
 
 #include <QApplication>
 #include <QSqlQuery>
@@ -20,37 +21,15 @@ using namespace kovrano;
 
 namespace {
 
-struct Filled
-{
-    QTemporaryDir dir;
-    std::unique_ptr<Store> store;
-};
-
+// A store with the bills, and a restaurant's menu and tables once per size.
 Store &storeWithBills(int rows)
 {
-    static std::map<int, std::unique_ptr<Filled>> cache;
-    auto &slot = cache[rows];
-    if (!slot) {
-        slot = std::make_unique<Filled>();
-        slot->store = Store::sqlite(slot->dir.path());
-        QString error;
-        if (!slot->store->open(&error))
-            qFatal("%s", qPrintable(error));
-        {
-            Connection c = slot->store->connect(Database::BillS);
-            QSqlDatabase db = c.database();
-            db.transaction();
-            QSqlQuery q(db);
-            q.prepare("INSERT INTO Billl (Bno, bdate, amt) VALUES (?, '2026-12-12', ?)");
-            for (int i = 1; i <= rows; ++i) {
-                q.addBindValue(i);
-                q.addBindValue(i * 1.5);
-                q.exec();
-            }
-            db.commit();
-        }
+    static std::map<int, bool> furnished;
+    bench::FilledStore &slot = bench::storeWithBills(rows);
+    if (!furnished[rows]) {
+        furnished[rows] = true;
         // A restaurant's menu and tables.
-        Connection c = slot->store->connect(Database::Table);
+        Connection c = slot.store->connect(Database::Table);
         QSqlDatabase db = c.database();
         db.transaction();
         QSqlQuery q(db);
@@ -66,9 +45,10 @@ Store &storeWithBills(int rows)
             q.addBindValue(t);
             q.exec();
         }
+        q.finish();
         db.commit();
     }
-    return *slot->store;
+    return *slot.store;
 }
 
 // No box may come up while measuring: a message means the screen could not open.

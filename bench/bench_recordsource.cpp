@@ -3,6 +3,7 @@
 
 #include "data/recordsource.h"
 #include "data/store.h"
+#include "filledstore.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -15,39 +16,9 @@ using namespace kovrano;
 
 namespace {
 
-struct Filled {
-    QTemporaryDir dir;
-    std::unique_ptr<Store> store;
-};
-
-Store &storeWithBills(int rows)
-{
-    static std::map<int, std::unique_ptr<Filled>> cache;
-    auto &slot = cache[rows];
-    if (!slot) {
-        slot = std::make_unique<Filled>();
-        slot->store = Store::sqlite(slot->dir.path());
-        QString error;
-        if (!slot->store->open(&error))
-            qFatal("%s", qPrintable(error));
-        Connection c = slot->store->connect(Database::BillS);
-        QSqlDatabase db = c.database();
-        db.transaction();
-        QSqlQuery q(db);
-        q.prepare("INSERT INTO Billl (Bno, bdate, amt) VALUES (?, '2026-12-12', ?)");
-        for (int i = 1; i <= rows; ++i) {
-            q.addBindValue(i);
-            q.addBindValue(i * 1.5);
-            q.exec();
-        }
-        db.commit();
-    }
-    return *slot->store;
-}
-
 void BM_OpenAndMoveLast(benchmark::State &state)
 {
-    Store &store = storeWithBills(int(state.range(0)));
+    Store &store = *bench::storeWithBills(int(state.range(0))).store;
     for (auto _ : state) {
         RecordSource rs(store, Database::BillS, "Adodc3");
         rs.setRecordSource("Billl");
