@@ -321,8 +321,9 @@ bool BillScreen::load()
     if (!m_foodModel->query().isActive() || !m_tableModel->query().isActive())
         return false;
     m_foods->setModel(m_foodModel);
+    // The item's name takes the room; number and price as wide as their contents.
     m_foods->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    m_foods->horizontalHeader()->setStretchLastSection(true);
+    m_foods->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     // Until the operator selects a row, the first one is current.
     if (m_foodModel->rowCount() > 0)
         m_foods->setCurrentIndex(m_foodModel->index(0, 0));
