@@ -32,11 +32,16 @@ bool canShowWindows()
     return qEnvironmentVariableIsSet("DISPLAY") || qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
 }
 
-// A start-up failure: told on the terminal and, where a desktop is there, in a box.
-int refuseToStart(int argc, char **argv, const QString &message)
+// A start-up failure: told on the terminal and, where a desktop is there and the command is
+// not one for the terminal only, in a box.
+int refuseToStart(int argc, char **argv, const QString &message, bool terminalOnly = false)
 {
     std::fprintf(stderr, "kovrano: %s\n", qPrintable(message));
-    if (canShowWindows()) {
+    if (terminalOnly || !canShowWindows())
+        return 2;
+    if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        QMessageBox::critical(nullptr, applicationTitle(), message);
+    } else {
         QApplication app(argc, argv);
         QMessageBox::critical(nullptr, applicationTitle(), message);
     }
@@ -145,13 +150,8 @@ int main(int argc, char **argv)
 
     const QString folder = resolveDataDir(command.dataDir);
     QString error;
-    if (!Store::usableFolder(folder, &error)) {
-        if (command.action == CommandLine::SetAdminPassword) { // a terminal command: no windows
-            std::fprintf(stderr, "kovrano: %s\n", qPrintable(error));
-            return 2;
-        }
-        return refuseToStart(argc, argv, error);
-    }
+    if (!Store::usableFolder(folder, &error))
+        return refuseToStart(argc, argv, error, command.action == CommandLine::SetAdminPassword);
 
     if (command.action == CommandLine::SetAdminPassword) {
         QCoreApplication core(argc, argv);
@@ -167,12 +167,8 @@ int main(int argc, char **argv)
     installFontSubstitutes();
 
     std::unique_ptr<Store> store = Store::sqlite(folder);
-    if (!store->open(&error)) {
-        std::fprintf(stderr, "kovrano: %s\n", qPrintable(error));
-        if (canShowWindows())
-            QMessageBox::critical(nullptr, applicationTitle(), error);
-        return 2;
-    }
+    if (!store->open(&error))
+        return refuseToStart(argc, argv, error);
 
     QtDialogs dialogs;
     SystemClock clock;

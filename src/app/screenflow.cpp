@@ -188,10 +188,8 @@ bool ScreenFlow::closeStartPage()
     for (ScreenId id : open) {
         if (!isChild(id))
             continue;
-        if (!close(id)) {
-            m_startPage->m_closeRefused = true;
+        if (!close(id))
             return false;
-        }
     }
     StartPage *page = m_startPage;
     m_startPage = nullptr;

@@ -20,15 +20,15 @@ StartPage::StartPage(Navigator &navigator, QWidget *parent)
     paintPaleYellow(this);
 
     // The workspace and the start panel share one cell; the panel lies on top while visible.
-    m_holder = new QWidget(this);
-    auto *grid = new QGridLayout(m_holder);
+    auto *holder = new QWidget(this);
+    auto *grid = new QGridLayout(holder);
     grid->setContentsMargins(0, 0, 0, 0);
-    m_workspace = new QMdiArea(m_holder);
+    m_workspace = new QMdiArea(holder);
     m_workspace->setObjectName(QStringLiteral("workspace"));
     m_workspace->setBackground(paleYellow());
     grid->addWidget(m_workspace, 0, 0);
 
-    m_panel = new DesignSurface(QSize(22800, 12135), m_holder);
+    m_panel = new DesignSurface(QSize(22800, 12135), holder);
     m_panel->setObjectName(QStringLiteral("Picture1"));
     paintPaleYellow(m_panel);
     grid->addWidget(m_panel, 0, 0);
@@ -52,7 +52,7 @@ StartPage::StartPage(Navigator &navigator, QWidget *parent)
     start->raise(); // the banner reaches up under the button
     connect(start, &QPushButton::clicked, this, [this] { m_navigator.fire(Transition::T2); });
 
-    setCentralWidget(m_holder);
+    setCentralWidget(holder);
 }
 
 QWidget *StartPage::startPanel() const { return m_panel; }
@@ -73,12 +73,13 @@ void StartPage::closeEvent(QCloseEvent *event)
         return;
     }
     // The operator closed the window: every child screen closes with it.
-    m_closeRefused = false;
+    // The flow marks the page as closed by itself once every child screen has closed; a screen
+    // that cannot store what was typed keeps the page open.
     m_navigator.fire(Transition::T23);
-    if (m_closeRefused)
-        event->ignore();
-    else
+    if (m_closingByFlow)
         event->accept();
+    else
+        event->ignore();
 }
 
 } // namespace kovrano

@@ -22,8 +22,8 @@ public:
     void setStartPanelVisible(bool visible);
     bool startPanelVisible() const;
 
-    // Set by the flow while it closes the page itself, so the close is not treated as the
-    // operator's.
+    // Set by the flow once it has closed every child screen and closes the page itself: the
+    // close is then not the operator's, and an operator's close may go ahead.
     void setClosingByFlow(bool byFlow) { m_closingByFlow = byFlow; }
 
 protected:
@@ -32,11 +32,8 @@ protected:
 private:
     Navigator &m_navigator;
     QMdiArea *m_workspace = nullptr;
-    QWidget *m_holder = nullptr;
     DesignSurface *m_panel = nullptr;
     bool m_closingByFlow = false;
-    bool m_closeRefused = false;
-    friend class ScreenFlow;
 };
 
 } // namespace kovrano

@@ -53,11 +53,6 @@ QVariant SqliteDialect::toStore(ColumnType type, const QVariant &value) const
     return value;
 }
 
-QVariant SqliteDialect::fromStore(ColumnType type, const QVariant &value) const
-{
-    return Dialect::fromStore(type, value);
-}
-
 bool SqliteDialect::prepareConnection(QSqlDatabase &db, QString *error) const
 {
     QSqlQuery q(db);

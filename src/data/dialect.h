@@ -24,7 +24,8 @@ public:
     // Values as the driver stores and returns them.
     virtual QVariant toStore(ColumnType type, const QVariant &value) const;
     virtual QVariant fromStore(ColumnType type, const QVariant &value) const;
-    // Run on every new connection before it is used.
+    // The driver's options for a new connection, and what runs on it before it is used.
+    virtual QString connectOptions() const { return QString(); }
     virtual bool prepareConnection(QSqlDatabase &db, QString *error) const = 0;
 
     // A quoted identifier; names with blanks ("Cust Name") are real names.
@@ -41,7 +42,8 @@ public:
     QString keyColumnDefinition() const override;
     QString todayExpression() const override;
     QVariant toStore(ColumnType type, const QVariant &value) const override;
-    QVariant fromStore(ColumnType type, const QVariant &value) const override;
+    // A writer waits for another terminal's write rather than failing at once.
+    QString connectOptions() const override { return QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"); }
     bool prepareConnection(QSqlDatabase &db, QString *error) const override;
 };
 

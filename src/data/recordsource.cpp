@@ -218,18 +218,10 @@ bool RecordSource::isDirty() const
 bool RecordSource::eof() const { return m_empty || m_position == Position::AfterLast; }
 bool RecordSource::bof() const { return m_empty || m_position == Position::BeforeFirst; }
 
-bool RecordSource::moveFirst()
-{
-    if (!m_refreshed)
-        return true;
-    if (!savePending())
-        return false;
-    if (m_empty)
-        return true;
-    return fetchOne(QString(), QVariant(), false);
-}
+bool RecordSource::moveFirst() { return moveToEnd(false); }
+bool RecordSource::moveLast() { return moveToEnd(true); }
 
-bool RecordSource::moveLast()
+bool RecordSource::moveToEnd(bool last)
 {
     if (!m_refreshed)
         return true;
@@ -237,7 +229,7 @@ bool RecordSource::moveLast()
         return false;
     if (m_empty)
         return true;
-    return fetchOne(QString(), QVariant(), true);
+    return fetchOne(QString(), QVariant(), last);
 }
 
 bool RecordSource::moveNext()
@@ -246,9 +238,8 @@ bool RecordSource::moveNext()
         return true;
     if (!savePending())
         return false;
-    if (m_position == Position::BeforeFirst)
-        return fetchOne(QString(), QVariant(), false);
-    if (m_position != Position::OnRow) // an empty added row was dropped: back to the start
+    // Before the first row, or from an empty added row that was just dropped: the first row.
+    if (m_position != Position::OnRow)
         return fetchOne(QString(), QVariant(), false);
     return fetchOne(keyName() + QStringLiteral(" > ?"), m_key, false);
 }
@@ -259,7 +250,8 @@ bool RecordSource::movePrevious()
         return true;
     if (!savePending())
         return false;
-    if (m_position == Position::AfterLast || m_position != Position::OnRow)
+    // Past the last row, or from an empty added row that was just dropped: the last row.
+    if (m_position != Position::OnRow)
         return fetchOne(QString(), QVariant(), true);
     return fetchOne(keyName() + QStringLiteral(" < ?"), m_key, true);
 }

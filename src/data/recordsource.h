@@ -94,6 +94,7 @@ private:
     };
 
     bool ensureConnection();
+    bool moveToEnd(bool last);
     bool savePending();
     bool fetchOne(const QString &keyCondition, const QVariant &key, bool descending);
     void showRow(const QSqlQuery &q);

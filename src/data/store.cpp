@@ -116,7 +116,7 @@ Connection Store::connect(Database which) const
                              .arg(connectionCounter.fetchAndAddRelaxed(1));
     QSqlDatabase db = QSqlDatabase::addDatabase(m_dialect->driver(), name);
     db.setDatabaseName(location(which));
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    db.setConnectOptions(m_dialect->connectOptions());
     QString error;
     if (!db.open()) {
         error = QStringLiteral("The database \"%1\" cannot be opened: %2")

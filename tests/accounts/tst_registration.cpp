@@ -9,7 +9,6 @@
 #include "fixtures.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -79,19 +78,6 @@ QList<QVariantList> storedAccounts(TempStore &data)
 int accountCount(TempStore &data)
 {
     return data.scalar(Database::Login, R"(SELECT COUNT(*) FROM "Log")").toInt();
-}
-
-// Every file of the store, the write-ahead logs included.
-QByteArray storeBytes(const QString &folder)
-{
-    QByteArray all;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden);
-    while (it.hasNext()) {
-        QFile file(it.next());
-        if (file.open(QIODevice::ReadOnly))
-            all += file.readAll();
-    }
-    return all;
 }
 
 bool containsText(const QByteArray &bytes, const QString &text)
@@ -224,7 +210,7 @@ void TestRegistration::noPasswordReachesTheStoreFiles()
 
     // Read while the program still runs, so that rows still in the write-ahead logs count.
     auto checkFiles = [&] {
-        const QByteArray bytes = storeBytes(f.data.folder());
+        const QByteArray bytes = storeFileBytes(f.data.folder());
         QVERIFY2(containsText(bytes, hint), "the search does not see what was stored");
         QVERIFY(!containsText(bytes, first));
         QVERIFY(!containsText(bytes, second));

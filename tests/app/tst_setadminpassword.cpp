@@ -3,8 +3,8 @@
 
 #include "accounts/adminpassword.h"
 #include "data/store.h"
+#include "fixtures.h"
 
-#include <QDirIterator>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -44,18 +44,6 @@ AdminPassword::Result check(const QString &folder, const QString &typed)
     if (result == AdminPassword::Result::Failed)
         qFatal("admin password: %s", qPrintable(error));
     return result;
-}
-
-QByteArray storeBytes(const QString &folder)
-{
-    QByteArray all;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden);
-    while (it.hasNext()) {
-        QFile file(it.next());
-        if (file.open(QIODevice::ReadOnly))
-            all += file.readAll();
-    }
-    return all;
 }
 
 } // namespace
@@ -115,7 +103,7 @@ void TestSetAdminPassword::readsTheNewPasswordTwice()
     for (const QString &other : refused)
         QCOMPARE(check(folder.path(), other), AdminPassword::Result::Refused);
     if (exitCode == 0)
-        QVERIFY(!storeBytes(folder.path()).contains(password.toUtf8()));
+        QVERIFY(!test::storeFileBytes(folder.path()).contains(password.toUtf8()));
 }
 
 QTEST_GUILESS_MAIN(TestSetAdminPassword)

@@ -1,6 +1,8 @@
 #include "fixtures.h"
 
 #include <QCoreApplication>
+#include <QDirIterator>
+#include <QFile>
 #include <QStandardPaths>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -18,13 +20,7 @@ TempStore::TempStore() : m_store(Store::sqlite(m_dir.path()))
 
 void TempStore::exec(Database db, const QString &sql, const QVariantList &binds)
 {
-    Connection c = m_store->connect(db);
-    QSqlQuery q(c.database());
-    q.prepare(sql);
-    for (const QVariant &v : binds)
-        q.addBindValue(v);
-    if (!q.exec())
-        qFatal("fixture SQL failed: %s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+    rows(db, sql, binds);
 }
 
 QList<QVariantList> TempStore::rows(Database db, const QString &sql, const QVariantList &binds)
@@ -38,7 +34,7 @@ QList<QVariantList> TempStore::rows(Database db, const QString &sql, const QVari
             q.addBindValue(v);
         if (!q.exec())
             qFatal("fixture SQL failed: %s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
-        while (q.next()) {
+        while (q.isSelect() && q.next()) {
             QVariantList row;
             for (int i = 0; i < q.record().count(); ++i)
                 row << q.value(i);
@@ -69,6 +65,18 @@ void FlowFixture::settle()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
+}
+
+QByteArray storeFileBytes(const QString &folder)
+{
+    QByteArray all;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        if (file.open(QIODevice::ReadOnly))
+            all += file.readAll();
+    }
+    return all;
 }
 
 } // namespace kovrano::test

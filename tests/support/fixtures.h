@@ -34,6 +34,10 @@ private:
     QString m_error;
 };
 
+// Every file of a store's folder, the write-ahead logs included, one after another: for
+// searching what reached the disk.
+QByteArray storeFileBytes(const QString &folder);
+
 class FlowFixture
 {
 public:

@@ -76,7 +76,7 @@ void DesignSurface::placeWidget(QWidget *widget, const QString &name, QRect twip
     pl.twips = twips;
     pl.font = font;
     m_placements.append(pl);
-    applyGeometry(widget);
+    applyGeometry(m_placements.last());
     widget->show();
 }
 
@@ -119,7 +119,7 @@ DesignLine *DesignSurface::addLine(const QString &name, QPoint fromTwips, QPoint
     pl.lineFrom = fromTwips;
     pl.lineTo = toTwips;
     m_placements.append(pl);
-    applyGeometry(line);
+    applyGeometry(m_placements.last());
     line->show();
     return line;
 }
@@ -160,21 +160,18 @@ void DesignSurface::relayout()
     m_offset = QPoint(std::max(0, (width() - usedW) / 2), std::max(0, (height() - usedH) / 2));
     for (const Placement &pl : std::as_const(m_placements)) {
         if (pl.widget)
-            applyGeometry(pl.widget);
+            applyGeometry(pl);
     }
 }
 
-void DesignSurface::applyGeometry(QWidget *widget)
+void DesignSurface::applyGeometry(const Placement &placement)
 {
-    auto it = std::find_if(m_placements.begin(), m_placements.end(),
-                           [&](const Placement &p) { return p.widget == widget; });
-    if (it == m_placements.end())
-        return;
+    QWidget *widget = placement.widget;
     const double f = m_scale / kTwipsPerPixel;
     auto px = [&](int twips) { return int(std::lround(twips * f)); };
-    if (it->isLine) {
-        const QPoint a(px(it->lineFrom.x()), px(it->lineFrom.y()));
-        const QPoint b(px(it->lineTo.x()), px(it->lineTo.y()));
+    if (placement.isLine) {
+        const QPoint a(px(placement.lineFrom.x()), px(placement.lineFrom.y()));
+        const QPoint b(px(placement.lineTo.x()), px(placement.lineTo.y()));
         // A rule drawn to the design's edge stays within the surface.
         const QRect box = QRect(a, b).normalized().adjusted(0, 0, 1, 1).translated(m_offset) & rect();
         widget->setGeometry(box);
@@ -182,12 +179,12 @@ void DesignSurface::applyGeometry(QWidget *widget)
         static_cast<DesignLine *>(widget)->setEnds(a - origin, b - origin);
         return;
     }
-    const QRect r(px(it->twips.x()), px(it->twips.y()), std::max(1, px(it->twips.width())),
-                  std::max(1, px(it->twips.height())));
+    const QRect r(px(placement.twips.x()), px(placement.twips.y()), std::max(1, px(placement.twips.width())),
+                  std::max(1, px(placement.twips.height())));
     widget->setGeometry(r.translated(m_offset));
-    if (!it->hasFont)
+    if (!placement.hasFont)
         return;
-    QFont font = makeFont(it->font, m_scale);
+    QFont font = makeFont(placement.font, m_scale);
     // The free fonts that stand in for the design's run a little wider: a one-line caption that
     // would no longer fit its box is set a little smaller rather than cut off.
     if (auto *label = qobject_cast<QLabel *>(widget); label && !label->text().isEmpty()) {

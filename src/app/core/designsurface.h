@@ -89,7 +89,6 @@ protected:
 private:
     void placeWidget(QWidget *widget, const QString &name, QRect twips, const FontSpec &font);
     void relayout();
-    void applyGeometry(QWidget *widget);
 
     struct Placement {
         QPointer<QWidget> widget;
@@ -103,6 +102,7 @@ private:
     double m_scale = 1.0;
     QPoint m_offset;
     QList<Placement> m_placements;
+    void applyGeometry(const Placement &placement);
 };
 
 } // namespace kovrano
