@@ -2,10 +2,10 @@
 // screen reads the last bill only, so the cost must not grow with the bills table. At the end
 // the program prints the ratio of the two (target: at most 1.5).
 
-#include "app/core/clock.h"
-#include "app/core/dialogs.h"
-#include "app/core/screen.h"
 #include "billing/billscreen.h"
+#include "core/clock.h"
+#include "core/dialogs.h"
+#include "core/screen.h"
 #include "data/store.h"
 #include "filledstore.h"
 

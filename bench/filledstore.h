@@ -11,7 +11,8 @@
 
 namespace kovrano::bench {
 
-struct FilledStore {
+struct FilledStore
+{
     QTemporaryDir dir;
     std::unique_ptr<Store> store;
 };

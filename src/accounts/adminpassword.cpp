@@ -4,11 +4,9 @@
 
 #include "data/accountstore.h"
 
-namespace kovrano
-{
+namespace kovrano {
 
-namespace
-{
+namespace {
 // The password a new store starts with. It is hashed into the settings the first time it is
 // needed and never compared as text.
 const char kDefaultPassword[] = "Gr33nT1p";

@@ -7,8 +7,7 @@
 
 #include <QString>
 
-namespace kovrano
-{
+namespace kovrano {
 
 class Store;
 

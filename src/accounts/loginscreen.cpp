@@ -1,12 +1,12 @@
 #include "loginscreen.h"
 
+#include "core/starbox.h"
+#include "core/waitcursor.h"
 #include "passwordhash.h"
-#include "starbox.h"
-#include "waitcursor.h"
 
-#include "app/core/designsurface.h"
-#include "app/core/dialogs.h"
-#include "app/core/look.h"
+#include "core/designsurface.h"
+#include "core/dialogs.h"
+#include "core/look.h"
 #include "data/accountstore.h"
 #include "data/recordsource.h"
 
@@ -15,8 +15,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace kovrano
-{
+namespace kovrano {
 
 LoginScreen::LoginScreen(ScreenContext &context, QWidget *parent)
     : Screen(ScreenId::Form1, context, parent)

@@ -3,15 +3,14 @@
 // A match leads to the main menu; the screen also leads to the registration screen and back to
 // the start page.
 
-#include "app/core/screen.h"
+#include "core/screen.h"
 
 #include <optional>
 
 class QLineEdit;
 class QPushButton;
 
-namespace kovrano
-{
+namespace kovrano {
 
 class LoginScreen : public Screen
 {

@@ -46,8 +46,7 @@ QString hashPassword(const QString &password)
     const SecretBytes bytes(password);
     char encoded[crypto_pwhash_STRBYTES] = {};
     if (crypto_pwhash_str(encoded, bytes.data(), bytes.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                          crypto_pwhash_MEMLIMIT_INTERACTIVE)
-        != 0)
+                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
         return QString();
     return QString::fromLatin1(encoded);
 }
@@ -85,17 +84,16 @@ bool looksLikePasswordHash(const QString &text)
     };
     const auto digit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
     const auto base64 = [](char16_t c) {
-        return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9')
-            || c == u'+' || c == u'/';
+        return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') ||
+               c == u'+' || c == u'/';
     };
     const qsizetype unbounded = text.size();
 
-    return literal(QLatin1String("$argon2id$v=")) && run(digit, 10)
-        && literal(QLatin1String("$m=")) && run(digit, 10)
-        && literal(QLatin1String(",t=")) && run(digit, 10)
-        && literal(QLatin1String(",p=")) && run(digit, 3)
-        && literal(QLatin1String("$")) && run(base64, unbounded)
-        && literal(QLatin1String("$")) && run(base64, unbounded) && at == text.size();
+    return literal(QLatin1String("$argon2id$v=")) && run(digit, 10) &&
+           literal(QLatin1String("$m=")) && run(digit, 10) && literal(QLatin1String(",t=")) &&
+           run(digit, 10) && literal(QLatin1String(",p=")) && run(digit, 3) &&
+           literal(QLatin1String("$")) && run(base64, unbounded) && literal(QLatin1String("$")) &&
+           run(base64, unbounded) && at == text.size();
 }
 
 } // namespace kovrano

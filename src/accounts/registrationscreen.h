@@ -3,12 +3,11 @@
 // password and a password hint. It opens ready for a new account and never shows or changes a
 // stored one. The password reaches the store only as its hash.
 
-#include "app/core/screen.h"
+#include "core/screen.h"
 
 class QLineEdit;
 
-namespace kovrano
-{
+namespace kovrano {
 
 class RegistrationScreen : public Screen
 {

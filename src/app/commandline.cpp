@@ -7,7 +7,10 @@
 
 namespace kovrano {
 
-QString versionText() { return QStringLiteral("Kovrano 1.0"); }
+QString versionText()
+{
+    return QStringLiteral("Kovrano 1.0");
+}
 
 QString helpText()
 {

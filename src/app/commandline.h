@@ -6,7 +6,8 @@
 
 namespace kovrano {
 
-struct CommandLine {
+struct CommandLine
+{
     enum Action { Run, Help, Version, SetAdminPassword, Error } action = Run;
     QString dataDir; // from --data-dir, empty if not given
     QString error;

@@ -2,10 +2,10 @@
 
 #include "accounts/adminpassword.h"
 #include "app/commandline.h"
-#include "app/core/clock.h"
-#include "app/core/dialogs.h"
-#include "app/core/look.h"
 #include "app/screenflow.h"
+#include "core/clock.h"
+#include "core/dialogs.h"
+#include "core/look.h"
 #include "data/store.h"
 
 #include <QApplication>
@@ -173,7 +173,8 @@ int main(int argc, char **argv)
     QtDialogs dialogs;
     SystemClock clock;
     ScreenFlow flow(dialogs, clock, *store);
-    QObject::connect(&flow, &ScreenFlow::allClosed, &app, &QApplication::quit, Qt::QueuedConnection);
+    QObject::connect(&flow, &ScreenFlow::allClosed, &app, &QApplication::quit,
+                     Qt::QueuedConnection);
     flow.start();
     return app.exec();
 }

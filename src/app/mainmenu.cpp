@@ -1,17 +1,16 @@
 #include "mainmenu.h"
 
-#include "app/core/designsurface.h"
-#include "app/core/dialogs.h"
-#include "app/core/look.h"
+#include "core/designsurface.h"
+#include "core/dialogs.h"
+#include "core/look.h"
 #include "menugrid.h"
 
 #include "accounts/adminpassword.h"
-#include "accounts/waitcursor.h"
+#include "core/waitcursor.h"
 
 #include <QPushButton>
 
-namespace kovrano
-{
+namespace kovrano {
 
 MainMenu::MainMenu(ScreenContext &context, QWidget *parent)
     : Screen(ScreenId::Form5, context, parent)

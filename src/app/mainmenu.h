@@ -2,10 +2,9 @@
 // The main menu (Form5): the employee, food item and customer records, a new bill, the reports
 // behind the administrator password, and the way back to the login screen.
 
-#include "app/core/screen.h"
+#include "core/screen.h"
 
-namespace kovrano
-{
+namespace kovrano {
 
 class MainMenu : public Screen
 {

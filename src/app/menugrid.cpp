@@ -1,13 +1,12 @@
 #include "menugrid.h"
 
-#include "app/core/designsurface.h"
-#include "app/core/look.h"
+#include "core/designsurface.h"
+#include "core/look.h"
 
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace kovrano
-{
+namespace kovrano {
 
 DesignSurface *addMenuGrid(QWidget *screen, int line2X, int columnBottom)
 {

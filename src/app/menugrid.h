@@ -7,8 +7,7 @@
 class QPushButton;
 class QWidget;
 
-namespace kovrano
-{
+namespace kovrano {
 
 class DesignSurface;
 

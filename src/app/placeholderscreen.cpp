@@ -1,6 +1,6 @@
 #include "placeholderscreen.h"
 
-#include "app/core/look.h"
+#include "core/look.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -30,7 +30,8 @@ PlaceholderScreen::PlaceholderScreen(ScreenId id, ScreenContext &context, const 
         layout->addWidget(button, 0, Qt::AlignHCenter);
         const Transition row = b.row;
         const ScreenId target = b.target;
-        connect(button, &QPushButton::clicked, this, [this, row, target] { navigator().fire(row, target); });
+        connect(button, &QPushButton::clicked, this,
+                [this, row, target] { navigator().fire(row, target); });
     }
     layout->addStretch();
 }

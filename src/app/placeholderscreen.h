@@ -2,11 +2,12 @@
 // A stand-in for a screen that is not built yet: its caption and the buttons that lead on, so
 // that the whole flow can be walked.
 
-#include "app/core/screen.h"
+#include "core/screen.h"
 
 namespace kovrano {
 
-struct PlaceholderButton {
+struct PlaceholderButton
+{
     QString name;
     QString caption;
     Transition row;

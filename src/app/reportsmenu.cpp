@@ -1,12 +1,11 @@
 #include "reportsmenu.h"
 
-#include "app/core/designsurface.h"
+#include "core/designsurface.h"
 #include "menugrid.h"
 
 #include <QPushButton>
 
-namespace kovrano
-{
+namespace kovrano {
 
 ReportsMenu::ReportsMenu(ScreenContext &context, QWidget *parent)
     : Screen(ScreenId::Form9, context, parent)

@@ -1,10 +1,9 @@
 #pragma once
 // The reports menu (Form9): five report windows and the way back to the main menu.
 
-#include "app/core/screen.h"
+#include "core/screen.h"
 
-namespace kovrano
-{
+namespace kovrano {
 
 class ReportsMenu : public Screen
 {

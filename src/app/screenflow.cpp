@@ -58,7 +58,10 @@ bool ScreenFlow::opensMaximised(ScreenId id)
     return id != ScreenId::Form1 && id != ScreenId::Form2 && id != ScreenId::Form6;
 }
 
-void ScreenFlow::start() { fire(Transition::T1); }
+void ScreenFlow::start()
+{
+    fire(Transition::T1);
+}
 
 bool ScreenFlow::ensureStartPage()
 {
@@ -223,7 +226,8 @@ bool ScreenFlow::startPanelVisible() const
 void ScreenFlow::fire(Transition row, ScreenId target)
 {
     const TransitionRow &r = transitionRow(row);
-    struct Firing {
+    struct Firing
+    {
         ScreenFlow *flow;
         ~Firing()
         {
@@ -235,15 +239,23 @@ void ScreenFlow::fire(Transition row, ScreenId target)
     for (const Step &step : r.steps) {
         bool ok = true;
         switch (step.effect) {
-        case Effect::Show: ok = show(step.screen); break;
-        case Effect::Close: ok = close(step.screen); break;
-        case Effect::StartPanelOn: setStartPanel(true); break;
+        case Effect::Show:
+            ok = show(step.screen);
+            break;
+        case Effect::Close:
+            ok = close(step.screen);
+            break;
+        case Effect::StartPanelOn:
+            setStartPanel(true);
+            break;
         case Effect::RefreshShowTarget:
             if (Screen *report = m_screens.value(target))
                 report->refreshData();
             ok = show(target);
             break;
-        case Effect::CloseStartPage: ok = closeStartPage(); break;
+        case Effect::CloseStartPage:
+            ok = closeStartPage();
+            break;
         }
         if (!ok)
             return; // a screen refused to close or to open; it has said why

@@ -3,8 +3,8 @@
 // out of the transition table's rows. Every screen exists at most once; child screens live in
 // the start page's workspace, the bill screen and the report windows in windows of their own.
 
-#include "app/core/screen.h"
 #include "app/startpage.h"
+#include "core/screen.h"
 
 #include <QHash>
 #include <QObject>
@@ -72,4 +72,7 @@ Screen *createApplicationScreen(ScreenId id, ScreenContext &context);
 
 } // namespace kovrano
 
-inline size_t qHash(kovrano::ScreenId id, size_t seed = 0) { return ::qHash(int(id), seed); }
+inline size_t qHash(kovrano::ScreenId id, size_t seed = 0)
+{
+    return ::qHash(int(id), seed);
+}

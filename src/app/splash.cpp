@@ -1,6 +1,6 @@
 #include "splash.h"
 
-#include "app/core/designsurface.h"
+#include "core/designsurface.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -18,13 +18,16 @@ Splash::Splash(ScreenContext &context, QWidget *parent) : Screen(ScreenId::Form2
     layout->addWidget(surface);
 
     surface->addShape(QStringLiteral("Shape1"), QRect(6600, 3000, 9015, 6375));
-    surface->addLabel(QStringLiteral("Label3"), QStringLiteral("Kovrano"), QRect(5640, 3240, 8175, 735),
-                      semibold(20.25), Qt::AlignHCenter | Qt::AlignTop);
+    surface->addLabel(QStringLiteral("Label3"), QStringLiteral("Kovrano"),
+                      QRect(5640, 3240, 8175, 735), semibold(20.25),
+                      Qt::AlignHCenter | Qt::AlignTop);
     surface->addLabel(QStringLiteral("Label4"), QStringLiteral("Version 1.0"),
-                      QRect(13680, 3240, 1935, 375), semibold(9.75), Qt::AlignHCenter | Qt::AlignTop);
+                      QRect(13680, 3240, 1935, 375), semibold(9.75),
+                      Qt::AlignHCenter | Qt::AlignTop);
     surface->addPicture(QStringLiteral("Image1"), QStringLiteral(":/pictures/splash.svg"),
                         QRect(6840, 3840, 8535, 4575));
-    m_bar = surface->place(new QProgressBar, QStringLiteral("ProgressBar1"), QRect(6960, 8520, 8295, 495));
+    m_bar = surface->place(new QProgressBar, QStringLiteral("ProgressBar1"),
+                           QRect(6960, 8520, 8295, 495));
     m_bar->setRange(0, 105);
     m_bar->setValue(0);
     m_bar->setTextVisible(false);

@@ -2,7 +2,7 @@
 // The loading splash (Form2): a progress bar that fills in 21 ticks of 250 ms, then hands over
 // to the registration screen.
 
-#include "app/core/screen.h"
+#include "core/screen.h"
 
 class QLabel;
 class QProgressBar;

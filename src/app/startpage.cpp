@@ -1,8 +1,8 @@
 #include "startpage.h"
 
-#include "app/core/designsurface.h"
-#include "app/core/look.h"
-#include "app/core/screen.h"
+#include "core/designsurface.h"
+#include "core/look.h"
+#include "core/screen.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -55,7 +55,10 @@ StartPage::StartPage(Navigator &navigator, QWidget *parent)
     setCentralWidget(holder);
 }
 
-QWidget *StartPage::startPanel() const { return m_panel; }
+QWidget *StartPage::startPanel() const
+{
+    return m_panel;
+}
 
 void StartPage::setStartPanelVisible(bool visible)
 {
@@ -64,7 +67,10 @@ void StartPage::setStartPanelVisible(bool visible)
         m_panel->raise();
 }
 
-bool StartPage::startPanelVisible() const { return !m_panel->isHidden(); }
+bool StartPage::startPanelVisible() const
+{
+    return !m_panel->isHidden();
+}
 
 void StartPage::closeEvent(QCloseEvent *event)
 {

@@ -3,7 +3,7 @@
 // panel, by any screen, in one place. Screens name the row their event is; the flow carries out
 // the row's effects in order.
 
-#include "app/core/screen.h"
+#include "core/screen.h"
 
 #include <QList>
 
@@ -17,12 +17,14 @@ enum class Effect {
     CloseStartPage,    // the start page and every child screen with it
 };
 
-struct Step {
+struct Step
+{
     Effect effect;
     ScreenId screen = ScreenId::None;
 };
 
-struct TransitionRow {
+struct TransitionRow
+{
     Transition row;
     ScreenId on;
     const char *trigger;

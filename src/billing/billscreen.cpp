@@ -3,13 +3,13 @@
 #include "billtotals.h"
 #include "numberconversions.h"
 
-#include "app/core/clock.h"
-#include "app/core/designsurface.h"
-#include "app/core/dialogs.h"
+#include "core/clock.h"
+#include "core/designsurface.h"
+#include "core/dialogs.h"
+#include "core/keystrokefilter.h"
 #include "data/datetext.h"
 #include "data/recordsource.h"
 #include "data/storedbills.h"
-#include "masters/keystrokefilter.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

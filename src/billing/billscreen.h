@@ -11,7 +11,7 @@
 #include "billprint.h"
 #include "itemlines.h"
 
-#include "app/core/screen.h"
+#include "core/screen.h"
 
 #include <array>
 #include <optional>

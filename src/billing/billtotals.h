@@ -15,13 +15,15 @@ inline const QString DiscountAboveTotalMessage =
     QStringLiteral("Discount Should Less Than Gross Amount");
 
 // The texts of one item line as "Calculate GST" reads them.
-struct ItemLineTexts {
+struct ItemLineTexts
+{
     QString price;    // empty while the line is not used
     QString quantity; // the quantity box
     QString amount;   // the amount box, kept as it is for a line not used
 };
 
-struct GstResult {
+struct GstResult
+{
     // Empty when the computation went through; otherwise the reason, naming the line, and none
     // of the texts below is meant to be written.
     QString error;
@@ -47,7 +49,8 @@ enum class NetOutcome {
     DiscountNotNumber,  // the discount passed both checks but is not one number
 };
 
-struct NetResult {
+struct NetResult
+{
     NetOutcome outcome = NetOutcome::Settled;
     QString message; // empty when settled
     QString net;     // for Label42, only when settled

@@ -24,7 +24,8 @@ inline constexpr std::array<const char *, ItemLineCount> AddButtonNames{
 inline constexpr std::array<const char *, ItemLineCount> RevertButtonNames{
     "Command9", "Command11", "Command10", "Command12", "Command13", "Command14"};
 
-struct ButtonState {
+struct ButtonState
+{
     bool visible = true;
     bool enabled = true;
 

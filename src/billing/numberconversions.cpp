@@ -53,7 +53,8 @@ public:
     }
     void setExponentNegative(bool negative) { m_exponentNegative = negative; }
 
-    struct Value {
+    struct Value
+    {
         double value;
         bool overflow;
     };
@@ -104,7 +105,8 @@ bool isStrictBlank(char16_t c)
 }
 
 // n significant digits of a positive finite value and the power of ten of the first one.
-struct SignificantDigits {
+struct SignificantDigits
+{
     char digits[17];
     int exponent;
 };

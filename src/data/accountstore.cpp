@@ -4,11 +4,9 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-namespace kovrano
-{
+namespace kovrano {
 
-namespace
-{
+namespace {
 const QString kLog = QStringLiteral("Log");
 const QString kSettings = QStringLiteral("Settings");
 

@@ -9,8 +9,7 @@
 #include <QStringList>
 #include <optional>
 
-namespace kovrano
-{
+namespace kovrano {
 
 class AccountStore
 {

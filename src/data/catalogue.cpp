@@ -18,19 +18,25 @@ using T = ColumnType;
 const QList<TableDef> &allTables()
 {
     static const QList<TableDef> tables = {
-        {"Log", Database::Login,
+        {"Log",
+         Database::Login,
          {{"Name", T::Text}, {"Username", T::Text}, {"Password", T::Text}, {"Hint", T::Text}}},
         // Settings shared by every terminal of one store (the administrator password's hash).
         {"Settings", Database::Login, {{"Name", T::Text}, {"Value", T::Text}}},
-        {"Emp", Database::Employee,
+        {"Emp",
+         Database::Employee,
          {{"Id", T::Integer},
           {"Name", T::Text},
           {"Desig", T::Text},
           {"Phno", T::Text},
           {"Sal", T::Integer},
           {"Photo", T::Text}}},
-        {"Cust", Database::Customer,
-         {{"Cust_ID", T::Integer}, {"Cust Name", T::Text}, {"Cust Add", T::Text}, {"Phone", T::Text}}},
+        {"Cust",
+         Database::Customer,
+         {{"Cust_ID", T::Integer},
+          {"Cust Name", T::Text},
+          {"Cust Add", T::Text},
+          {"Phone", T::Text}}},
         {"Food", Database::Table, {{"ID", T::Integer}, {"Items", T::Text}, {"Price", T::Decimal}}},
         {"REST_TABLE", Database::Table, {{"Tableno", T::Integer}}},
         {"Billl", Database::BillS, {{"Bno", T::Integer}, {"bdate", T::Date}, {"amt", T::Decimal}}},
@@ -49,11 +55,16 @@ const QList<Database> &databases()
 QString databaseName(Database db)
 {
     switch (db) {
-    case Database::Login: return QStringLiteral("Login");
-    case Database::Employee: return QStringLiteral("Employee");
-    case Database::Customer: return QStringLiteral("Customer");
-    case Database::Table: return QStringLiteral("Table");
-    case Database::BillS: return QStringLiteral("BillS");
+    case Database::Login:
+        return QStringLiteral("Login");
+    case Database::Employee:
+        return QStringLiteral("Employee");
+    case Database::Customer:
+        return QStringLiteral("Customer");
+    case Database::Table:
+        return QStringLiteral("Table");
+    case Database::BillS:
+        return QStringLiteral("BillS");
     }
     return QString();
 }

@@ -12,12 +12,14 @@ enum class Database { Login, Employee, Customer, Table, BillS };
 
 enum class ColumnType { Integer, Decimal, Text, Date };
 
-struct ColumnDef {
+struct ColumnDef
+{
     QString name;
     ColumnType type;
 };
 
-struct TableDef {
+struct TableDef
+{
     QString name;
     Database database;
     QList<ColumnDef> columns; // in the design's order

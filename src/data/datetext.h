@@ -7,7 +7,10 @@
 
 namespace kovrano {
 
-inline QString dateText(const QDate &date) { return date.toString(QStringLiteral("dd/MM/yyyy")); }
+inline QString dateText(const QDate &date)
+{
+    return date.toString(QStringLiteral("dd/MM/yyyy"));
+}
 
 // Reads day/month/year or an ISO date (year-month-day); an invalid date when neither fits.
 inline QDate dateFromText(const QString &text)

@@ -19,7 +19,10 @@ QString Dialect::caseBlindEquals(const QString &column, const QString &placehold
     return QStringLiteral("lower(%1) = lower(%2)").arg(quote(column), placeholder);
 }
 
-QVariant Dialect::toStore(ColumnType, const QVariant &value) const { return value; }
+QVariant Dialect::toStore(ColumnType, const QVariant &value) const
+{
+    return value;
+}
 QVariant Dialect::fromStore(ColumnType type, const QVariant &value) const
 {
     if (type == ColumnType::Date && !value.isNull() && value.metaType().id() != QMetaType::QDate)
@@ -30,10 +33,14 @@ QVariant Dialect::fromStore(ColumnType type, const QVariant &value) const
 QString SqliteDialect::columnType(ColumnType type) const
 {
     switch (type) {
-    case ColumnType::Integer: return QStringLiteral("INTEGER");
-    case ColumnType::Decimal: return QStringLiteral("REAL");
-    case ColumnType::Text: return QStringLiteral("TEXT");
-    case ColumnType::Date: return QStringLiteral("DATE");
+    case ColumnType::Integer:
+        return QStringLiteral("INTEGER");
+    case ColumnType::Decimal:
+        return QStringLiteral("REAL");
+    case ColumnType::Text:
+        return QStringLiteral("TEXT");
+    case ColumnType::Date:
+        return QStringLiteral("DATE");
     }
     return QString();
 }
@@ -44,7 +51,10 @@ QString SqliteDialect::keyColumnDefinition() const
     return quote(catalogue::keyColumn()) + QStringLiteral(" INTEGER PRIMARY KEY AUTOINCREMENT");
 }
 
-QString SqliteDialect::todayExpression() const { return QStringLiteral("date('now','localtime')"); }
+QString SqliteDialect::todayExpression() const
+{
+    return QStringLiteral("date('now','localtime')");
+}
 
 QVariant SqliteDialect::toStore(ColumnType type, const QVariant &value) const
 {
@@ -70,21 +80,32 @@ bool SqliteDialect::prepareConnection(QSqlDatabase &db, QString *error) const
 QString PostgresDialect::columnType(ColumnType type) const
 {
     switch (type) {
-    case ColumnType::Integer: return QStringLiteral("BIGINT");
-    case ColumnType::Decimal: return QStringLiteral("DOUBLE PRECISION");
-    case ColumnType::Text: return QStringLiteral("TEXT");
-    case ColumnType::Date: return QStringLiteral("DATE");
+    case ColumnType::Integer:
+        return QStringLiteral("BIGINT");
+    case ColumnType::Decimal:
+        return QStringLiteral("DOUBLE PRECISION");
+    case ColumnType::Text:
+        return QStringLiteral("TEXT");
+    case ColumnType::Date:
+        return QStringLiteral("DATE");
     }
     return QString();
 }
 
 QString PostgresDialect::keyColumnDefinition() const
 {
-    return quote(catalogue::keyColumn()) + QStringLiteral(" BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY");
+    return quote(catalogue::keyColumn()) +
+           QStringLiteral(" BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY");
 }
 
-QString PostgresDialect::todayExpression() const { return QStringLiteral("CURRENT_DATE"); }
+QString PostgresDialect::todayExpression() const
+{
+    return QStringLiteral("CURRENT_DATE");
+}
 
-bool PostgresDialect::prepareConnection(QSqlDatabase &, QString *) const { return true; }
+bool PostgresDialect::prepareConnection(QSqlDatabase &, QString *) const
+{
+    return true;
+}
 
 } // namespace kovrano

@@ -2,8 +2,6 @@
 
 #include "datetext.h"
 
-#include <QLabel>
-#include <QLineEdit>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -15,7 +13,10 @@
 namespace kovrano {
 
 namespace {
-QString keyName() { return Dialect::quote(catalogue::keyColumn()); }
+QString keyName()
+{
+    return Dialect::quote(catalogue::keyColumn());
+}
 } // namespace
 
 RecordSource::RecordSource(Store &store, Database db, const QString &name, QObject *parent)
@@ -58,7 +59,10 @@ void RecordSource::clearFilter()
     m_filterValue.clear();
 }
 
-bool RecordSource::isOpen() const { return m_connection.isOpen(); }
+bool RecordSource::isOpen() const
+{
+    return m_connection.isOpen();
+}
 
 bool RecordSource::ensureConnection()
 {
@@ -103,11 +107,13 @@ bool RecordSource::refresh()
         return false;
     // The snapshot's upper bound: the newest row present now.
     QSqlQuery q(m_connection.database());
-    QString sql = QStringLiteral("SELECT MAX(%1) FROM %2").arg(keyName(), Dialect::quote(m_table->name));
+    QString sql =
+        QStringLiteral("SELECT MAX(%1) FROM %2").arg(keyName(), Dialect::quote(m_table->name));
     if (m_hasFilter) {
         const ColumnDef *c = m_table->column(m_filterColumn);
         if (!c)
-            return fail(QStringLiteral("The table %1 has no column %2.").arg(m_table->name, m_filterColumn));
+            return fail(QStringLiteral("The table %1 has no column %2.")
+                            .arg(m_table->name, m_filterColumn));
         sql += QStringLiteral(" WHERE %1 = ?").arg(Dialect::quote(c->name));
         q.prepare(sql);
         q.addBindValue(m_store.dialect().toStore(c->type, m_filterValue));
@@ -115,7 +121,8 @@ bool RecordSource::refresh()
         q.prepare(sql);
     }
     if (!q.exec())
-        return fail(QStringLiteral("The %1 records cannot be read: %2").arg(m_table->name, q.lastError().text()));
+        return fail(QStringLiteral("The %1 records cannot be read: %2")
+                        .arg(m_table->name, q.lastError().text()));
     m_maxKey = (q.next() && !q.value(0).isNull()) ? q.value(0).toLongLong() : -1;
     m_refreshed = true;
     m_position = Position::BeforeFirst;
@@ -131,10 +138,10 @@ bool RecordSource::refresh()
 bool RecordSource::fetchOne(const QString &keyCondition, const QVariant &key, bool descending)
 {
     QVariantList binds;
-    const QString sql = QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4 %5 LIMIT 1")
-                            .arg(selectList(), Dialect::quote(m_table->name),
-                                 whereClause(keyCondition, &binds), keyName(),
-                                 descending ? QStringLiteral("DESC") : QStringLiteral("ASC"));
+    const QString sql =
+        QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4 %5 LIMIT 1")
+            .arg(selectList(), Dialect::quote(m_table->name), whereClause(keyCondition, &binds),
+                 keyName(), descending ? QStringLiteral("DESC") : QStringLiteral("ASC"));
     QSqlQuery q(m_connection.database());
     q.prepare(sql);
     for (const QVariant &v : binds)
@@ -142,7 +149,8 @@ bool RecordSource::fetchOne(const QString &keyCondition, const QVariant &key, bo
     if (key.isValid())
         q.addBindValue(key);
     if (!q.exec())
-        return fail(QStringLiteral("The %1 records cannot be read: %2").arg(m_table->name, q.lastError().text()));
+        return fail(QStringLiteral("The %1 records cannot be read: %2")
+                        .arg(m_table->name, q.lastError().text()));
     if (!q.next()) {
         if (keyCondition.isEmpty()) {
             m_empty = true;
@@ -171,38 +179,34 @@ void RecordSource::showRow(const QSqlQuery &q)
         const ColumnDef *c = m_table->column(b.column);
         const int i = c ? int(c - m_table->columns.data()) : -1;
         const QString text = i >= 0 ? displayText(c->type, m_values[i]) : QString();
-        setWidgetText(b, text);
+        setControlText(b, text);
     }
 }
 
 void RecordSource::showBlank()
 {
     for (Binding &b : m_bindings)
-        setWidgetText(b, QString());
+        setControlText(b, QString());
 }
 
-QString RecordSource::widgetText(const Binding &b) const
+QString RecordSource::controlText(const Binding &b) const
 {
-    if (auto *box = qobject_cast<QLineEdit *>(b.widget.data()))
-        return box->text();
-    if (auto *label = qobject_cast<QLabel *>(b.widget.data()))
-        return label->text();
+    if (b.control)
+        return b.control->property("text").toString();
     return b.loadedText;
 }
 
-void RecordSource::setWidgetText(Binding &b, const QString &text)
+void RecordSource::setControlText(Binding &b, const QString &text)
 {
-    if (auto *box = qobject_cast<QLineEdit *>(b.widget.data()))
-        box->setText(text);
-    else if (auto *label = qobject_cast<QLabel *>(b.widget.data()))
-        label->setText(text);
+    if (b.control)
+        b.control->setProperty("text", text);
     b.loadedText = text;
 }
 
 bool RecordSource::anyEntered() const
 {
     for (const Binding &b : m_bindings)
-        if (!widgetText(b).isEmpty())
+        if (!controlText(b).isEmpty())
             return true;
     return false;
 }
@@ -210,16 +214,28 @@ bool RecordSource::anyEntered() const
 bool RecordSource::isDirty() const
 {
     for (const Binding &b : m_bindings)
-        if (widgetText(b) != b.loadedText)
+        if (controlText(b) != b.loadedText)
             return true;
     return false;
 }
 
-bool RecordSource::eof() const { return m_empty || m_position == Position::AfterLast; }
-bool RecordSource::bof() const { return m_empty || m_position == Position::BeforeFirst; }
+bool RecordSource::eof() const
+{
+    return m_empty || m_position == Position::AfterLast;
+}
+bool RecordSource::bof() const
+{
+    return m_empty || m_position == Position::BeforeFirst;
+}
 
-bool RecordSource::moveFirst() { return moveToEnd(false); }
-bool RecordSource::moveLast() { return moveToEnd(true); }
+bool RecordSource::moveFirst()
+{
+    return moveToEnd(false);
+}
+bool RecordSource::moveLast()
+{
+    return moveToEnd(true);
+}
 
 bool RecordSource::moveToEnd(bool last)
 {
@@ -272,7 +288,10 @@ bool RecordSource::addNew()
     return true;
 }
 
-bool RecordSource::update() { return savePending(); }
+bool RecordSource::update()
+{
+    return savePending();
+}
 
 bool RecordSource::deleteCurrent()
 {
@@ -285,10 +304,12 @@ bool RecordSource::deleteCurrent()
     if (m_position != Position::OnRow)
         return true;
     QSqlQuery q(m_connection.database());
-    q.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(Dialect::quote(m_table->name), keyName()));
+    q.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
+                  .arg(Dialect::quote(m_table->name), keyName()));
     q.addBindValue(m_key);
     if (!q.exec())
-        return fail(QStringLiteral("The record could not be deleted: %1").arg(q.lastError().text()));
+        return fail(
+            QStringLiteral("The record could not be deleted: %1").arg(q.lastError().text()));
     // The cursor goes on to the following row, or the one before when the last was deleted.
     const qint64 gone = m_key;
     if (!fetchOne(keyName() + QStringLiteral(" > ?"), gone, false))
@@ -314,14 +335,9 @@ bool RecordSource::close()
     return true;
 }
 
-void RecordSource::bind(QLineEdit *box, const QString &column)
+void RecordSource::bind(QObject *control, const QString &column)
 {
-    m_bindings.append({box, column, box->text()});
-}
-
-void RecordSource::bind(QLabel *label, const QString &column)
-{
-    m_bindings.append({label, column, label->text()});
+    m_bindings.append({control, column, control->property("text").toString()});
 }
 
 QVariant RecordSource::value(const QString &column) const
@@ -350,12 +366,14 @@ QSqlQueryModel *RecordSource::createModel(QObject *parent)
         where.clear();
     }
     QSqlQuery q(m_connection.database());
-    q.prepare(QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4")
-                  .arg(cols.join(QStringLiteral(", ")), Dialect::quote(m_table->name), where, keyName()));
+    q.prepare(
+        QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4")
+            .arg(cols.join(QStringLiteral(", ")), Dialect::quote(m_table->name), where, keyName()));
     for (const QVariant &v : binds)
         q.addBindValue(v);
     if (!q.exec()) {
-        fail(QStringLiteral("The %1 records cannot be read: %2").arg(m_table->name, q.lastError().text()));
+        fail(QStringLiteral("The %1 records cannot be read: %2")
+                 .arg(m_table->name, q.lastError().text()));
         return model;
     }
     model->setQuery(std::move(q));
@@ -378,7 +396,8 @@ QString RecordSource::displayText(ColumnType type, const QVariant &value)
         return ok ? QString::number(d, 'g', 15) : value.toString();
     }
     case ColumnType::Date: {
-        const QDate d = value.metaType().id() == QMetaType::QDate ? value.toDate() : dateFromText(value.toString());
+        const QDate d = value.metaType().id() == QMetaType::QDate ? value.toDate()
+                                                                  : dateFromText(value.toString());
         return d.isValid() ? dateText(d) : value.toString();
     }
     case ColumnType::Text:
@@ -411,7 +430,8 @@ bool RecordSource::valueFromText(const ColumnDef &column, const QString &text, Q
             *value = qlonglong(d);
             return true;
         }
-        *error = QStringLiteral("\"%1\" cannot be stored as %2: it must be a whole number.").arg(text, column.name);
+        *error = QStringLiteral("\"%1\" cannot be stored as %2: it must be a whole number.")
+                     .arg(text, column.name);
         return false;
     }
     case ColumnType::Decimal: {
@@ -425,7 +445,8 @@ bool RecordSource::valueFromText(const ColumnDef &column, const QString &text, Q
             *value = d;
             return true;
         }
-        *error = QStringLiteral("\"%1\" cannot be stored as %2: it must be a number.").arg(text, column.name);
+        *error = QStringLiteral("\"%1\" cannot be stored as %2: it must be a number.")
+                     .arg(text, column.name);
         return false;
     }
     case ColumnType::Date: {
@@ -438,8 +459,9 @@ bool RecordSource::valueFromText(const ColumnDef &column, const QString &text, Q
             *value = d;
             return true;
         }
-        *error = QStringLiteral("\"%1\" cannot be stored as %2: it must be a date (day/month/year).")
-                     .arg(text, column.name);
+        *error =
+            QStringLiteral("\"%1\" cannot be stored as %2: it must be a date (day/month/year).")
+                .arg(text, column.name);
         return false;
     }
     }
@@ -465,8 +487,9 @@ bool RecordSource::savePending()
             continue;
         QVariant v;
         QString error;
-        if (!valueFromText(*c, widgetText(b), &v, &error))
-            return fail(QStringLiteral("The record could not be saved. %1 What you typed is kept.").arg(error));
+        if (!valueFromText(*c, controlText(b), &v, &error))
+            return fail(QStringLiteral("The record could not be saved. %1 What you typed is kept.")
+                            .arg(error));
         cols << Dialect::quote(c->name);
         values << m_store.dialect().toStore(c->type, v);
     }
@@ -483,8 +506,9 @@ bool RecordSource::savePending()
         QStringList sets;
         for (const QString &c : cols)
             sets << c + QStringLiteral(" = ?");
-        q.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
-                      .arg(Dialect::quote(m_table->name), sets.join(QStringLiteral(", ")), keyName()));
+        q.prepare(
+            QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
+                .arg(Dialect::quote(m_table->name), sets.join(QStringLiteral(", ")), keyName()));
     }
     for (const QVariant &v : values)
         q.addBindValue(v);
@@ -499,7 +523,8 @@ bool RecordSource::savePending()
     auto abandon = [&](const QString &why) {
         q.finish();
         db.rollback();
-        return fail(QStringLiteral("The record could not be saved%1. What you typed is kept.").arg(why));
+        return fail(
+            QStringLiteral("The record could not be saved%1. What you typed is kept.").arg(why));
     };
     if (!q.exec())
         return abandon(QStringLiteral(": ") + q.lastError().text());
@@ -515,7 +540,8 @@ bool RecordSource::savePending()
     if (!db.commit()) {
         const QString why = db.lastError().text();
         db.rollback();
-        return fail(QStringLiteral("The record could not be saved: %1. What you typed is kept.").arg(why));
+        return fail(
+            QStringLiteral("The record could not be saved: %1. What you typed is kept.").arg(why));
     }
     if (m_position == Position::Adding) {
         m_key = newKey;
@@ -534,7 +560,7 @@ bool RecordSource::savePending()
     m_values = stored;
     m_position = Position::OnRow;
     for (Binding &b : m_bindings)
-        b.loadedText = widgetText(b);
+        b.loadedText = controlText(b);
     return true;
 }
 

@@ -19,8 +19,6 @@
 #include <QPointer>
 #include <QVariant>
 
-class QLabel;
-class QLineEdit;
 class QSqlQuery;
 class QSqlQueryModel;
 
@@ -65,8 +63,8 @@ public:
     bool isVisible() const { return m_visible; }
     void setVisible(bool visible) { m_visible = visible; }
 
-    void bind(QLineEdit *box, const QString &column);
-    void bind(QLabel *label, const QString &column);
+    // Binds a control's "text" property (a text box's text, a label's caption) to a column.
+    void bind(QObject *control, const QString &column);
 
     // The stored value of a column of the current row (invalid when there is none).
     QVariant value(const QString &column) const;
@@ -87,8 +85,9 @@ signals:
 
 private:
     enum class Position { BeforeFirst, OnRow, AfterLast, Adding };
-    struct Binding {
-        QPointer<QWidget> widget;
+    struct Binding
+    {
+        QPointer<QObject> control;
         QString column;
         QString loadedText;
     };
@@ -99,8 +98,8 @@ private:
     bool fetchOne(const QString &keyCondition, const QVariant &key, bool descending);
     void showRow(const QSqlQuery &q);
     void showBlank();
-    QString widgetText(const Binding &b) const;
-    void setWidgetText(Binding &b, const QString &text);
+    QString controlText(const Binding &b) const;
+    void setControlText(Binding &b, const QString &text);
     bool anyEntered() const;
     bool isDirty() const;
     QString whereClause(const QString &extra, QVariantList *binds) const;

@@ -17,12 +17,17 @@ QAtomicInt connectionCounter;
 const QString kMetaTable = QStringLiteral("_meta");
 const QString kTodayView = QStringLiteral("Current Date");
 
-QString fileLabel(const QString &path) { return QDir::toNativeSeparators(path); }
+QString fileLabel(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
 } // namespace
 
 // --- Connection -------------------------------------------------------------------------
 
-Connection::Connection(const QString &name, QString error) : m_name(name), m_error(std::move(error)) {}
+Connection::Connection(const QString &name, QString error) : m_name(name), m_error(std::move(error))
+{
+}
 
 Connection::Connection(Connection &&other) noexcept
     : m_name(std::exchange(other.m_name, QString())), m_error(std::move(other.m_error))
@@ -39,7 +44,10 @@ Connection &Connection::operator=(Connection &&other) noexcept
     return *this;
 }
 
-Connection::~Connection() { release(); }
+Connection::~Connection()
+{
+    release();
+}
 
 void Connection::release()
 {
@@ -59,7 +67,10 @@ bool Connection::isOpen() const
     return !m_name.isEmpty() && m_error.isEmpty() && QSqlDatabase::database(m_name, false).isOpen();
 }
 
-QSqlDatabase Connection::database() const { return QSqlDatabase::database(m_name, false); }
+QSqlDatabase Connection::database() const
+{
+    return QSqlDatabase::database(m_name, false);
+}
 
 // --- Store ------------------------------------------------------------------------------
 
@@ -86,7 +97,8 @@ bool Store::usableFolder(const QString &folder, QString *error)
     }
     QFileInfo info(folder);
     if (info.exists() && !info.isDir()) {
-        *error = QStringLiteral("The data folder \"%1\" is a file, not a folder.").arg(fileLabel(folder));
+        *error = QStringLiteral("The data folder \"%1\" is a file, not a folder.")
+                     .arg(fileLabel(folder));
         return false;
     }
     if (!QDir().mkpath(folder)) {
@@ -95,7 +107,8 @@ bool Store::usableFolder(const QString &folder, QString *error)
     }
     QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".kovrano-write-test-XXXXXX")));
     if (!probe.open()) {
-        *error = QStringLiteral("The data folder \"%1\" cannot be written to.").arg(fileLabel(folder));
+        *error =
+            QStringLiteral("The data folder \"%1\" cannot be written to.").arg(fileLabel(folder));
         return false;
     }
     return true;
@@ -137,7 +150,8 @@ bool Store::openDatabase(Database which, QString *error)
         // Only a real database file is opened; anything else is left untouched.
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) {
-            *error = QStringLiteral("The database file \"%1\" cannot be read.").arg(fileLabel(path));
+            *error =
+                QStringLiteral("The database file \"%1\" cannot be read.").arg(fileLabel(path));
             return false;
         }
         if (file.read(16) != QByteArray("SQLite format 3\0", 16)) {
@@ -212,9 +226,7 @@ bool Store::checkSchema(QSqlDatabase &db, Database which, QString *error)
 {
     const QString path = location(which);
     const QStringList tables = db.tables(QSql::Tables);
-    auto hasTable = [&](const QString &name) {
-        return tables.contains(name, Qt::CaseInsensitive);
-    };
+    auto hasTable = [&](const QString &name) { return tables.contains(name, Qt::CaseInsensitive); };
     for (const TableDef *t : catalogue::tables(which)) {
         if (!hasTable(t->name)) {
             *error = QStringLiteral("The database \"%1\" has no table %2. It has been left as it "

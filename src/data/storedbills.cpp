@@ -5,11 +5,9 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-namespace kovrano
-{
+namespace kovrano {
 
-namespace
-{
+namespace {
 const QString kBills = QStringLiteral("Billl");
 } // namespace
 

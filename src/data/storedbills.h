@@ -9,8 +9,7 @@
 #include <QString>
 #include <optional>
 
-namespace kovrano
-{
+namespace kovrano {
 
 // The insertion key of the last Billl row, -1 when the table is empty; nothing (and the reason
 // in error) when the store cannot answer.

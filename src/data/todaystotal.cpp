@@ -14,7 +14,8 @@ std::optional<double> todaysTotal(Store &store, const QDate &day, QString *error
     }
     QSqlQuery q(c.database());
     q.prepare(QStringLiteral("SELECT COALESCE(SUM(%1), 0) FROM %2 WHERE %3 = ?")
-                  .arg(Dialect::quote(QStringLiteral("amt")), Dialect::quote(QStringLiteral("Billl")),
+                  .arg(Dialect::quote(QStringLiteral("amt")),
+                       Dialect::quote(QStringLiteral("Billl")),
                        Dialect::quote(QStringLiteral("bdate"))));
     q.addBindValue(store.dialect().toStore(ColumnType::Date, day));
     if (!q.exec() || !q.next()) {

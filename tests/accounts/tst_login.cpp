@@ -17,10 +17,10 @@
 using namespace kovrano;
 using namespace kovrano::test;
 
-namespace
-{
+namespace {
 
-struct Account {
+struct Account
+{
     QString username;
     QString password;
     bool hashed = true; // false: the password column holds the text itself

@@ -111,8 +111,8 @@ void TestPasswordHash::nonAsciiPasswordRoundTrips_data()
     QTest::newRow("emoji") << QStringLiteral("🍽️dinner") << QStringLiteral("🍕️dinner");
     // Precomposed and decomposed é look the same but are different passwords: nothing is
     // normalised.
-    QTest::newRow("composed vs decomposed") << QStringLiteral("caf\u00e9")
-                                            << QStringLiteral("cafe\u0301");
+    QTest::newRow("composed vs decomposed")
+        << QStringLiteral("caf\u00e9") << QStringLiteral("cafe\u0301");
 }
 
 void TestPasswordHash::nonAsciiPasswordRoundTrips()
@@ -137,8 +137,8 @@ void TestPasswordHash::hashUsesTheInteractiveCost()
     QCOMPARE(crypto_pwhash_str_needs_rehash(hash.constData(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
                                             crypto_pwhash_MEMLIMIT_INTERACTIVE),
              0);
-    QVERIFY(m_hash.contains(
-        QStringLiteral("$m=%1,").arg(crypto_pwhash_MEMLIMIT_INTERACTIVE / 1024)));
+    QVERIFY(
+        m_hash.contains(QStringLiteral("$m=%1,").arg(crypto_pwhash_MEMLIMIT_INTERACTIVE / 1024)));
     QVERIFY(m_hash.contains(QStringLiteral(",t=%1,").arg(crypto_pwhash_OPSLIMIT_INTERACTIVE)));
 }
 
@@ -176,16 +176,16 @@ void TestPasswordHash::malformedHashIsRefused_data()
     QTest::newRow("no fields") << QStringLiteral("$argon2id$v=19$m=65536,t=2,p=1$$");
     QTest::newRow("bcrypt") << QStringLiteral(
         "$2y$10$N9qo8uLOickgx2ZMRZoMyeIjZAgcfl7p92ldGxad68LJZdL17lhWy");
-    QTest::newRow("huge") << QStringLiteral("$argon2id$v=19$m=65536,t=2,p=1$")
-                                 + QString(5000, QLatin1Char('A')) + QStringLiteral("$AAAA");
+    QTest::newRow("huge") << QStringLiteral("$argon2id$v=19$m=65536,t=2,p=1$") +
+                                 QString(5000, QLatin1Char('A')) + QStringLiteral("$AAAA");
     QTest::newRow("absurd memory cost")
         << QStringLiteral("$argon2id$v=19$m=9999999999,t=2,p=1$c2FsdHNhbHRzYWx0c2FsdA$"
                           "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA");
     QTest::newRow("truncated") << m_hash.left(m_hash.size() - 4);
     QTest::newRow("digest changed") << changeField(5);
     QTest::newRow("salt changed") << changeField(4);
-    QTest::newRow("cost changed")
-        << QString(m_hash).replace(QLatin1String(",t=2,"), QLatin1String(",t=3,"));
+    QTest::newRow("cost changed") << QString(m_hash).replace(QLatin1String(",t=2,"),
+                                                             QLatin1String(",t=3,"));
     QTest::newRow("relabelled argon2i")
         << QString(m_hash).replace(QLatin1String("$argon2id$"), QLatin1String("$argon2i$"));
     QTest::newRow("leading blank") << QLatin1Char(' ') + m_hash;
@@ -208,35 +208,45 @@ void TestPasswordHash::hashShapeIsRecognised_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("isHash");
     QTest::newRow("typical") << QStringLiteral(
-        "$argon2id$v=19$m=65536,t=2,p=1$c2FsdHNhbHRzYWx0c2FsdA$"
-        "Zm9vYmFyYmF6Zm9vYmFyYmF6Zm9vYmFyYmF6Zm9vYmE") << true;
-    QTest::newRow("minimum cost") << QStringLiteral(
-        "$argon2id$v=19$m=8,t=1,p=1$c2FsdHNhbHRzYWx0c2FsdA$Zm9vYmFyYmF6Zm9vYmFyYmF6")
-                                  << true;
+                                    "$argon2id$v=19$m=65536,t=2,p=1$c2FsdHNhbHRzYWx0c2FsdA$"
+                                    "Zm9vYmFyYmF6Zm9vYmFyYmF6Zm9vYmFyYmF6Zm9vYmE")
+                             << true;
+    QTest::newRow("minimum cost")
+        << QStringLiteral(
+               "$argon2id$v=19$m=8,t=1,p=1$c2FsdHNhbHRzYWx0c2FsdA$Zm9vYmFyYmF6Zm9vYmFyYmF6")
+        << true;
     QTest::newRow("empty") << QString() << false;
     QTest::newRow("plain password") << QStringLiteral("secret") << false;
     QTest::newRow("password with dollars") << QStringLiteral("$ecret$") << false;
     QTest::newRow("prefix only") << QStringLiteral("$argon2id$") << false;
-    QTest::newRow("upper-case prefix") << QStringLiteral(
-        "$ARGON2ID$v=19$m=65536,t=2,p=1$c2FsdHNhbHRzYWx0c2FsdA$Zm9vYmFyYmF6") << false;
-    QTest::newRow("argon2i") << QStringLiteral(
-        "$argon2i$v=19$m=65536,t=2,p=1$c2FsdHNhbHRzYWx0c2FsdA$Zm9vYmFyYmF6") << false;
+    QTest::newRow("upper-case prefix")
+        << QStringLiteral("$ARGON2ID$v=19$m=65536,t=2,p=1$c2FsdHNhbHRzYWx0c2FsdA$Zm9vYmFyYmF6")
+        << false;
+    QTest::newRow("argon2i")
+        << QStringLiteral("$argon2i$v=19$m=65536,t=2,p=1$c2FsdHNhbHRzYWx0c2FsdA$Zm9vYmFyYmF6")
+        << false;
     QTest::newRow("no digest") << QStringLiteral(
-        "$argon2id$v=19$m=65536,t=2,p=1$c2FsdHNhbHRzYWx0c2FsdA$") << false;
+                                      "$argon2id$v=19$m=65536,t=2,p=1$c2FsdHNhbHRzYWx0c2FsdA$")
+                               << false;
     QTest::newRow("no salt") << QStringLiteral("$argon2id$v=19$m=65536,t=2,p=1$$Zm9vYmFyYmF6")
                              << false;
-    QTest::newRow("cost letters") << QStringLiteral(
-        "$argon2id$v=19$m=lots,t=2,p=1$c2FsdHNhbHRzYWx0c2FsdA$Zm9vYmFyYmF6") << false;
-    QTest::newRow("cost fields swapped") << QStringLiteral(
-        "$argon2id$v=19$t=2,m=65536,p=1$c2FsdHNhbHRzYWx0c2FsdA$Zm9vYmFyYmF6") << false;
-    QTest::newRow("trailing blank") << QStringLiteral(
-        "$argon2id$v=19$m=65536,t=2,p=1$c2FsdHNhbHRzYWx0c2FsdA$Zm9vYmFyYmF6 ") << false;
-    QTest::newRow("extra field") << QStringLiteral(
-        "$argon2id$v=19$m=65536,t=2,p=1$c2FsdHNhbHRzYWx0c2FsdA$Zm9vYmFyYmF6$Zm9v") << false;
-    QTest::newRow("non-ASCII digest") << QStringLiteral(
-        "$argon2id$v=19$m=65536,t=2,p=1$c2FsdHNhbHRzYWx0c2FsdA$Zm9vYmFyYmF\u00e9") << false;
-    QTest::newRow("too long") << QStringLiteral("$argon2id$v=19$m=65536,t=2,p=1$")
-                                     + QString(200, QLatin1Char('A')) + QStringLiteral("$AAAA")
+    QTest::newRow("cost letters")
+        << QStringLiteral("$argon2id$v=19$m=lots,t=2,p=1$c2FsdHNhbHRzYWx0c2FsdA$Zm9vYmFyYmF6")
+        << false;
+    QTest::newRow("cost fields swapped")
+        << QStringLiteral("$argon2id$v=19$t=2,m=65536,p=1$c2FsdHNhbHRzYWx0c2FsdA$Zm9vYmFyYmF6")
+        << false;
+    QTest::newRow("trailing blank")
+        << QStringLiteral("$argon2id$v=19$m=65536,t=2,p=1$c2FsdHNhbHRzYWx0c2FsdA$Zm9vYmFyYmF6 ")
+        << false;
+    QTest::newRow("extra field")
+        << QStringLiteral("$argon2id$v=19$m=65536,t=2,p=1$c2FsdHNhbHRzYWx0c2FsdA$Zm9vYmFyYmF6$Zm9v")
+        << false;
+    QTest::newRow("non-ASCII digest")
+        << QStringLiteral("$argon2id$v=19$m=65536,t=2,p=1$c2FsdHNhbHRzYWx0c2FsdA$Zm9vYmFyYmF\u00e9")
+        << false;
+    QTest::newRow("too long") << QStringLiteral("$argon2id$v=19$m=65536,t=2,p=1$") +
+                                     QString(200, QLatin1Char('A')) + QStringLiteral("$AAAA")
                               << false;
 }
 

@@ -19,11 +19,11 @@
 using namespace kovrano;
 using namespace kovrano::test;
 
-namespace
-{
+namespace {
 
 // What is typed into Text1, Text2, Text3 and Text5 for one account.
-struct Typed {
+struct Typed
+{
     QString name, username, password, hint;
 };
 using TypedAccounts = QList<Typed>;

@@ -25,9 +25,9 @@ private slots:
 void TestLayout::everyControlFitsAndIsNamed_data()
 {
     QTest::addColumn<ScreenId>("id");
-    for (ScreenId id : {ScreenId::Form1, ScreenId::Form2, ScreenId::Form3, ScreenId::Form4,
-                        ScreenId::Form5, ScreenId::Form6, ScreenId::Form7, ScreenId::Form8,
-                        ScreenId::Form9})
+    for (ScreenId id :
+         {ScreenId::Form1, ScreenId::Form2, ScreenId::Form3, ScreenId::Form4, ScreenId::Form5,
+          ScreenId::Form6, ScreenId::Form7, ScreenId::Form8, ScreenId::Form9})
         QTest::newRow(qPrintable(screenName(id))) << id;
 }
 
@@ -48,13 +48,16 @@ void TestLayout::everyControlFitsAndIsNamed()
     const QList<QWidget *> widgets = screen->findChildren<QWidget *>();
     QVERIFY(!widgets.isEmpty());
     for (QWidget *w : widgets) {
-        if (!w->isVisibleTo(screen.get()) || w->objectName().isEmpty()
-            || w->objectName().startsWith("qt_"))
+        if (!w->isVisibleTo(screen.get()) || w->objectName().isEmpty() ||
+            w->objectName().startsWith("qt_"))
             continue;
         const QRect at(w->mapTo(screen.get(), QPoint(0, 0)), w->size());
         QVERIFY2(inside.contains(at), qPrintable(QString("%1 at %2,%3 %4x%5 is outside the screen")
                                                      .arg(w->objectName())
-                                                     .arg(at.x()).arg(at.y()).arg(at.width()).arg(at.height())));
+                                                     .arg(at.x())
+                                                     .arg(at.y())
+                                                     .arg(at.width())
+                                                     .arg(at.height())));
         QVERIFY2(at.width() > 0 && at.height() > 0, qPrintable(w->objectName()));
         if (auto *box = qobject_cast<QLineEdit *>(w)) {
             bool named = !box->accessibleName().isEmpty();

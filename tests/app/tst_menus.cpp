@@ -17,8 +17,7 @@
 using namespace kovrano;
 using namespace kovrano::test;
 
-namespace
-{
+namespace {
 
 using S = ScreenId;
 using Ids = QList<ScreenId>;

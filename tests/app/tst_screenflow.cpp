@@ -85,30 +85,56 @@ void TestScreenFlow::everyRow_data()
     QTest::addColumn<Ids>("open");
     QTest::addColumn<bool>("panel");
 
-    QTest::newRow("T1 start") << Rows{} << T::T1 << S::None << S::MDIForm1 << Ids{S::MDIForm1, S::Form1} << true;
-    QTest::newRow("T2 Start pressed") << Rows{T::T1} << T::T2 << S::None << S::Form2 << Ids{S::MDIForm1, S::Form1, S::Form2} << false;
-    QTest::newRow("T3 splash ends") << Rows{T::T1, T::T2} << T::T3 << S::None << S::Form6 << Ids{S::MDIForm1, S::Form1, S::Form6} << false;
-    QTest::newRow("T4 Sign Up") << Rows{T::T1, T::T2, T::T3} << T::T4 << S::None << S::Form1 << Ids{S::MDIForm1, S::Form1} << false;
-    QTest::newRow("T5 login ok") << toLogin << T::T5 << S::None << S::Form5 << Ids{S::MDIForm1, S::Form5} << false;
-    QTest::newRow("T6 login failed") << toLogin << T::T6 << S::None << S::Form1 << Ids{S::MDIForm1, S::Form1} << false;
-    QTest::newRow("T7 Create Account") << toLogin << T::T7 << S::None << S::Form6 << Ids{S::MDIForm1, S::Form6} << false;
-    QTest::newRow("T8 Cancel") << toLogin << T::T8 << S::None << S::MDIForm1 << Ids{S::MDIForm1} << true;
-    QTest::newRow("T9 employees") << toMenu << T::T9 << S::None << S::Form3 << Ids{S::MDIForm1, S::Form3} << false;
-    QTest::newRow("T10 food") << toMenu << T::T10 << S::None << S::Form7 << Ids{S::MDIForm1, S::Form7} << false;
-    QTest::newRow("T11 customers") << toMenu << T::T11 << S::None << S::Form8 << Ids{S::MDIForm1, S::Form8} << false;
-    QTest::newRow("T12 bill") << toMenu << T::T12 << S::None << S::Form4 << Ids{S::MDIForm1, S::Form4} << false;
-    QTest::newRow("T13 menu Exit") << toMenu << T::T13 << S::None << S::Form1 << Ids{S::MDIForm1, S::Form1} << false;
-    QTest::newRow("T14 reports") << toMenu << T::T14 << S::None << S::Form9 << Ids{S::MDIForm1, S::Form9} << false;
-    QTest::newRow("T15 refused") << toMenu << T::T15 << S::None << S::Form5 << Ids{S::MDIForm1, S::Form5} << false;
-    QTest::newRow("T16 employees Exit") << toMenu + Rows{T::T9} << T::T16 << S::None << S::Form5 << Ids{S::MDIForm1, S::Form5} << false;
-    QTest::newRow("T17 food Exit") << toMenu + Rows{T::T10} << T::T17 << S::None << S::Form5 << Ids{S::MDIForm1, S::Form5} << false;
-    QTest::newRow("T18 customers Exit") << toMenu + Rows{T::T11} << T::T18 << S::None << S::Form5 << Ids{S::MDIForm1, S::Form5} << false;
-    QTest::newRow("T19 bill Exit") << toMenu + Rows{T::T12} << T::T19 << S::None << S::Form5 << Ids{S::MDIForm1, S::Form5} << false;
-    QTest::newRow("T20 bill Clear") << toMenu + Rows{T::T12} << T::T20 << S::None << S::Form4 << Ids{S::MDIForm1, S::Form4} << false;
-    QTest::newRow("T21 employees report") << toMenu + Rows{T::T14} << T::T21 << S::DataReport1 << S::DataReport1 << Ids{S::MDIForm1, S::Form9, S::DataReport1} << false;
-    QTest::newRow("T21 today's total") << toMenu + Rows{T::T14} << T::T21 << S::DataReport5 << S::DataReport5 << Ids{S::MDIForm1, S::Form9, S::DataReport5} << false;
-    QTest::newRow("T22 reports Exit") << toMenu + Rows{T::T14} << T::T22 << S::None << S::Form5 << Ids{S::MDIForm1, S::Form5} << false;
-    QTest::newRow("T23 start page closed") << toMenu << T::T23 << S::None << S::None << Ids{} << false;
+    QTest::newRow("T1 start") << Rows{} << T::T1 << S::None << S::MDIForm1
+                              << Ids{S::MDIForm1, S::Form1} << true;
+    QTest::newRow("T2 Start pressed") << Rows{T::T1} << T::T2 << S::None << S::Form2
+                                      << Ids{S::MDIForm1, S::Form1, S::Form2} << false;
+    QTest::newRow("T3 splash ends") << Rows{T::T1, T::T2} << T::T3 << S::None << S::Form6
+                                    << Ids{S::MDIForm1, S::Form1, S::Form6} << false;
+    QTest::newRow("T4 Sign Up") << Rows{T::T1, T::T2, T::T3} << T::T4 << S::None << S::Form1
+                                << Ids{S::MDIForm1, S::Form1} << false;
+    QTest::newRow("T5 login ok") << toLogin << T::T5 << S::None << S::Form5
+                                 << Ids{S::MDIForm1, S::Form5} << false;
+    QTest::newRow("T6 login failed")
+        << toLogin << T::T6 << S::None << S::Form1 << Ids{S::MDIForm1, S::Form1} << false;
+    QTest::newRow("T7 Create Account")
+        << toLogin << T::T7 << S::None << S::Form6 << Ids{S::MDIForm1, S::Form6} << false;
+    QTest::newRow("T8 Cancel") << toLogin << T::T8 << S::None << S::MDIForm1 << Ids{S::MDIForm1}
+                               << true;
+    QTest::newRow("T9 employees") << toMenu << T::T9 << S::None << S::Form3
+                                  << Ids{S::MDIForm1, S::Form3} << false;
+    QTest::newRow("T10 food") << toMenu << T::T10 << S::None << S::Form7
+                              << Ids{S::MDIForm1, S::Form7} << false;
+    QTest::newRow("T11 customers")
+        << toMenu << T::T11 << S::None << S::Form8 << Ids{S::MDIForm1, S::Form8} << false;
+    QTest::newRow("T12 bill") << toMenu << T::T12 << S::None << S::Form4
+                              << Ids{S::MDIForm1, S::Form4} << false;
+    QTest::newRow("T13 menu Exit")
+        << toMenu << T::T13 << S::None << S::Form1 << Ids{S::MDIForm1, S::Form1} << false;
+    QTest::newRow("T14 reports") << toMenu << T::T14 << S::None << S::Form9
+                                 << Ids{S::MDIForm1, S::Form9} << false;
+    QTest::newRow("T15 refused") << toMenu << T::T15 << S::None << S::Form5
+                                 << Ids{S::MDIForm1, S::Form5} << false;
+    QTest::newRow("T16 employees Exit") << toMenu + Rows{T::T9} << T::T16 << S::None << S::Form5
+                                        << Ids{S::MDIForm1, S::Form5} << false;
+    QTest::newRow("T17 food Exit") << toMenu + Rows{T::T10} << T::T17 << S::None << S::Form5
+                                   << Ids{S::MDIForm1, S::Form5} << false;
+    QTest::newRow("T18 customers Exit") << toMenu + Rows{T::T11} << T::T18 << S::None << S::Form5
+                                        << Ids{S::MDIForm1, S::Form5} << false;
+    QTest::newRow("T19 bill Exit") << toMenu + Rows{T::T12} << T::T19 << S::None << S::Form5
+                                   << Ids{S::MDIForm1, S::Form5} << false;
+    QTest::newRow("T20 bill Clear") << toMenu + Rows{T::T12} << T::T20 << S::None << S::Form4
+                                    << Ids{S::MDIForm1, S::Form4} << false;
+    QTest::newRow("T21 employees report")
+        << toMenu + Rows{T::T14} << T::T21 << S::DataReport1 << S::DataReport1
+        << Ids{S::MDIForm1, S::Form9, S::DataReport1} << false;
+    QTest::newRow("T21 today's total")
+        << toMenu + Rows{T::T14} << T::T21 << S::DataReport5 << S::DataReport5
+        << Ids{S::MDIForm1, S::Form9, S::DataReport5} << false;
+    QTest::newRow("T22 reports Exit") << toMenu + Rows{T::T14} << T::T22 << S::None << S::Form5
+                                      << Ids{S::MDIForm1, S::Form5} << false;
+    QTest::newRow("T23 start page closed")
+        << toMenu << T::T23 << S::None << S::None << Ids{} << false;
 }
 
 void TestScreenFlow::everyRow()

@@ -11,10 +11,10 @@
 
 using namespace kovrano;
 
-namespace
-{
+namespace {
 
-struct Run {
+struct Run
+{
     int exitCode = -1;
     QString errors;
 };

@@ -290,7 +290,8 @@ void TestNumberConversions::writtenTextsReadBack_data()
 void TestNumberConversions::writtenTextsReadBack()
 {
     QFETCH(double, value);
-    const struct {
+    const struct
+    {
         QString text;
         double tolerance;
     } written[] = {{NumberText(value), 5e-15}, {SingleText(value), 5e-7}};

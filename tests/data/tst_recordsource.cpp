@@ -110,7 +110,8 @@ void TestRecordSource::changedRowIsSavedWhenTheCursorMoves()
     QVERIFY(rs.refresh());
     QTest::keyClicks(&items, "X");
     QVERIFY(rs.moveNext());
-    QCOMPARE(t.scalar(Database::Table, "SELECT Items FROM Food WHERE ID = 1").toString(), QString("Item1X"));
+    QCOMPARE(t.scalar(Database::Table, "SELECT Items FROM Food WHERE ID = 1").toString(),
+             QString("Item1X"));
     QCOMPARE(items.text(), QString("Item2"));
     QVERIFY(rs.movePrevious());
     QCOMPARE(items.text(), QString("Item1X"));
@@ -234,11 +235,13 @@ void TestRecordSource::refusedSaveKeepsTheTypedValues()
     QVERIFY(failures.first().first().toString().contains("ID"));
     QCOMPARE(id.text(), QString("1 2"));
     QCOMPARE(items.text(), QString("Changed"));
-    QCOMPARE(t.scalar(Database::Table, "SELECT Items FROM Food WHERE ID = 1").toString(), QString("Item1"));
+    QCOMPARE(t.scalar(Database::Table, "SELECT Items FROM Food WHERE ID = 1").toString(),
+             QString("Item1"));
     QVERIFY(!rs.close()); // still refused: the source stays open with the texts
     id.setText("12");
     QVERIFY(rs.close());
-    QCOMPARE(t.scalar(Database::Table, "SELECT Items FROM Food WHERE ID = 12").toString(), QString("Changed"));
+    QCOMPARE(t.scalar(Database::Table, "SELECT Items FROM Food WHERE ID = 12").toString(),
+             QString("Changed"));
 }
 
 void TestRecordSource::failureAtCommitIsNotTakenForAStoredRow()
@@ -246,8 +249,10 @@ void TestRecordSource::failureAtCommitIsNotTakenForAStoredRow()
     TempStore t;
     // A check that the store makes only when the row is committed.
     t.exec(Database::BillS, "CREATE TABLE parent (id INTEGER PRIMARY KEY)");
-    t.exec(Database::BillS, "CREATE TABLE child (pid INTEGER REFERENCES parent(id) DEFERRABLE INITIALLY DEFERRED)");
-    t.exec(Database::BillS, "CREATE TRIGGER late AFTER INSERT ON Billl BEGIN INSERT INTO child VALUES (999); END");
+    t.exec(Database::BillS,
+           "CREATE TABLE child (pid INTEGER REFERENCES parent(id) DEFERRABLE INITIALLY DEFERRED)");
+    t.exec(Database::BillS,
+           "CREATE TRIGGER late AFTER INSERT ON Billl BEGIN INSERT INTO child VALUES (999); END");
     RecordSource rs(t.store(), Database::BillS, "Adodc4");
     QSignalSpy failures(&rs, &RecordSource::storeFailed);
     QLineEdit bno;
@@ -342,7 +347,8 @@ void TestRecordSource::datesAndDecimalsRoundTrip()
 void TestRecordSource::modelListsRowsInStoredOrder()
 {
     TempStore t;
-    t.exec(Database::Table, "INSERT INTO Food (ID, Items, Price) VALUES (5, 'Tea', 10), (2, 'Dosa', 85.5)");
+    t.exec(Database::Table,
+           "INSERT INTO Food (ID, Items, Price) VALUES (5, 'Tea', 10), (2, 'Dosa', 85.5)");
     RecordSource rs(t.store(), Database::Table, "Adodc1");
     rs.setRecordSource("select * from Food;");
     QVERIFY(rs.refresh());

@@ -47,9 +47,12 @@ void TestStore::tablesHaveTheDesignColumnsInOrder_data()
     QTest::addColumn<int>("database");
     QTest::addColumn<QString>("table");
     QTest::addColumn<QStringList>("columns");
-    QTest::newRow("Log") << int(Database::Login) << "Log" << QStringList{"Name", "Username", "Password", "Hint"};
-    QTest::newRow("Emp") << int(Database::Employee) << "Emp" << QStringList{"Id", "Name", "Desig", "Phno", "Sal", "Photo"};
-    QTest::newRow("Cust") << int(Database::Customer) << "Cust" << QStringList{"Cust_ID", "Cust Name", "Cust Add", "Phone"};
+    QTest::newRow("Log") << int(Database::Login) << "Log"
+                         << QStringList{"Name", "Username", "Password", "Hint"};
+    QTest::newRow("Emp") << int(Database::Employee) << "Emp"
+                         << QStringList{"Id", "Name", "Desig", "Phno", "Sal", "Photo"};
+    QTest::newRow("Cust") << int(Database::Customer) << "Cust"
+                          << QStringList{"Cust_ID", "Cust Name", "Cust Add", "Phone"};
     QTest::newRow("Food") << int(Database::Table) << "Food" << QStringList{"ID", "Items", "Price"};
     QTest::newRow("REST_TABLE") << int(Database::Table) << "REST_TABLE" << QStringList{"Tableno"};
     QTest::newRow("Billl") << int(Database::BillS) << "Billl" << QStringList{"Bno", "bdate", "amt"};
@@ -73,10 +76,13 @@ void TestStore::tablesHaveTheDesignColumnsInOrder()
 void TestStore::numbersDatesAndPhonesKeepTheirTypes()
 {
     TempStore t;
-    t.exec(Database::Customer, R"(INSERT INTO Cust ("Cust_ID", "Cust Name", "Phone") VALUES (?, ?, ?))",
+    t.exec(Database::Customer,
+           R"(INSERT INTO Cust ("Cust_ID", "Cust Name", "Phone") VALUES (?, ?, ?))",
            {7, "Asha", "0044123456"});
-    QCOMPARE(t.scalar(Database::Customer, "SELECT Phone FROM Cust").toString(), QString("0044123456"));
-    QCOMPARE(t.scalar(Database::Customer, "SELECT typeof(Cust_ID) FROM Cust").toString(), QString("integer"));
+    QCOMPARE(t.scalar(Database::Customer, "SELECT Phone FROM Cust").toString(),
+             QString("0044123456"));
+    QCOMPARE(t.scalar(Database::Customer, "SELECT typeof(Cust_ID) FROM Cust").toString(),
+             QString("integer"));
     t.exec(Database::Table, "INSERT INTO Food (ID, Items, Price) VALUES (1, 'Tea', 12.5)");
     QCOMPARE(t.scalar(Database::Table, "SELECT Price FROM Food").toDouble(), 12.5);
 }
@@ -96,7 +102,9 @@ void TestStore::todaysTotalViewSumsTodaysBills()
 {
     TempStore t;
     const QString today = QDate::currentDate().toString(Qt::ISODate);
-    t.exec(Database::BillS, "INSERT INTO Billl (Bno, bdate, amt) VALUES (1, ?, 10.5), (2, ?, 4), (3, '2001-01-01', 100)",
+    t.exec(Database::BillS,
+           "INSERT INTO Billl (Bno, bdate, amt) VALUES (1, ?, 10.5), (2, ?, 4), (3, '2001-01-01', "
+           "100)",
            {today, today});
     QCOMPARE(t.scalar(Database::BillS, R"(SELECT Expr1000 FROM "Current Date")").toDouble(), 14.5);
 }
@@ -106,8 +114,9 @@ void TestStore::todaysTotalUsesTheGivenDate()
     TempStore t;
     QString error;
     QCOMPARE(todaysTotal(t.store(), QDate(2026, 12, 12), &error), std::optional<double>(0.0));
-    t.exec(Database::BillS, "INSERT INTO Billl (Bno, bdate, amt) VALUES (1, '2026-12-12', 300.775), "
-                            "(2, '2026-12-12', 0.225), (3, '2026-12-11', 50), (4, NULL, NULL)");
+    t.exec(Database::BillS,
+           "INSERT INTO Billl (Bno, bdate, amt) VALUES (1, '2026-12-12', 300.775), "
+           "(2, '2026-12-12', 0.225), (3, '2026-12-11', 50), (4, NULL, NULL)");
     QCOMPARE(todaysTotal(t.store(), QDate(2026, 12, 12), &error), std::optional<double>(301.0));
     QCOMPARE(todaysTotal(t.store(), QDate(2026, 12, 11), &error), std::optional<double>(50.0));
 }
@@ -127,8 +136,12 @@ void TestStore::refusesFilesItDoesNotKnow_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("setup"); // SQL run on a fresh SQLite file, or "text:" content
     QTest::addColumn<QString>("mentions");
-    QTest::newRow("not a database") << "Customer.sqlite" << "text:these are my notes, not a database" << "Customer.sqlite";
-    QTest::newRow("lacks a table") << "Employee.sqlite" << "CREATE TABLE Other (x)" << "Emp";
+    QTest::newRow("not a database") << "Customer.sqlite"
+                                    << "text:these are my notes, not a database"
+                                    << "Customer.sqlite";
+    QTest::newRow("lacks a table") << "Employee.sqlite"
+                                   << "CREATE TABLE Other (x)"
+                                   << "Emp";
     QTest::newRow("lacks a column") << "Table.sqlite"
                                     << "CREATE TABLE Food (_key INTEGER PRIMARY KEY, ID, Items); "
                                        "CREATE TABLE REST_TABLE (_key INTEGER PRIMARY KEY, Tableno)"

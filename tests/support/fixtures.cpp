@@ -3,10 +3,10 @@
 #include <QCoreApplication>
 #include <QDirIterator>
 #include <QFile>
-#include <QStandardPaths>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QStandardPaths>
 #include <QTest>
 
 namespace kovrano::test {

@@ -2,8 +2,8 @@
 // Shared fixtures: a store in a fresh temporary folder, and the whole screen flow over it with
 // the scripted dialogs and a fixed clock.
 
-#include "app/core/clock.h"
 #include "app/screenflow.h"
+#include "core/clock.h"
 #include "data/store.h"
 #include "scripteddialogs.h"
 
@@ -48,8 +48,7 @@ public:
     FixedClock clock;
     std::unique_ptr<ScreenFlow> flow;
 
-    template <class W = QWidget>
-    W *find(ScreenId screen, const QString &name) const
+    template <class W = QWidget> W *find(ScreenId screen, const QString &name) const
     {
         QWidget *s = flow->screen(screen);
         return s ? s->findChild<W *>(name) : nullptr;

@@ -23,8 +23,7 @@ void ScriptedDialogs::message(QWidget *, const QString &text, const QString &tit
 }
 
 std::optional<QString> ScriptedDialogs::input(QWidget *, const QString &prompt,
-                                              const QString &title, const QString &,
-                                              bool masked)
+                                              const QString &title, const QString &, bool masked)
 {
     m_shown.append({ShownBox::Input, prompt, title, MessageIcon::Information, masked});
     if (m_inputs.isEmpty())

@@ -2,7 +2,7 @@
 // The scripted stand-in for every modal box: it records what would have been shown and answers
 // from a prepared list, so no test ever waits on a real dialog.
 
-#include "app/core/dialogs.h"
+#include "core/dialogs.h"
 
 #include <QList>
 #include <QString>
@@ -11,7 +11,8 @@
 
 namespace kovrano::test {
 
-struct ShownBox {
+struct ShownBox
+{
     enum Kind { Message, Input, OpenFile, Printer } kind;
     QString text;  // message text or input prompt or file dialog caption
     QString title; // as passed (empty means the application title)
@@ -51,7 +52,8 @@ public:
     bool choosePrinter(QWidget *parent, QPrinter *printer) override;
 
 private:
-    struct PrinterAnswer {
+    struct PrinterAnswer
+    {
         bool confirm;
         std::function<void(QPrinter *)> setUp;
     };

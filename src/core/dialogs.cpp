@@ -22,9 +22,9 @@ std::optional<QString> QtDialogs::input(QWidget *parent, const QString &prompt,
                                         bool masked)
 {
     bool ok = false;
-    const QString text = QInputDialog::getText(
-        parent, title.isEmpty() ? applicationTitle() : title, prompt,
-        masked ? QLineEdit::Password : QLineEdit::Normal, defaultText, &ok);
+    const QString text =
+        QInputDialog::getText(parent, title.isEmpty() ? applicationTitle() : title, prompt,
+                              masked ? QLineEdit::Password : QLineEdit::Normal, defaultText, &ok);
     if (!ok)
         return std::nullopt;
     return text;

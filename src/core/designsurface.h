@@ -15,7 +15,8 @@ class QPushButton;
 
 namespace kovrano {
 
-struct FontSpec {
+struct FontSpec
+{
     double points = 8.25;
     int weight = 400; // 600 is the design's semibold
     bool italic = false;
@@ -23,7 +24,10 @@ struct FontSpec {
     QString family = QStringLiteral("Lucida Sans");
 };
 
-inline FontSpec semibold(double points) { return FontSpec{points, 600}; }
+inline FontSpec semibold(double points)
+{
+    return FontSpec{points, 600};
+}
 
 // A straight rule between two points of the design.
 class DesignLine : public QWidget
@@ -90,7 +94,8 @@ private:
     void placeWidget(QWidget *widget, const QString &name, QRect twips, const FontSpec &font);
     void relayout();
 
-    struct Placement {
+    struct Placement
+    {
         QPointer<QWidget> widget;
         QRect twips;
         FontSpec font;

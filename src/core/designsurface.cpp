@@ -64,7 +64,10 @@ QSize DesignSurface::sizeHint() const
     return QSize(int(m_design.width() / kTwipsPerPixel), int(m_design.height() / kTwipsPerPixel));
 }
 
-QSize DesignSurface::minimumSizeHint() const { return QSize(200, 120); }
+QSize DesignSurface::minimumSizeHint() const
+{
+    return QSize(200, 120);
+}
 
 void DesignSurface::placeWidget(QWidget *widget, const QString &name, QRect twips,
                                 const FontSpec &font)
@@ -173,13 +176,15 @@ void DesignSurface::applyGeometry(const Placement &placement)
         const QPoint a(px(placement.lineFrom.x()), px(placement.lineFrom.y()));
         const QPoint b(px(placement.lineTo.x()), px(placement.lineTo.y()));
         // A rule drawn to the design's edge stays within the surface.
-        const QRect box = QRect(a, b).normalized().adjusted(0, 0, 1, 1).translated(m_offset) & rect();
+        const QRect box =
+            QRect(a, b).normalized().adjusted(0, 0, 1, 1).translated(m_offset) & rect();
         widget->setGeometry(box);
         const QPoint origin = box.topLeft() - m_offset;
         static_cast<DesignLine *>(widget)->setEnds(a - origin, b - origin);
         return;
     }
-    const QRect r(px(placement.twips.x()), px(placement.twips.y()), std::max(1, px(placement.twips.width())),
+    const QRect r(px(placement.twips.x()), px(placement.twips.y()),
+                  std::max(1, px(placement.twips.width())),
                   std::max(1, px(placement.twips.height())));
     widget->setGeometry(r.translated(m_offset));
     if (!placement.hasFont)
@@ -201,9 +206,13 @@ void DesignSurface::applyGeometry(const Placement &placement)
 } // namespace kovrano
 
 // The pictures are compiled into this static library; they must be registered by hand.
-static void registerPictures() { Q_INIT_RESOURCE(resources); }
+static void registerPictures()
+{
+    Q_INIT_RESOURCE(resources);
+}
 namespace {
-const struct PictureRegistration {
+const struct PictureRegistration
+{
     PictureRegistration() { registerPictures(); }
 } pictureRegistration;
 } // namespace

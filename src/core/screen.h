@@ -35,8 +35,29 @@ QString screenName(ScreenId id);
 // The rows of the screen transition table. The effects of each row live in one table
 // (app/transitiontable.cpp); screens only say which row their event is.
 enum class Transition {
-    T1, T2, T3, T4, T5, T6, T7, T8, T9, T10, T11, T12,
-    T13, T14, T15, T16, T17, T18, T19, T20, T21, T22, T23,
+    T1,
+    T2,
+    T3,
+    T4,
+    T5,
+    T6,
+    T7,
+    T8,
+    T9,
+    T10,
+    T11,
+    T12,
+    T13,
+    T14,
+    T15,
+    T16,
+    T17,
+    T18,
+    T19,
+    T20,
+    T21,
+    T22,
+    T23,
 };
 
 class Navigator
@@ -48,7 +69,8 @@ public:
     virtual void setStartPanel(bool visible) = 0;
 };
 
-struct ScreenContext {
+struct ScreenContext
+{
     Dialogs &dialogs;
     Clock &clock;
     Store &store;

@@ -5,8 +5,7 @@
 #include <QApplication>
 #include <QCursor>
 
-namespace kovrano
-{
+namespace kovrano {
 
 class WaitCursor
 {

@@ -3,8 +3,7 @@
 
 #include <QLineEdit>
 
-namespace kovrano
-{
+namespace kovrano {
 
 inline void showAsStars(QLineEdit *box)
 {

@@ -11,7 +11,10 @@ class QPushButton;
 
 namespace kovrano {
 
-inline QColor paleYellow() { return QColor(255, 255, 192); }
+inline QColor paleYellow()
+{
+    return QColor(255, 255, 192);
+}
 
 // Maps the design's font families onto installed free fonts where they are missing. Call once
 // after the application object exists.

@@ -1,6 +1,6 @@
 // The digits-only and letters-only filters on a real line edit, driven by simulated keys.
 
-#include "masters/keystrokefilter.h"
+#include "core/keystrokefilter.h"
 
 #include "scripteddialogs.h"
 
@@ -86,7 +86,8 @@ void TestKeystrokeFilter::codesThatPass_data()
     QTest::addColumn<bool>("digits");
     QTest::addColumn<bool>("letters");
 
-    const struct {
+    const struct
+    {
         int code;
         bool digits;
         bool letters;

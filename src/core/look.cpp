@@ -18,7 +18,8 @@ void installFontSubstitutes()
     };
     substitute(QStringLiteral("Lucida Sans"), {QStringLiteral("DejaVu Sans")});
     substitute(QStringLiteral("Lucida Fax"), {QStringLiteral("DejaVu Serif")});
-    substitute(QStringLiteral("Arial"), {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+    substitute(QStringLiteral("Arial"),
+               {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
 }
 
 void paintPaleYellow(QWidget *widget)

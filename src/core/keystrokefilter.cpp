@@ -1,6 +1,6 @@
 #include "keystrokefilter.h"
 
-#include "app/core/dialogs.h"
+#include "core/dialogs.h"
 
 #include <QInputMethodEvent>
 #include <QKeyEvent>
