@@ -1,6 +1,6 @@
 // Opening the bill screen (construct, load, close) with 10 and with 1,000,000 stored bills: the
 // screen reads the last bill only, so the cost must not grow with the bills table. At the end
-// the program prints the ratio of the two (target: at most 1.5).
+// the program prints the ratio of the two.
 
 #include "billing/billscreen.h"
 #include "core/clock.h"
@@ -8,6 +8,7 @@
 #include "core/screen.h"
 #include "data/store.h"
 #include "filledstore.h"
+#include "ratios.h"
 
 #include <QApplication>
 #include <QSqlQuery>
@@ -92,34 +93,13 @@ void BM_OpenBillScreen(benchmark::State &state)
 }
 BENCHMARK(BM_OpenBillScreen)->Arg(10)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
-// Keeps the console output and notes the time of each size, for the ratio.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto small = reporter.times.find("BM_OpenBillScreen/10");
-    const auto large = reporter.times.find("BM_OpenBillScreen/1000000");
-    if (small != reporter.times.end() && large != reporter.times.end() && small->second > 0)
-        std::printf("Opening with 1,000,000 bills / with 10 bills: %.2f (target: at most 1.5)\n",
-                    large->second / small->second);
-    benchmark::Shutdown();
-    return 0;
+    return bench::runWithRatios(
+        argc, argv,
+        {{"bill_open_1m_vs_10", "BM_OpenBillScreen/1000000", "BM_OpenBillScreen/10", 1.5}});
 }

@@ -4,9 +4,9 @@
 #include "data/recordsource.h"
 #include "data/store.h"
 #include "filledstore.h"
+#include "ratios.h"
 
 #include <QCoreApplication>
-#include <QLabel>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -35,8 +35,7 @@ BENCHMARK(BM_OpenAndMoveLast)->Arg(10)->Arg(1000000)->Unit(benchmark::kMicroseco
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runWithRatios(argc, argv,
+                                {{"record_source_last_row_1m_vs_10", "BM_OpenAndMoveLast/1000000",
+                                  "BM_OpenAndMoveLast/10", 1.5}});
 }

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Builds and runs every benchmark, writes bench/RESULTS.md, and exits non-zero when a ratio
+# misses its target. Extra arguments go to every benchmark program.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh || exit 1
+export QT_QPA_PLATFORM=offscreen
+out=bench/RESULTS.md
+cpu=$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')
+{
+  echo "# Benchmark results"
+  echo
+  echo "Run on $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores of: ${cpu:-unknown processor}."
+  echo
+} > "$out"
+status=0
+for prog in build/bench/bench_*; do
+  [ -x "$prog" ] || continue
+  name=$(basename "$prog")
+  echo "== $name"
+  log=$(mktemp)
+  "$prog" --benchmark_color=false "$@" 2>&1 | tee "$log"
+  rc=${PIPESTATUS[0]}
+  [ "$rc" -eq 0 ] || status=1
+  {
+    echo "## $name"
+    echo
+    echo '```'
+    grep -E '^(ratio|BM_|rows per second)' "$log" | grep -vE '_(mean|stddev|cv) ' || true
+    echo '```'
+    echo
+  } >> "$out"
+  rm -f "$log"
+done
+echo
+grep '^ratio' "$out"
+exit $status
