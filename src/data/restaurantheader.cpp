@@ -1,6 +1,7 @@
 #include "restaurantheader.h"
 
-#include <QDir>
+#include "storefailure.h"
+
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -31,10 +32,9 @@ QString quoted(const char *identifier)
 
 const QString kGstinCharacters = QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ");
 
-QString failure(Store &store, const QString &what, const QString &why)
+QString failure(Store &store, const QString &what, const QSqlError &why)
 {
-    return QStringLiteral("%1 the accounts database \"%2\": %3")
-        .arg(what, QDir::toNativeSeparators(store.location(Database::Login)), why);
+    return storeFailureMessage(what, why, store.location(Database::Login));
 }
 
 // Writes every field of the header: replacing stored values, or only where none is stored.
@@ -46,13 +46,13 @@ bool writeFields(Store &store, const RestaurantHeader &header, bool onlyMissing,
         return false;
     }
     QSqlDatabase db = connection.database();
-    auto failed = [&](const QString &why) {
-        *error = failure(store, QStringLiteral("The bill's header could not be stored in"), why);
+    auto failed = [&](const QSqlError &why) {
+        *error = failure(store, QStringLiteral("The bill's header could not be stored."), why);
         db.rollback();
         return false;
     };
     if (!db.transaction())
-        return failed(db.lastError().text());
+        return failed(db.lastError());
     {
         QSqlQuery query(db);
         for (const auto &[key, member] : fields()) {
@@ -62,7 +62,7 @@ bool writeFields(Store &store, const RestaurantHeader &header, bool onlyMissing,
                                   .arg(Dialect::quote(kSettings), quoted("Name")));
                 query.addBindValue(key);
                 if (!query.exec())
-                    return failed(query.lastError().text());
+                    return failed(query.lastError());
             }
             // One statement, so that two terminals storing it together cannot both add it.
             query.prepare(QStringLiteral("INSERT INTO %1 (%2, %3) SELECT ?, ? WHERE NOT EXISTS "
@@ -72,11 +72,11 @@ bool writeFields(Store &store, const RestaurantHeader &header, bool onlyMissing,
             query.addBindValue(value);
             query.addBindValue(key);
             if (!query.exec())
-                return failed(query.lastError().text());
+                return failed(query.lastError());
         }
     }
     if (!db.commit())
-        return failed(db.lastError().text());
+        return failed(db.lastError());
     return true;
 }
 
@@ -167,8 +167,8 @@ bool hasRestaurantHeader(Store &store, bool *has, QString *error)
                       .arg(Dialect::quote(kSettings), quoted("Name")));
     query.addBindValue(fields().first().first);
     if (!query.exec() || !query.next()) {
-        *error = failure(store, QStringLiteral("The settings cannot be read from"),
-                         query.lastError().text());
+        *error =
+            failure(store, QStringLiteral("The bill's header cannot be read."), query.lastError());
         return false;
     }
     *has = query.value(0).toLongLong() > 0;
@@ -198,8 +198,8 @@ bool readRestaurantHeader(Store &store, const RestaurantHeader &firstUse, Restau
     for (const auto &[key, member] : fields()) {
         query.addBindValue(key);
         if (!query.exec()) {
-            *error = failure(store, QStringLiteral("The settings cannot be read from"),
-                             query.lastError().text());
+            *error = failure(store, QStringLiteral("The bill's header cannot be read."),
+                             query.lastError());
             return false;
         }
         if (query.next())

@@ -1,6 +1,7 @@
 #include "restauranttables.h"
 
-#include <QDir>
+#include "storefailure.h"
+
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlError>
@@ -13,10 +14,9 @@ const QString kTables = QStringLiteral("REST_TABLE");
 const QString kNumber = QStringLiteral("Tableno");
 constexpr qint64 kMostTables = 10000;
 
-QString failure(Store &store, const QString &what, const QString &why)
+QString failure(Store &store, const QString &what, const QSqlError &why)
 {
-    return QStringLiteral("%1 the database \"%2\": %3")
-        .arg(what, QDir::toNativeSeparators(store.location(Database::Table)), why);
+    return storeFailureMessage(what, why, store.location(Database::Table));
 }
 } // namespace
 
@@ -98,8 +98,8 @@ bool readTableNumbers(Store &store, QList<qint64> *numbers, QString *error)
                       .arg(Dialect::quote(kNumber), Dialect::quote(kTables),
                            Dialect::quote(catalogue::keyColumn())));
     if (!query.exec()) {
-        *error = failure(store, QStringLiteral("The table numbers cannot be read from"),
-                         query.lastError().text());
+        *error =
+            failure(store, QStringLiteral("The table numbers cannot be read."), query.lastError());
         return false;
     }
     while (query.next())
@@ -115,27 +115,27 @@ bool replaceTableNumbers(Store &store, const QList<qint64> &numbers, QString *er
         return false;
     }
     QSqlDatabase db = connection.database();
-    auto failed = [&](const QString &why) {
-        *error = failure(store, QStringLiteral("The table numbers could not be stored in"), why);
+    auto failed = [&](const QSqlError &why) {
+        *error = failure(store, QStringLiteral("The table numbers could not be stored."), why);
         db.rollback();
         return false;
     };
     if (!db.transaction())
-        return failed(db.lastError().text());
+        return failed(db.lastError());
     {
         QSqlQuery query(db);
         if (!query.exec(QStringLiteral("DELETE FROM %1").arg(Dialect::quote(kTables))))
-            return failed(query.lastError().text());
+            return failed(query.lastError());
         query.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (?)")
                           .arg(Dialect::quote(kTables), Dialect::quote(kNumber)));
         for (qint64 n : numbers) {
             query.addBindValue(n);
             if (!query.exec())
-                return failed(query.lastError().text());
+                return failed(query.lastError());
         }
     }
     if (!db.commit())
-        return failed(db.lastError().text());
+        return failed(db.lastError());
     return true;
 }
 
