@@ -197,6 +197,8 @@ void TestRegistration::savingMoments()
 
 void TestRegistration::noPasswordReachesTheStoreFiles()
 {
+    if (testsOnServer())
+        QSKIP("the server keeps its files to itself");
     const QString first = QStringLiteral("Zq7-first-Secret");
     const QString second = QStringLiteral("Wk3-second-Secret");
     const QString hint = QStringLiteral("Hint-kept-in-clear");
@@ -294,6 +296,8 @@ void TestRegistration::storeFailureKeepsEverythingTyped()
 
 void TestRegistration::storeUnreachableWhileOpening()
 {
+    if (testsOnServer())
+        QSKIP("a database file moved away");
     FlowFixture f;
     // The accounts database cannot be opened at all while the screens open.
     const QString file = f.data.store().location(Database::Login);
