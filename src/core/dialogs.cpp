@@ -35,6 +35,12 @@ QString QtDialogs::openFile(QWidget *parent, const QString &caption, const QStri
     return QFileDialog::getOpenFileName(parent, caption, QString(), filter);
 }
 
+QString QtDialogs::saveFile(QWidget *parent, const QString &caption, const QString &suggested,
+                            const QString &filter)
+{
+    return QFileDialog::getSaveFileName(parent, caption, suggested, filter);
+}
+
 bool QtDialogs::choosePrinter(QWidget *parent, QPrinter *printer)
 {
     QPrintDialog dialog(printer, parent);
