@@ -27,13 +27,13 @@ Screen *createApplicationScreen(ScreenId id, ScreenContext &context)
         return new MainMenu(context);
     case S::Form3:
         return new PlaceholderScreen(id, context, QStringLiteral("Employee Master"),
-                                     {{"Command4", "Exit", T::T16}});
+                                     {{"Command4", "Exit", T::EmployeesExited}});
     case S::Form7:
         return new PlaceholderScreen(id, context, QStringLiteral("Food Details"),
-                                     {{"Command4", "Exit", T::T17}});
+                                     {{"Command4", "Exit", T::FoodItemsExited}});
     case S::Form8:
         return new PlaceholderScreen(id, context, QStringLiteral("Customer's Details"),
-                                     {{"Command4", "Exit", T::T18}});
+                                     {{"Command4", "Exit", T::CustomersExited}});
     case S::Form4:
         return new BillScreen(context);
     case S::Form9:
