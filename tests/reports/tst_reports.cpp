@@ -299,7 +299,7 @@ void TestReports::oneWindowPerReport()
 {
     FlowFixture f;
     fillFixture(f.data);
-    f.flow->fire(Transition::T21, ScreenId::DataReport1);
+    f.flow->fire(Transition::ReportChosen, ScreenId::DataReport1);
     auto *window = qobject_cast<ReportWindow *>(f.flow->screen(ScreenId::DataReport1));
     QVERIFY(window);
     QVERIFY(window->isVisible());
@@ -316,7 +316,7 @@ void TestReports::oneWindowPerReport()
     f.data.exec(Database::Employee,
                 "INSERT INTO Emp (Id, Name, Desig, Phno, Sal) VALUES (8, 'Dev', 'Cook', '2', 2)");
     window->showPage(0);
-    f.flow->fire(Transition::T21, ScreenId::DataReport1);
+    f.flow->fire(Transition::ReportChosen, ScreenId::DataReport1);
     QCOMPARE(f.flow->screen(ScreenId::DataReport1), window);
     QCOMPARE(windowsTitled("DataReport1"), 1);
     QList<QStringList> rows;
@@ -325,12 +325,12 @@ void TestReports::oneWindowPerReport()
     window->close();
     FlowFixture::settle();
     QCOMPARE(windowsTitled("DataReport1"), 0);
-    f.flow->fire(Transition::T21, ScreenId::DataReport1);
+    f.flow->fire(Transition::ReportChosen, ScreenId::DataReport1);
     FlowFixture::settle();
     QCOMPARE(windowsTitled("DataReport1"), 1);
 
     // Another report opens its own window beside it.
-    f.flow->fire(Transition::T21, ScreenId::DataReport4);
+    f.flow->fire(Transition::ReportChosen, ScreenId::DataReport4);
     QCOMPARE(windowsTitled("DataReport4"), 1);
     QCOMPARE(windowsTitled("DataReport1"), 1);
     QVERIFY(f.dialogs.shown().isEmpty());
@@ -340,14 +340,14 @@ void TestReports::storeFailureIsShownInTheWindow()
 {
     FlowFixture f;
     fillFixture(f.data);
-    f.flow->fire(Transition::T21, ScreenId::DataReport4);
+    f.flow->fire(Transition::ReportChosen, ScreenId::DataReport4);
     auto *window = qobject_cast<ReportWindow *>(f.flow->screen(ScreenId::DataReport4));
     QVERIFY(window);
     QVERIFY(window->failureText().isEmpty());
 
     // The bills table is gone: the refresh says so instead of showing an empty list.
     f.data.exec(Database::BillS, "ALTER TABLE Billl RENAME TO Gone");
-    f.flow->fire(Transition::T21, ScreenId::DataReport4);
+    f.flow->fire(Transition::ReportChosen, ScreenId::DataReport4);
     QCOMPARE(f.flow->screen(ScreenId::DataReport4), window);
     QVERIFY(window->failureText().contains("could not be read from the store"));
     QVERIFY(window->failureText().contains("Billl"));
@@ -357,7 +357,7 @@ void TestReports::storeFailureIsShownInTheWindow()
 
     // Back again: the next refresh shows the rows.
     f.data.exec(Database::BillS, "ALTER TABLE Gone RENAME TO Billl");
-    f.flow->fire(Transition::T21, ScreenId::DataReport4);
+    f.flow->fire(Transition::ReportChosen, ScreenId::DataReport4);
     QVERIFY(window->failureText().isEmpty());
     QCOMPARE(window->pageCount(), 1);
     QVERIFY(f.dialogs.shown().isEmpty());
@@ -367,7 +367,7 @@ void TestReports::previewPagesThroughTheReport()
 {
     FlowFixture f;
     addBills(f.data, 1, 25);
-    f.flow->fire(Transition::T21, ScreenId::DataReport4);
+    f.flow->fire(Transition::ReportChosen, ScreenId::DataReport4);
     auto *window = qobject_cast<ReportWindow *>(f.flow->screen(ScreenId::DataReport4));
     QVERIFY(window);
     auto *count = window->findChild<QLabel *>("pageCount");
@@ -389,7 +389,7 @@ void TestReports::previewPagesThroughTheReport()
 
     // A refresh that finds more rows counts the pages afresh.
     addBills(f.data, 26, 39);
-    f.flow->fire(Transition::T21, ScreenId::DataReport4);
+    f.flow->fire(Transition::ReportChosen, ScreenId::DataReport4);
     QCOMPARE(count->text(), QString("Page 1 of 4"));
 }
 
@@ -399,7 +399,7 @@ void TestReports::exportPdf()
         QSKIP("pdftotext is not installed");
     FlowFixture f;
     fillFixture(f.data);
-    f.flow->fire(Transition::T21, ScreenId::DataReport3);
+    f.flow->fire(Transition::ReportChosen, ScreenId::DataReport3);
     auto *window = f.flow->screen(ScreenId::DataReport3);
     QVERIFY(window);
     QTemporaryDir dir;
@@ -426,7 +426,7 @@ void TestReports::exportPdfRefusesAnUnwritablePlace()
     QFETCH(QString, place);
     FlowFixture f;
     fillFixture(f.data);
-    f.flow->fire(Transition::T21, ScreenId::DataReport2);
+    f.flow->fire(Transition::ReportChosen, ScreenId::DataReport2);
     auto *window = f.flow->screen(ScreenId::DataReport2);
     QTemporaryDir dir;
     QDir(dir.path()).mkdir("folder.pdf");
@@ -453,7 +453,7 @@ void TestReports::printGoesThroughThePrinterDialog()
         QSKIP("pdftotext is not installed");
     FlowFixture f;
     fillFixture(f.data);
-    f.flow->fire(Transition::T21, ScreenId::DataReport5);
+    f.flow->fire(Transition::ReportChosen, ScreenId::DataReport5);
     auto *window = f.flow->screen(ScreenId::DataReport5);
     QTemporaryDir dir;
     const QString pdf = dir.filePath("today.pdf");
