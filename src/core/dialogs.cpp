@@ -35,6 +35,11 @@ QString QtDialogs::openFile(QWidget *parent, const QString &caption, const QStri
     return QFileDialog::getOpenFileName(parent, caption, QString(), filter);
 }
 
+QString Dialogs::saveFile(QWidget *, const QString &, const QString &, const QString &)
+{
+    return QString();
+}
+
 QString QtDialogs::saveFile(QWidget *parent, const QString &caption, const QString &suggested,
                             const QString &filter)
 {

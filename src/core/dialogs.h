@@ -39,9 +39,10 @@ public:
     // A file-open dialog; an empty result means cancelled.
     virtual QString openFile(QWidget *parent, const QString &caption, const QString &filter) = 0;
 
-    // A file-save dialog offering a suggested name; an empty result means cancelled.
+    // A file-save dialog offering a suggested name; an empty result means cancelled (as it is
+    // for a door that offers no such dialog).
     virtual QString saveFile(QWidget *parent, const QString &caption, const QString &suggested,
-                             const QString &filter) = 0;
+                             const QString &filter);
 
     // The printer dialog over the given printer; true when the operator confirmed it.
     virtual bool choosePrinter(QWidget *parent, QPrinter *printer) = 0;

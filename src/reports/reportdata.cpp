@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "data/recordsource.h"
 #include "data/store.h"
+#include "data/storefailure.h"
 #include "data/todaystotal.h"
 
 #include <QSqlError>
@@ -12,11 +13,6 @@
 namespace kovrano {
 
 namespace {
-
-QString failure(const QString &what, const QSqlQuery &q)
-{
-    return QStringLiteral("%1: %2").arg(what, q.lastError().text());
-}
 
 // All rows of one table in its own order (the hidden insertion key). Where no row was ever
 // deleted the keys run without gaps and row n has the key first + n; otherwise the refresh
@@ -42,32 +38,37 @@ public:
         }
         const QString key = Dialect::quote(catalogue::keyColumn());
         const QString table = Dialect::quote(m_table.name);
-        QSqlQuery q(m_connection.database());
-        if (!q.exec(QStringLiteral("SELECT COUNT(*), MIN(%1), MAX(%1) FROM %2").arg(key, table)) ||
-            !q.next()) {
-            *error = failure(QStringLiteral("The %1 rows cannot be read").arg(m_table.name), q);
-            return false;
+        // Three statements, each answered from one end of a tree or from the smallest index,
+        // rather than one that walks the whole table.
+        qint64 answers[3] = {0, 0, 0};
+        const QString statements[3] = {QStringLiteral("SELECT COUNT(*) FROM %1").arg(table),
+                                       QStringLiteral("SELECT MIN(%1) FROM %2").arg(key, table),
+                                       QStringLiteral("SELECT MAX(%1) FROM %2").arg(key, table)};
+        for (int i = 0; i < 3; ++i) {
+            QSqlQuery q(m_connection.database());
+            if (!q.exec(statements[i]) || !q.next()) {
+                *error = failure(q);
+                return false;
+            }
+            answers[i] = q.value(0).toLongLong();
         }
-        const qint64 count = q.value(0).toLongLong();
-        m_firstKey = q.value(1).toLongLong();
-        const qint64 lastKey = q.value(2).toLongLong();
-        q.finish();
+        const qint64 count = answers[0];
+        m_firstKey = answers[1];
+        const qint64 lastKey = answers[2];
         if (count > 0 && lastKey - m_firstKey + 1 != count) {
             QSqlQuery keys(m_connection.database());
             keys.setForwardOnly(true);
             if (!keys.exec(QStringLiteral("SELECT %1 FROM %2 WHERE %1 <= %3 ORDER BY %1")
                                .arg(key, table)
                                .arg(lastKey))) {
-                *error =
-                    failure(QStringLiteral("The %1 rows cannot be read").arg(m_table.name), keys);
+                *error = failure(keys);
                 return false;
             }
             m_keys.reserve(std::size_t(count));
             while (keys.next())
                 m_keys.push_back(keys.value(0).toLongLong());
             if (keys.lastError().isValid()) {
-                *error =
-                    failure(QStringLiteral("The %1 rows cannot be read").arg(m_table.name), keys);
+                *error = failure(keys);
                 m_keys.clear();
                 return false;
             }
@@ -97,13 +98,13 @@ public:
         if (!q.prepare(
                 QStringLiteral("SELECT %1 FROM %2 WHERE %3 BETWEEN ? AND ? ORDER BY %3")
                     .arg(select.join(QStringLiteral(", ")), Dialect::quote(m_table.name), key))) {
-            *error = failure(QStringLiteral("The %1 rows cannot be read").arg(m_table.name), q);
+            *error = failure(q);
             return false;
         }
         q.addBindValue(keyOf(first));
         q.addBindValue(keyOf(first + count - 1));
         if (!q.exec()) {
-            *error = failure(QStringLiteral("The %1 rows cannot be read").arg(m_table.name), q);
+            *error = failure(q);
             return false;
         }
         while (q.next()) {
@@ -113,7 +114,7 @@ public:
             out->append(texts);
         }
         if (q.lastError().isValid()) {
-            *error = failure(QStringLiteral("The %1 rows cannot be read").arg(m_table.name), q);
+            *error = failure(q);
             out->clear();
             return false;
         }
@@ -121,6 +122,13 @@ public:
     }
 
 private:
+    QString failure(const QSqlQuery &q) const
+    {
+        return storeFailureMessage(
+            QStringLiteral("The %1 rows could not be read.").arg(m_table.name), q.lastError(),
+            m_store.location(m_table.database));
+    }
+
     qint64 keyOf(qint64 row) const { return m_keys.empty() ? m_firstKey + row : m_keys[row]; }
 
     Store &m_store;

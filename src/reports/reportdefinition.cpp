@@ -2,6 +2,13 @@
 
 #include <array>
 
+// The header pictures live in the core library's resources, registered by hand in a static
+// library; a program that paints reports without any screen still needs them.
+static void registerReportPictures()
+{
+    Q_INIT_RESOURCE(resources);
+}
+
 namespace kovrano {
 
 QStringList ReportDefinition::boundColumns() const
@@ -150,6 +157,7 @@ ReportDefinition todaysTotalReport()
 
 std::array<ReportDefinition, 5> makeDefinitions()
 {
+    registerReportPictures();
     const ReportFont arial{QStringLiteral("Arial"), 8.25, 400, false};
     return {
         listReport({"DataReport1", DataMember::Employee, 1995, "Employee Details", 1701,

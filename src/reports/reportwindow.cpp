@@ -136,9 +136,10 @@ void ReportWindow::refresh()
     if (m_readOk) {
         m_failure->hide();
     } else {
-        m_failure->setText(QStringLiteral("The report could not be read from the store, so it "
-                                          "shows nothing. Nothing was changed. Close the "
-                                          "window and try again when the store is back.\n\n%1")
+        m_failure->setText(QStringLiteral("This report could not be read from the store, so "
+                                          "it shows no rows. Nothing was changed.\n\n%1\n\n"
+                                          "Press the report's button again once that is "
+                                          "put right.")
                                .arg(error));
         m_failure->show();
     }
