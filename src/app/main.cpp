@@ -3,6 +3,7 @@
 #include "accounts/adminpassword.h"
 #include "app/commandline.h"
 #include "app/screenflow.h"
+#include "app/subcommands.h"
 #include "core/clock.h"
 #include "core/dialogs.h"
 #include "core/look.h"
@@ -142,7 +143,11 @@ int main(int argc, char **argv)
         return 0;
     case CommandLine::Error:
         std::fprintf(stderr, "kovrano: %s\n%s", qPrintable(command.error), qPrintable(helpText()));
-        return 1;
+        return ExitBadArguments;
+    case CommandLine::Subcommand: {
+        QCoreApplication core(argc, argv);
+        return runSubcommand(command.subcommand, command.dataDir);
+    }
     case CommandLine::SetAdminPassword:
     case CommandLine::Run:
         break;

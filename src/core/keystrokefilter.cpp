@@ -16,6 +16,7 @@ constexpr int Backspace = 8;
 constexpr int CarriageReturn = 13;
 constexpr int Escape = 27;
 constexpr int CtrlV = 22;
+constexpr int Delete = 127;
 constexpr int NoCharacter = -1;
 
 } // namespace
@@ -66,7 +67,8 @@ int KeystrokeFilter::characterCode(const QKeyEvent &event)
     case Qt::Key_Backtab:
         return NoCharacter;
     case Qt::Key_Backspace:
-        return Backspace;
+        // Ctrl+Backspace deletes a whole word: it types DEL, not a backspace.
+        return (event.modifiers() & Qt::ControlModifier) ? Delete : Backspace;
     case Qt::Key_Return:
     case Qt::Key_Enter:
         return CarriageReturn;

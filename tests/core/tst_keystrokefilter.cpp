@@ -140,6 +140,8 @@ void TestKeystrokeFilter::characterCode_data()
     QTest::newRow("accented letter") << int(Qt::Key_Eacute) << none << QString(QChar(0xE9)) << 233;
     QTest::newRow("backspace with text") << int(Qt::Key_Backspace) << none << "\b" << 8;
     QTest::newRow("backspace without text") << int(Qt::Key_Backspace) << none << "" << 8;
+    QTest::newRow("ctrl+backspace") << int(Qt::Key_Backspace) << ctrl << "\x7f" << 127;
+    QTest::newRow("ctrl+backspace without text") << int(Qt::Key_Backspace) << ctrl << "" << 127;
     QTest::newRow("return without text") << int(Qt::Key_Return) << none << "" << 13;
     QTest::newRow("keypad enter") << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier)
                                   << "\r" << 13;
@@ -257,6 +259,9 @@ void TestKeystrokeFilter::keys_data()
         << KeyRule::DigitsOnly << int(Qt::Key_Backspace) << none << "12" << 0;
     QTest::newRow("backspace deletes, letters")
         << KeyRule::LettersOnly << int(Qt::Key_Backspace) << none << "12" << 0;
+    QTest::newRow("ctrl+backspace refused, digits")
+        << KeyRule::DigitsOnly << int(Qt::Key_Backspace)
+        << Qt::KeyboardModifiers(Qt::ControlModifier) << "123" << 1;
     QTest::newRow("return refused")
         << KeyRule::DigitsOnly << int(Qt::Key_Return) << none << "123" << 1;
     QTest::newRow("enter refused") << KeyRule::LettersOnly << int(Qt::Key_Enter)
