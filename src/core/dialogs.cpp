@@ -64,6 +64,17 @@ QString QtDialogs::openFile(QWidget *parent, const QString &caption, const QStri
     return QFileDialog::getOpenFileName(parent, caption, QString(), filter);
 }
 
+QString Dialogs::saveFile(QWidget *, const QString &, const QString &, const QString &)
+{
+    return QString();
+}
+
+QString QtDialogs::saveFile(QWidget *parent, const QString &caption, const QString &suggested,
+                            const QString &filter)
+{
+    return QFileDialog::getSaveFileName(parent, caption, suggested, filter);
+}
+
 bool QtDialogs::choosePrinter(QWidget *parent, QPrinter *printer)
 {
     QPrintDialog dialog(printer, parent);

@@ -1,7 +1,8 @@
 #pragma once
 // The one door through which every modal box of the program passes: message boxes, the input
-// box, the file-open dialog and the printer dialog. The application installs QtDialogs; tests
-// install a scripted fake that records what was shown and answers from a prepared list.
+// box, the file-open and file-save dialogs and the printer dialog. The application installs
+// QtDialogs; tests install a scripted fake that records what was shown and answers from a prepared
+// list.
 
 #include <QString>
 #include <memory>
@@ -40,6 +41,11 @@ public:
     // A file-open dialog; an empty result means cancelled.
     virtual QString openFile(QWidget *parent, const QString &caption, const QString &filter) = 0;
 
+    // A file-save dialog offering a suggested name; an empty result means cancelled (as it is
+    // for a door that offers no such dialog).
+    virtual QString saveFile(QWidget *parent, const QString &caption, const QString &suggested,
+                             const QString &filter);
+
     // The printer dialog over the given printer; true when the operator confirmed it.
     virtual bool choosePrinter(QWidget *parent, QPrinter *printer) = 0;
 };
@@ -61,6 +67,8 @@ public:
     std::optional<QString> input(QWidget *parent, const QString &prompt, const QString &title,
                                  const QString &defaultText, bool masked) override;
     QString openFile(QWidget *parent, const QString &caption, const QString &filter) override;
+    QString saveFile(QWidget *parent, const QString &caption, const QString &suggested,
+                     const QString &filter) override;
     bool choosePrinter(QWidget *parent, QPrinter *printer) override;
 };
 

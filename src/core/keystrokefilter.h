@@ -33,8 +33,8 @@ public:
     // The character code a key press produces, after Shift and Ctrl are applied; -1 for a key
     // that produces no character (arrows, Delete, Home, End, function keys, bare modifiers) and
     // for Tab and Backtab, which move the focus. Ctrl with a letter gives the control code
-    // (Ctrl+V 22) even where the platform puts no such text in the event, and every paste key
-    // counts as Ctrl+V.
+    // (Ctrl+V 22) even where the platform puts no such text in the event, Ctrl+Backspace gives
+    // DEL (127), and every paste key counts as Ctrl+V.
     static int characterCode(const QKeyEvent &event);
 
 protected:

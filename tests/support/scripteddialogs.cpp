@@ -47,6 +47,13 @@ QString ScriptedDialogs::openFile(QWidget *, const QString &caption, const QStri
     return m_files.isEmpty() ? QString() : m_files.takeFirst();
 }
 
+QString ScriptedDialogs::saveFile(QWidget *, const QString &caption, const QString &,
+                                  const QString &)
+{
+    m_shown.append({ShownBox::SaveFile, caption, QString(), MessageIcon::Information, false});
+    return m_saveFiles.isEmpty() ? QString() : m_saveFiles.takeFirst();
+}
+
 bool ScriptedDialogs::choosePrinter(QWidget *, QPrinter *printer)
 {
     m_shown.append({ShownBox::Printer, QString(), QString(), MessageIcon::Information, false});
