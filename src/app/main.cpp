@@ -105,9 +105,9 @@ int setAdminPassword(Store &store)
         std::fprintf(stderr, "kovrano: no password was given; nothing was changed.\n");
         return 1;
     }
-    if (first->isEmpty()) {
-        std::fprintf(stderr, "kovrano: the administrator password cannot be empty; nothing "
-                             "was changed.\n");
+    if (first->trimmed().isEmpty()) {
+        std::fprintf(stderr, "kovrano: the administrator password cannot be empty or blanks "
+                             "only; nothing was changed.\n");
         return 1;
     }
     const std::optional<QString> second = readPasswordLine("Type it again: ");
