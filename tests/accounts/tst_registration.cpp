@@ -335,6 +335,8 @@ void TestRegistration::accountIntoARemovedFolderIsNotTakenForStored_data()
 
 void TestRegistration::accountIntoARemovedFolderIsNotTakenForStored()
 {
+    if (testsOnServer())
+        QSKIP("a folder of files only");
     QFETCH(QString, button);
     const QByteArray buttonName = button.toLatin1();
 
