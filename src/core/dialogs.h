@@ -5,8 +5,10 @@
 // list.
 
 #include <QString>
+#include <memory>
 #include <optional>
 
+class QMessageBox;
 class QPrinter;
 class QWidget;
 
@@ -48,10 +50,18 @@ public:
     virtual bool choosePrinter(QWidget *parent, QPrinter *printer) = 0;
 };
 
+// How wide a box must be for the window manager to show its whole title: the title in a bold
+// title-bar font, the box's icon and its window buttons beside it.
+int widthForTitle(const QString &title);
+
 // The real Qt dialogs.
 class QtDialogs : public Dialogs
 {
 public:
+    // The message box as it is shown, at least as wide as its title needs.
+    static std::unique_ptr<QMessageBox> messageBox(QWidget *parent, const QString &text,
+                                                   const QString &title, MessageIcon icon);
+
     void message(QWidget *parent, const QString &text, const QString &title,
                  MessageIcon icon) override;
     std::optional<QString> input(QWidget *parent, const QString &prompt, const QString &title,

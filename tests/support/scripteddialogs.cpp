@@ -1,8 +1,18 @@
 #include "scripteddialogs.h"
 
+#include <QTest>
+
 namespace kovrano::test {
 
-ScriptedDialogs::~ScriptedDialogs() = default;
+ScriptedDialogs::~ScriptedDialogs()
+{
+    // An answer prepared for a box that never came means the test did not go where it meant to.
+    if (unusedAnswers() > 0)
+        QTest::qFail(
+            qPrintable(
+                QStringLiteral("%1 prepared dialog answer(s) left unused").arg(unusedAnswers())),
+            __FILE__, __LINE__);
+}
 
 QList<ShownBox> ScriptedDialogs::messages() const
 {

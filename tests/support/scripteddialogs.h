@@ -27,8 +27,9 @@ class ScriptedDialogs : public Dialogs
 public:
     ~ScriptedDialogs() override;
 
-    // Answers, used in order. An input box with no prepared answer is cancelled; a file dialog
-    // with none is cancelled; a printer dialog with none is cancelled.
+    // Answers, used in order; one left unused when the dialogs go fails the test. An input box with
+    // no prepared answer is cancelled; a file dialog with none is cancelled; a printer dialog with
+    // none is cancelled.
     void answerInput(std::optional<QString> answer) { m_inputs.append(answer); }
     void answerOpenFile(const QString &path) { m_files.append(path); }
     void answerSaveFile(const QString &path) { m_saveFiles.append(path); }
