@@ -146,10 +146,10 @@ Connection PostgresBackend::connectTo(const Store &store, const QString &schema,
     db.setConnectOptions(QStringLiteral("connect_timeout=15;application_name=kovrano"));
     if (!db.open())
         return Connection(name, connectFailure(db.lastError()));
-    QString error;
-    if (!store.dialect().prepareConnection(db, store.busyWait(), &error))
-        return Connection(name, QStringLiteral("The database server %1 cannot be used: %2")
-                                    .arg(serverLabel(), withoutPassword(error)));
+    QSqlError why;
+    if (!store.dialect().prepareConnection(db, store.busyWait(), &why))
+        return Connection(name, storeFailureMessage(QStringLiteral("The database cannot be used."),
+                                                    why, location(Database::Login)));
     QSqlQuery q(db);
     QStringList settings;
     if (!schema.isEmpty())

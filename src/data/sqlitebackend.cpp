@@ -22,6 +22,13 @@ QString fileLabel(const QString &path)
 {
     return QDir::toNativeSeparators(path);
 }
+
+QString damagedMessage(const QString &path)
+{
+    return QStringLiteral("The database file \"%1\" is damaged. It has been left as it is; "
+                          "restore it from a backup.")
+        .arg(fileLabel(path));
+}
 } // namespace
 
 QString SqliteBackend::location(Database db) const
@@ -51,13 +58,18 @@ Connection SqliteBackend::connectTo(const Store &store, const QString &path,
     db.setDatabaseName(SqliteDialect::databaseUri(path, mode));
     db.setConnectOptions(store.dialect().connectOptions());
     QString error;
+    QSqlError why;
     if (!db.open()) {
         error = storeFailureMessage(
             QStringLiteral("The database \"%1\" cannot be opened.").arg(fileLabel(path)),
             db.lastError(), path);
-    } else if (!store.dialect().prepareConnection(db, store.busyWait(), &error)) {
+    } else if (!store.dialect().prepareConnection(db, store.busyWait(), &why)) {
         error =
-            QStringLiteral("The database \"%1\" cannot be used: %2").arg(fileLabel(path), error);
+            classifyStoreError(why) == StoreFault::Damaged
+                ? damagedMessage(path)
+                : storeFailureMessage(
+                      QStringLiteral("The database \"%1\" cannot be used.").arg(fileLabel(path)),
+                      why, path);
     }
     return Connection(name, error);
 }
@@ -92,13 +104,6 @@ bool putInPlace(const QString &from, const QString &to)
     }
 #endif
     return true;
-}
-
-QString damagedMessage(const QString &path)
-{
-    return QStringLiteral("The database file \"%1\" is damaged. It has been left as it is; "
-                          "restore it from a backup.")
-        .arg(fileLabel(path));
 }
 
 // The tables of a new or empty file, all in one transaction.
