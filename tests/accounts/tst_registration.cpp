@@ -333,6 +333,8 @@ void TestRegistration::storeUnreachableWhileOpening()
 
 void TestRegistration::lockHeldByAnotherProgram()
 {
+    if (testsOnServer())
+        QSKIP("a lock on the SQLite file");
     FlowFixture f;
     BusyWait shortWait = f.data.store().busyWait();
     shortWait.milliseconds = 100;

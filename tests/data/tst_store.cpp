@@ -307,6 +307,8 @@ void TestStore::damagedFilesAreReportedAsDamaged_data()
 
 void TestStore::damagedFilesAreReportedAsDamaged()
 {
+    if (testsOnServer())
+        QSKIP("pages of the SQLite files");
     QFETCH(int, database);
     QFETCH(QString, file);
     QFETCH(QString, damage);
@@ -420,6 +422,8 @@ void TestStore::upgradesAVersionOneStoreInPlace()
 // Today's bills are found through the index, never by reading every bill.
 void TestStore::todaysBillsAreFoundThroughTheDateIndex()
 {
+    if (testsOnServer())
+        QSKIP("the plan as SQLite tells it");
     TempStore t;
     for (const QString &statement :
          {QString(R"(SELECT * FROM "Current Date")"),

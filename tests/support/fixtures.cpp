@@ -166,7 +166,14 @@ QString quoteCatalogueNames(const QString &sql)
 
 QList<QVariantList> TempStore::rows(Database db, const QString &rawSql, const QVariantList &binds)
 {
-    const QString sql = m_store->onServer() ? quoteCatalogueNames(rawSql) : rawSql;
+    QString sql = rawSql;
+    if (m_store->onServer()) {
+        // Today and tomorrow as the server says them.
+        sql.replace(QStringLiteral("date('now','localtime','+1 day')"),
+                    QStringLiteral("CURRENT_DATE + 1"));
+        sql.replace(QStringLiteral("date('now','localtime')"), QStringLiteral("CURRENT_DATE"));
+        sql = quoteCatalogueNames(sql);
+    }
     Connection c = m_store->connect(db);
     QList<QVariantList> out;
     {
