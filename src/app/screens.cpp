@@ -4,6 +4,7 @@
 #include "accounts/registrationscreen.h"
 #include "billing/billscreen.h"
 #include "mainmenu.h"
+#include "masters/masterscreen.h"
 #include "placeholderscreen.h"
 #include "reportsmenu.h"
 #include "screenflow.h"
@@ -14,7 +15,6 @@ namespace kovrano {
 Screen *createApplicationScreen(ScreenId id, ScreenContext &context)
 {
     using S = ScreenId;
-    using T = Transition;
     switch (id) {
     case S::Form2:
         return new Splash(context);
@@ -25,14 +25,11 @@ Screen *createApplicationScreen(ScreenId id, ScreenContext &context)
     case S::Form5:
         return new MainMenu(context);
     case S::Form3:
-        return new PlaceholderScreen(id, context, QStringLiteral("Employee Master"),
-                                     {{"Command4", "Exit", T::T16}});
+        return new MasterScreen(employeeDesign(), context);
     case S::Form7:
-        return new PlaceholderScreen(id, context, QStringLiteral("Food Details"),
-                                     {{"Command4", "Exit", T::T17}});
+        return new MasterScreen(foodDesign(), context);
     case S::Form8:
-        return new PlaceholderScreen(id, context, QStringLiteral("Customer's Details"),
-                                     {{"Command4", "Exit", T::T18}});
+        return new MasterScreen(customerDesign(), context);
     case S::Form4:
         return new BillScreen(context);
     case S::Form9:

@@ -27,6 +27,8 @@ bool keyPasses(KeyRule rule, int code)
     switch (rule) {
     case KeyRule::DigitsOnly:
         return code >= '0' && code <= '9';
+    case KeyRule::DigitsAndOnePoint:
+        return (code >= '0' && code <= '9') || code == '.';
     case KeyRule::LettersOnly:
         return (code >= 'A' && code <= 'Z') || (code >= 'a' && code <= 'z');
     }
@@ -37,6 +39,7 @@ QString refusalMessage(KeyRule rule)
 {
     switch (rule) {
     case KeyRule::DigitsOnly:
+    case KeyRule::DigitsAndOnePoint:
         return QStringLiteral("Enter Numbers Only 0 To 9");
     case KeyRule::LettersOnly:
         return QStringLiteral("Enter Alphabets Only");
@@ -104,6 +107,17 @@ int KeystrokeFilter::characterCode(const QKeyEvent &event)
     return text.at(0).unicode();
 }
 
+bool KeystrokeFilter::secondPoint(const QLineEdit *box, int code) const
+{
+    if (m_rule != KeyRule::DigitsAndOnePoint || code != '.')
+        return false;
+    // The point that would stay in the box: the selection is replaced by what is typed.
+    QString kept = box->text();
+    if (box->hasSelectedText())
+        kept.remove(box->selectionStart(), box->selectedText().size());
+    return kept.contains(QLatin1Char('.'));
+}
+
 void KeystrokeFilter::refuse(QLineEdit *box)
 {
     m_dialogs.message(box, refusalMessage(m_rule), QString(), MessageIcon::Critical);
@@ -118,7 +132,7 @@ bool KeystrokeFilter::eventFilter(QObject *watched, QEvent *event)
     switch (event->type()) {
     case QEvent::KeyPress: {
         const int code = characterCode(*static_cast<QKeyEvent *>(event));
-        if (code == NoCharacter || keyPasses(m_rule, code))
+        if (code == NoCharacter || (keyPasses(m_rule, code) && !secondPoint(box, code)))
             return false;
         // The character is dropped before the message is shown, so the box never sees it.
         refuse(box);
@@ -128,8 +142,9 @@ bool KeystrokeFilter::eventFilter(QObject *watched, QEvent *event)
         // Text composed by an input method (dead keys, compose sequences) arrives without a
         // key press; it passes only if every character of it would.
         const QString commit = static_cast<QInputMethodEvent *>(event)->commitString();
+        const bool points = commit.count(QLatin1Char('.')) > (secondPoint(box, '.') ? 0 : 1);
         for (const QChar c : commit) {
-            if (!keyPasses(m_rule, c.unicode())) {
+            if (!keyPasses(m_rule, c.unicode()) || (c == QLatin1Char('.') && points)) {
                 refuse(box);
                 return true;
             }

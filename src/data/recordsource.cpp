@@ -255,7 +255,7 @@ bool RecordSource::moveNext()
     if (!savePending())
         return false;
     // Before the first row, or from an empty added row that was just dropped: the first row.
-    if (m_position != Position::OnRow)
+    if (m_position != Position::OnRow && m_position != Position::Deleted)
         return fetchOne(QString(), QVariant(), false);
     return fetchOne(keyName() + QStringLiteral(" > ?"), m_key, false);
 }
@@ -267,7 +267,7 @@ bool RecordSource::movePrevious()
     if (!savePending())
         return false;
     // Past the last row, or from an empty added row that was just dropped: the last row.
-    if (m_position != Position::OnRow)
+    if (m_position != Position::OnRow && m_position != Position::Deleted)
         return fetchOne(QString(), QVariant(), true);
     return fetchOne(keyName() + QStringLiteral(" < ?"), m_key, true);
 }
@@ -293,7 +293,7 @@ bool RecordSource::update()
     return savePending();
 }
 
-bool RecordSource::deleteCurrent()
+bool RecordSource::deleteCurrent(AfterDelete after)
 {
     if (m_position == Position::Adding) {
         // Deleting a row that was never stored just drops it.
@@ -310,6 +310,12 @@ bool RecordSource::deleteCurrent()
     if (!q.exec())
         return fail(
             QStringLiteral("The record could not be deleted: %1").arg(q.lastError().text()));
+    if (after == AfterDelete::StayInItsPlace) {
+        m_position = Position::Deleted;
+        m_values.clear();
+        showBlank();
+        return true;
+    }
     // The cursor goes on to the following row, or the one before when the last was deleted.
     const qint64 gone = m_key;
     if (!fetchOne(keyName() + QStringLiteral(" > ?"), gone, false))
@@ -323,6 +329,17 @@ bool RecordSource::deleteCurrent()
         }
     }
     return true;
+}
+
+void RecordSource::cancelUpdate()
+{
+    if (m_position == Position::Adding) {
+        m_position = Position::AfterLast;
+        showBlank();
+        return;
+    }
+    for (Binding &b : m_bindings)
+        setControlText(b, b.loadedText);
 }
 
 bool RecordSource::close()

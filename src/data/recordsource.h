@@ -55,7 +55,14 @@ public:
     bool movePrevious();
     bool addNew();
     bool update();
-    bool deleteCurrent();
+    // Deletes the current row. MoveOn shows the row that follows it (or the one before, when it
+    // was the last); StayInItsPlace leaves the cursor where the row was, with the bound controls
+    // blank, so that Next shows the row that followed it and Previous the one before.
+    enum class AfterDelete { MoveOn, StayInItsPlace };
+    bool deleteCurrent(AfterDelete after = AfterDelete::MoveOn);
+    // Forgets what was typed into the current row since it was shown or saved; an added row is
+    // dropped.
+    void cancelUpdate();
     // Saves or drops the pending row and lets go of the connection. False when the store refused
     // the pending row; the source then stays open with the typed texts.
     bool close();
@@ -84,7 +91,7 @@ signals:
     void storeFailed(const QString &message);
 
 private:
-    enum class Position { BeforeFirst, OnRow, AfterLast, Adding };
+    enum class Position { BeforeFirst, OnRow, AfterLast, Adding, Deleted };
     struct Binding
     {
         QPointer<QObject> control;
