@@ -32,7 +32,9 @@ std::optional<QString> QtDialogs::input(QWidget *parent, const QString &prompt,
 
 QString QtDialogs::openFile(QWidget *parent, const QString &caption, const QString &filter)
 {
-    return QFileDialog::getOpenFileName(parent, caption, QString(), filter);
+    // The filter's name says what is offered; its patterns may spell out letter cases.
+    return QFileDialog::getOpenFileName(parent, caption, QString(), filter, nullptr,
+                                        QFileDialog::HideNameFilterDetails);
 }
 
 bool QtDialogs::choosePrinter(QWidget *parent, QPrinter *printer)

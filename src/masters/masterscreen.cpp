@@ -241,8 +241,12 @@ bool MasterScreen::hasRow() const
 void MasterScreen::followCursor()
 {
     const bool editable = hasRow();
-    for (QLineEdit *box : std::as_const(m_fields))
+    for (QLineEdit *box : std::as_const(m_fields)) {
         box->setEnabled(editable);
+        // A long value shows from its beginning, not scrolled to its end.
+        if (!box->hasFocus())
+            box->setCursorPosition(0);
+    }
 }
 
 void MasterScreen::setTraversing(bool enabled)
