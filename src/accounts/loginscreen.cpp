@@ -81,8 +81,10 @@ LoginScreen::LoginScreen(ScreenContext &context, QWidget *parent)
     m_login->setFocus();
 
     connect(m_login, &QPushButton::clicked, this, &LoginScreen::logIn);
-    connect(cancel, &QPushButton::clicked, this, [this] { navigator().fire(Transition::T8); });
-    connect(create, &QPushButton::clicked, this, [this] { navigator().fire(Transition::T7); });
+    connect(cancel, &QPushButton::clicked, this,
+            [this] { navigator().fire(Transition::LoginCancelled); });
+    connect(create, &QPushButton::clicked, this,
+            [this] { navigator().fire(Transition::CreateAccountPressed); });
 }
 
 bool LoginScreen::load()
@@ -118,12 +120,12 @@ void LoginScreen::logIn()
     if (!*match) {
         dialogs().message(this, QStringLiteral("Login Failed Please Try Again....!"),
                           QStringLiteral("Incorrect Username Or Password"), MessageIcon::Critical);
-        navigator().fire(Transition::T6);
+        navigator().fire(Transition::LoginFailed);
         return;
     }
     dialogs().message(this, QStringLiteral(" Login Successful."),
                       QStringLiteral("Permission Granted"), MessageIcon::Information);
-    navigator().fire(Transition::T5);
+    navigator().fire(Transition::LoginSucceeded);
 }
 
 } // namespace kovrano

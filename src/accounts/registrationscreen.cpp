@@ -87,7 +87,8 @@ RegistrationScreen::RegistrationScreen(ScreenContext &context, QWidget *parent)
     m_text1->setFocus();
 
     connect(add, &QPushButton::clicked, this, &RegistrationScreen::addDetails);
-    connect(signUp, &QPushButton::clicked, this, [this] { navigator().fire(Transition::T4); });
+    connect(signUp, &QPushButton::clicked, this,
+            [this] { navigator().fire(Transition::SignUpPressed); });
 }
 
 bool RegistrationScreen::load()

@@ -57,11 +57,16 @@ MainMenu::MainMenu(ScreenContext &context, QWidget *parent)
     setTabOrder(exit, reports);
     employees->setFocus();
 
-    connect(employees, &QPushButton::clicked, this, [this] { navigator().fire(Transition::T9); });
-    connect(food, &QPushButton::clicked, this, [this] { navigator().fire(Transition::T10); });
-    connect(customers, &QPushButton::clicked, this, [this] { navigator().fire(Transition::T11); });
-    connect(bill, &QPushButton::clicked, this, [this] { navigator().fire(Transition::T12); });
-    connect(exit, &QPushButton::clicked, this, [this] { navigator().fire(Transition::T13); });
+    connect(employees, &QPushButton::clicked, this,
+            [this] { navigator().fire(Transition::EmployeesChosen); });
+    connect(food, &QPushButton::clicked, this,
+            [this] { navigator().fire(Transition::FoodItemsChosen); });
+    connect(customers, &QPushButton::clicked, this,
+            [this] { navigator().fire(Transition::CustomersChosen); });
+    connect(bill, &QPushButton::clicked, this,
+            [this] { navigator().fire(Transition::BillChosen); });
+    connect(exit, &QPushButton::clicked, this,
+            [this] { navigator().fire(Transition::MainMenuExited); });
     connect(reports, &QPushButton::clicked, this, &MainMenu::openReports);
 }
 
@@ -85,12 +90,12 @@ void MainMenu::openReports()
     if (result == AdminPassword::Result::Accepted) {
         dialogs().message(this, QStringLiteral("Authentication Complated..... Permission Granted"),
                           QString(), MessageIcon::Information);
-        navigator().fire(Transition::T14);
+        navigator().fire(Transition::ReportsPasswordAccepted);
     } else {
         dialogs().message(
             this, QStringLiteral("Authentication Failed....! Please Insert Correct Password"),
             QString(), MessageIcon::Critical);
-        navigator().fire(Transition::T15);
+        navigator().fire(Transition::ReportsPasswordRefused);
     }
 }
 

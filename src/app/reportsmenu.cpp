@@ -62,10 +62,11 @@ ReportsMenu::ReportsMenu(ScreenContext &context, QWidget *parent)
     for (const auto &[button, report] : reports) {
         const ScreenId target = report;
         connect(button, &QPushButton::clicked, this,
-                [this, target] { navigator().fire(Transition::T21, target); });
+                [this, target] { navigator().fire(Transition::ReportChosen, target); });
     }
     // Back to the main menu, whatever its label says.
-    connect(exit, &QPushButton::clicked, this, [this] { navigator().fire(Transition::T22); });
+    connect(exit, &QPushButton::clicked, this,
+            [this] { navigator().fire(Transition::ReportsMenuExited); });
 }
 
 } // namespace kovrano

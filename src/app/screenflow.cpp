@@ -60,7 +60,7 @@ bool ScreenFlow::opensMaximised(ScreenId id)
 
 void ScreenFlow::start()
 {
-    fire(Transition::T1);
+    fire(Transition::ApplicationStarted);
 }
 
 bool ScreenFlow::ensureStartPage()

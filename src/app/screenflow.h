@@ -29,7 +29,7 @@ public:
     // Which class each screen is built from; the application's own screens unless replaced.
     void setFactory(ScreenFactory factory) { m_factory = std::move(factory); }
 
-    void start(); // application start (T1)
+    void start(); // application start (ApplicationStarted)
 
     bool show(ScreenId id);
     bool close(ScreenId id);

@@ -56,7 +56,7 @@ void Splash::tick()
     m_label2->setText(QString::number(m_bar->value()) + QStringLiteral("%"));
     if (m_bar->maximum() == m_bar->value()) {
         m_timer->stop();
-        navigator().fire(Transition::T3);
+        navigator().fire(Transition::SplashFinished);
     }
 }
 

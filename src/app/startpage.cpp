@@ -50,7 +50,8 @@ StartPage::StartPage(Navigator &navigator, QWidget *parent)
                       QRect(19440, 120, 3135, 615), FontSpec{12, 600, true},
                       Qt::AlignHCenter | Qt::AlignTop);
     start->raise(); // the banner reaches up under the button
-    connect(start, &QPushButton::clicked, this, [this] { m_navigator.fire(Transition::T2); });
+    connect(start, &QPushButton::clicked, this,
+            [this] { m_navigator.fire(Transition::StartPressed); });
 
     setCentralWidget(holder);
 }
@@ -81,7 +82,7 @@ void StartPage::closeEvent(QCloseEvent *event)
     // The operator closed the window: every child screen closes with it.
     // The flow marks the page as closed by itself once every child screen has closed; a screen
     // that cannot store what was typed keeps the page open.
-    m_navigator.fire(Transition::T23);
+    m_navigator.fire(Transition::StartPageClosed);
     if (m_closingByFlow)
         event->accept();
     else

@@ -265,9 +265,11 @@ void BillScreen::buildWorkingArea(DesignSurface *surface)
 
     connect(m_calculateGst, &QPushButton::clicked, this, &BillScreen::calculateGst);
     connect(m_calculateNet, &QPushButton::clicked, this, &BillScreen::calculateNet);
-    connect(m_clear, &QPushButton::clicked, this, [this] { navigator().fire(Transition::T20); });
+    connect(m_clear, &QPushButton::clicked, this,
+            [this] { navigator().fire(Transition::BillCleared); });
     connect(print, &QPushButton::clicked, this, &BillScreen::print);
-    connect(exit, &QPushButton::clicked, this, [this] { navigator().fire(Transition::T19); });
+    connect(exit, &QPushButton::clicked, this,
+            [this] { navigator().fire(Transition::BillExited); });
 }
 
 void BillScreen::buildHiddenBoundControls()
@@ -569,7 +571,7 @@ bool BillScreen::prepareClose()
 void BillScreen::closeEvent(QCloseEvent *event)
 {
     event->ignore();
-    navigator().fire(Transition::T19);
+    navigator().fire(Transition::BillExited);
 }
 
 void BillScreen::fail(const QString &message)

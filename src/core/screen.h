@@ -35,36 +35,37 @@ QString screenName(ScreenId id);
 // The rows of the screen transition table. The effects of each row live in one table
 // (app/transitiontable.cpp); screens only say which row their event is.
 enum class Transition {
-    T1,
-    T2,
-    T3,
-    T4,
-    T5,
-    T6,
-    T7,
-    T8,
-    T9,
-    T10,
-    T11,
-    T12,
-    T13,
-    T14,
-    T15,
-    T16,
-    T17,
-    T18,
-    T19,
-    T20,
-    T21,
-    T22,
-    T23,
+    ApplicationStarted,   // T1: application start: the login screen, behind the start page's panel
+    StartPressed,         // T2: the start page's "Start ": the splash
+    SplashFinished,       // T3: the splash's bar is full: the registration screen
+    SignUpPressed,        // T4: registration's "Sign Up": the login screen
+    LoginSucceeded,       // T5: an account matched: the main menu
+    LoginFailed,          // T6: no account matched: the login screen stays
+    CreateAccountPressed, // T7: login's "Create Account": the registration screen
+    LoginCancelled,       // T8: login's "Cancel": the start page with its panel
+    EmployeesChosen,      // T9: main menu: the employee screen
+    FoodItemsChosen,      // T10: main menu: the food item screen
+    CustomersChosen,      // T11: main menu: the customer screen
+    BillChosen,           // T12: main menu: the bill screen
+    MainMenuExited,       // T13: main menu's "Exit": the login screen
+    ReportsPasswordAccepted, // T14: administrator password accepted: the reports menu
+    ReportsPasswordRefused,  // T15: administrator password refused: the main menu stays
+    EmployeesExited,         // T16: employee screen's "Exit": the main menu
+    FoodItemsExited,         // T17: food item screen's "Exit": the main menu
+    CustomersExited,         // T18: customer screen's "Exit": the main menu
+    BillExited,              // T19: bill screen's "Exit" (or its close box): the main menu
+    BillCleared,             // T20: bill screen's "Clear": a fresh bill screen
+    ReportChosen,            // T21: a report button: that report, refreshed
+    ReportsMenuExited,       // T22: reports menu's "Exit": the main menu
+    StartPageClosed,         // T23: the start page closed: every child screen with it
 };
 
 class Navigator
 {
 public:
     virtual ~Navigator() = default;
-    // Carries out a row of the transition table. T21 names the report to show in target.
+    // Carries out a row of the transition table. ReportChosen names the report to show in
+    // target.
     virtual void fire(Transition row, ScreenId target = ScreenId::None) = 0;
     virtual void setStartPanel(bool visible) = 0;
 };

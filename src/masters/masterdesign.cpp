@@ -64,7 +64,7 @@ const MasterDesign &employeeDesign()
                        QStringLiteral("Id"),
                        true,
                        true,
-                       Transition::T16,
+                       Transition::EmployeesExited,
                        QSize(19080, 8400),
                        {},
                        {}};
@@ -118,7 +118,7 @@ const MasterDesign &foodDesign()
                        QStringLiteral("Id"),
                        false,
                        true,
-                       Transition::T17,
+                       Transition::FoodItemsExited,
                        QSize(19080, 8400),
                        {},
                        {}};
@@ -162,7 +162,7 @@ const MasterDesign &customerDesign()
                        QStringLiteral("Cust_Id"),
                        false,
                        false, // Update and Delete finish without a message here
-                       Transition::T18,
+                       Transition::CustomersExited,
                        QSize(19080, 8400),
                        {},
                        {}};

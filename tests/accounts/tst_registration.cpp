@@ -35,7 +35,7 @@ void openRegistration(FlowFixture &f)
 {
     f.flow->start();
     f.flow->setStartPanel(false);
-    f.flow->fire(Transition::T7);
+    f.flow->fire(Transition::CreateAccountPressed);
 }
 
 QLineEdit *box(FlowFixture &f, const char *name)

@@ -32,13 +32,13 @@ void openMainMenu(FlowFixture &f)
 {
     f.flow->start();
     f.flow->setStartPanel(false);
-    f.flow->fire(Transition::T5);
+    f.flow->fire(Transition::LoginSucceeded);
 }
 
 void openReportsMenu(FlowFixture &f)
 {
     openMainMenu(f);
-    f.flow->fire(Transition::T14);
+    f.flow->fire(Transition::ReportsPasswordAccepted);
 }
 
 void click(FlowFixture &f, ScreenId screen, const QString &button)

@@ -50,8 +50,8 @@ using Ids = QList<ScreenId>;
 using S = ScreenId;
 using T = Transition;
 
-const Rows toLogin{T::T1, T::T2, T::T3, T::T4};
-const Rows toMenu = toLogin + Rows{T::T5};
+const Rows toLogin{T::ApplicationStarted, T::StartPressed, T::SplashFinished, T::SignUpPressed};
+const Rows toMenu = toLogin + Rows{T::LoginSucceeded};
 
 } // namespace
 
@@ -85,56 +85,61 @@ void TestScreenFlow::everyRow_data()
     QTest::addColumn<Ids>("open");
     QTest::addColumn<bool>("panel");
 
-    QTest::newRow("T1 start") << Rows{} << T::T1 << S::None << S::MDIForm1
+    QTest::newRow("T1 start") << Rows{} << T::ApplicationStarted << S::None << S::MDIForm1
                               << Ids{S::MDIForm1, S::Form1} << true;
-    QTest::newRow("T2 Start pressed") << Rows{T::T1} << T::T2 << S::None << S::Form2
-                                      << Ids{S::MDIForm1, S::Form1, S::Form2} << false;
-    QTest::newRow("T3 splash ends") << Rows{T::T1, T::T2} << T::T3 << S::None << S::Form6
-                                    << Ids{S::MDIForm1, S::Form1, S::Form6} << false;
-    QTest::newRow("T4 Sign Up") << Rows{T::T1, T::T2, T::T3} << T::T4 << S::None << S::Form1
+    QTest::newRow("T2 Start pressed") << Rows{T::ApplicationStarted} << T::StartPressed << S::None
+                                      << S::Form2 << Ids{S::MDIForm1, S::Form1, S::Form2} << false;
+    QTest::newRow("T3 splash ends")
+        << Rows{T::ApplicationStarted, T::StartPressed} << T::SplashFinished << S::None << S::Form6
+        << Ids{S::MDIForm1, S::Form1, S::Form6} << false;
+    QTest::newRow("T4 Sign Up") << Rows{T::ApplicationStarted, T::StartPressed, T::SplashFinished}
+                                << T::SignUpPressed << S::None << S::Form1
                                 << Ids{S::MDIForm1, S::Form1} << false;
-    QTest::newRow("T5 login ok") << toLogin << T::T5 << S::None << S::Form5
+    QTest::newRow("T5 login ok") << toLogin << T::LoginSucceeded << S::None << S::Form5
                                  << Ids{S::MDIForm1, S::Form5} << false;
     QTest::newRow("T6 login failed")
-        << toLogin << T::T6 << S::None << S::Form1 << Ids{S::MDIForm1, S::Form1} << false;
-    QTest::newRow("T7 Create Account")
-        << toLogin << T::T7 << S::None << S::Form6 << Ids{S::MDIForm1, S::Form6} << false;
-    QTest::newRow("T8 Cancel") << toLogin << T::T8 << S::None << S::MDIForm1 << Ids{S::MDIForm1}
-                               << true;
-    QTest::newRow("T9 employees") << toMenu << T::T9 << S::None << S::Form3
+        << toLogin << T::LoginFailed << S::None << S::Form1 << Ids{S::MDIForm1, S::Form1} << false;
+    QTest::newRow("T7 Create Account") << toLogin << T::CreateAccountPressed << S::None << S::Form6
+                                       << Ids{S::MDIForm1, S::Form6} << false;
+    QTest::newRow("T8 Cancel") << toLogin << T::LoginCancelled << S::None << S::MDIForm1
+                               << Ids{S::MDIForm1} << true;
+    QTest::newRow("T9 employees") << toMenu << T::EmployeesChosen << S::None << S::Form3
                                   << Ids{S::MDIForm1, S::Form3} << false;
-    QTest::newRow("T10 food") << toMenu << T::T10 << S::None << S::Form7
+    QTest::newRow("T10 food") << toMenu << T::FoodItemsChosen << S::None << S::Form7
                               << Ids{S::MDIForm1, S::Form7} << false;
-    QTest::newRow("T11 customers")
-        << toMenu << T::T11 << S::None << S::Form8 << Ids{S::MDIForm1, S::Form8} << false;
-    QTest::newRow("T12 bill") << toMenu << T::T12 << S::None << S::Form4
+    QTest::newRow("T11 customers") << toMenu << T::CustomersChosen << S::None << S::Form8
+                                   << Ids{S::MDIForm1, S::Form8} << false;
+    QTest::newRow("T12 bill") << toMenu << T::BillChosen << S::None << S::Form4
                               << Ids{S::MDIForm1, S::Form4} << false;
-    QTest::newRow("T13 menu Exit")
-        << toMenu << T::T13 << S::None << S::Form1 << Ids{S::MDIForm1, S::Form1} << false;
-    QTest::newRow("T14 reports") << toMenu << T::T14 << S::None << S::Form9
+    QTest::newRow("T13 menu Exit") << toMenu << T::MainMenuExited << S::None << S::Form1
+                                   << Ids{S::MDIForm1, S::Form1} << false;
+    QTest::newRow("T14 reports") << toMenu << T::ReportsPasswordAccepted << S::None << S::Form9
                                  << Ids{S::MDIForm1, S::Form9} << false;
-    QTest::newRow("T15 refused") << toMenu << T::T15 << S::None << S::Form5
+    QTest::newRow("T15 refused") << toMenu << T::ReportsPasswordRefused << S::None << S::Form5
                                  << Ids{S::MDIForm1, S::Form5} << false;
-    QTest::newRow("T16 employees Exit") << toMenu + Rows{T::T9} << T::T16 << S::None << S::Form5
-                                        << Ids{S::MDIForm1, S::Form5} << false;
-    QTest::newRow("T17 food Exit") << toMenu + Rows{T::T10} << T::T17 << S::None << S::Form5
-                                   << Ids{S::MDIForm1, S::Form5} << false;
-    QTest::newRow("T18 customers Exit") << toMenu + Rows{T::T11} << T::T18 << S::None << S::Form5
-                                        << Ids{S::MDIForm1, S::Form5} << false;
-    QTest::newRow("T19 bill Exit") << toMenu + Rows{T::T12} << T::T19 << S::None << S::Form5
-                                   << Ids{S::MDIForm1, S::Form5} << false;
-    QTest::newRow("T20 bill Clear") << toMenu + Rows{T::T12} << T::T20 << S::None << S::Form4
-                                    << Ids{S::MDIForm1, S::Form4} << false;
+    QTest::newRow("T16 employees Exit")
+        << toMenu + Rows{T::EmployeesChosen} << T::EmployeesExited << S::None << S::Form5
+        << Ids{S::MDIForm1, S::Form5} << false;
+    QTest::newRow("T17 food Exit") << toMenu + Rows{T::FoodItemsChosen} << T::FoodItemsExited
+                                   << S::None << S::Form5 << Ids{S::MDIForm1, S::Form5} << false;
+    QTest::newRow("T18 customers Exit")
+        << toMenu + Rows{T::CustomersChosen} << T::CustomersExited << S::None << S::Form5
+        << Ids{S::MDIForm1, S::Form5} << false;
+    QTest::newRow("T19 bill Exit") << toMenu + Rows{T::BillChosen} << T::BillExited << S::None
+                                   << S::Form5 << Ids{S::MDIForm1, S::Form5} << false;
+    QTest::newRow("T20 bill Clear") << toMenu + Rows{T::BillChosen} << T::BillCleared << S::None
+                                    << S::Form4 << Ids{S::MDIForm1, S::Form4} << false;
     QTest::newRow("T21 employees report")
-        << toMenu + Rows{T::T14} << T::T21 << S::DataReport1 << S::DataReport1
-        << Ids{S::MDIForm1, S::Form9, S::DataReport1} << false;
+        << toMenu + Rows{T::ReportsPasswordAccepted} << T::ReportChosen << S::DataReport1
+        << S::DataReport1 << Ids{S::MDIForm1, S::Form9, S::DataReport1} << false;
     QTest::newRow("T21 today's total")
-        << toMenu + Rows{T::T14} << T::T21 << S::DataReport5 << S::DataReport5
-        << Ids{S::MDIForm1, S::Form9, S::DataReport5} << false;
-    QTest::newRow("T22 reports Exit") << toMenu + Rows{T::T14} << T::T22 << S::None << S::Form5
-                                      << Ids{S::MDIForm1, S::Form5} << false;
+        << toMenu + Rows{T::ReportsPasswordAccepted} << T::ReportChosen << S::DataReport5
+        << S::DataReport5 << Ids{S::MDIForm1, S::Form9, S::DataReport5} << false;
+    QTest::newRow("T22 reports Exit")
+        << toMenu + Rows{T::ReportsPasswordAccepted} << T::ReportsMenuExited << S::None << S::Form5
+        << Ids{S::MDIForm1, S::Form5} << false;
     QTest::newRow("T23 start page closed")
-        << toMenu << T::T23 << S::None << S::None << Ids{} << false;
+        << toMenu << T::StartPageClosed << S::None << S::None << Ids{} << false;
 }
 
 void TestScreenFlow::everyRow()
@@ -172,7 +177,7 @@ void TestScreenFlow::splashRunsTwentyOneTicks()
     FlowFixture f;
     f.flow->setFactory(stubFactory);
     f.flow->start();
-    f.flow->fire(T::T2);
+    f.flow->fire(T::StartPressed);
     auto *splash = qobject_cast<Splash *>(f.flow->screen(S::Form2));
     QVERIFY(splash);
     QVERIFY(splash->timer()->isActive());
@@ -204,7 +209,7 @@ void TestScreenFlow::cancelThenStartReplaysTheSplash()
     f.flow->setFactory(stubFactory);
     for (Transition t : toLogin)
         f.flow->fire(t);
-    f.flow->fire(T::T8); // Cancel
+    f.flow->fire(T::LoginCancelled); // Cancel
     QVERIFY(f.flow->startPanelVisible());
     auto *start = f.flow->startPage()->startPanel()->findChild<QPushButton *>("Command1");
     QCOMPARE(start->text(), QString("Start "));
@@ -226,14 +231,14 @@ void TestScreenFlow::signUpBringsTheStartupLoginBackUnchanged()
     f.flow->start();
     QWidget *login = f.flow->screen(S::Form1);
     QTest::keyClicks(login->findChild<QLineEdit *>("typed"), "asha");
-    f.flow->fire(T::T2);
-    f.flow->fire(T::T3);
-    f.flow->fire(T::T4);
+    f.flow->fire(T::StartPressed);
+    f.flow->fire(T::SplashFinished);
+    f.flow->fire(T::SignUpPressed);
     QCOMPARE(f.flow->screen(S::Form1), login);
     QCOMPARE(login->findChild<QLineEdit *>("typed")->text(), QString("asha"));
     // Shown again later, it is opened afresh with empty boxes.
-    f.flow->fire(T::T5);
-    f.flow->fire(T::T13);
+    f.flow->fire(T::LoginSucceeded);
+    f.flow->fire(T::MainMenuExited);
     QCOMPARE(f.flow->screen(S::Form1)->findChild<QLineEdit *>("typed")->text(), QString());
 }
 
@@ -244,7 +249,7 @@ void TestScreenFlow::billScreenOutlivesTheStartPage()
     QSignalSpy ended(f.flow.get(), &ScreenFlow::allClosed);
     for (Transition t : toMenu)
         f.flow->fire(t);
-    f.flow->fire(T::T12);
+    f.flow->fire(T::BillChosen);
     QWidget *bill = f.flow->screen(S::Form4);
     QVERIFY(bill->isWindow());
     QVERIFY(f.flow->startPage()->workspace()->subWindowList().isEmpty()); // empty workspace behind
@@ -253,7 +258,7 @@ void TestScreenFlow::billScreenOutlivesTheStartPage()
     QVERIFY(!f.flow->isOpen(S::MDIForm1));
     QVERIFY(f.flow->isOpen(S::Form4));
     QCOMPARE(ended.count(), 0);
-    f.flow->fire(T::T19); // the bill screen's Exit
+    f.flow->fire(T::BillExited); // the bill screen's Exit
     FlowFixture::settle();
     QCOMPARE(ended.count(), 0);
     QVERIFY(f.flow->isOpen(S::MDIForm1));
@@ -266,15 +271,15 @@ void TestScreenFlow::sameReportTwiceRefreshesOneWindow()
 {
     FlowFixture f;
     f.flow->setFactory(stubFactory);
-    for (Transition t : toMenu + Rows{T::T14})
+    for (Transition t : toMenu + Rows{T::ReportsPasswordAccepted})
         f.flow->fire(t);
-    f.flow->fire(T::T21, S::DataReport4);
+    f.flow->fire(T::ReportChosen, S::DataReport4);
     auto *report = static_cast<StubScreen *>(f.flow->screen(S::DataReport4));
-    f.flow->fire(T::T21, S::DataReport4);
+    f.flow->fire(T::ReportChosen, S::DataReport4);
     QCOMPARE(f.flow->screen(S::DataReport4), report);
     QCOMPARE(report->refreshes, 1);
     QVERIFY(report->isWindow());
-    f.flow->fire(T::T22); // report windows stay open when the reports menu is left
+    f.flow->fire(T::ReportsMenuExited); // report windows stay open when the reports menu is left
     QVERIFY(f.flow->isOpen(S::DataReport4));
 }
 
@@ -292,15 +297,15 @@ void TestScreenFlow::aScreenThatCannotCloseStopsTheRow()
 {
     FlowFixture f;
     f.flow->setFactory(stubFactory);
-    for (Transition t : toMenu + Rows{T::T9})
+    for (Transition t : toMenu + Rows{T::EmployeesChosen})
         f.flow->fire(t);
     StubScreen::refuseClose = true;
-    f.flow->fire(T::T16); // shows the menu, then the employee screen refuses to close
+    f.flow->fire(T::EmployeesExited); // shows the menu, then the employee screen refuses to close
     QVERIFY(f.flow->isOpen(S::Form3));
     QVERIFY(!f.flow->startPage()->close()); // nor does the start page close over it
     QVERIFY(f.flow->isOpen(S::MDIForm1));
     StubScreen::refuseClose = false;
-    f.flow->fire(T::T16);
+    f.flow->fire(T::EmployeesExited);
     QVERIFY(!f.flow->isOpen(S::Form3));
 }
 
