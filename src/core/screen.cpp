@@ -2,6 +2,7 @@
 
 #include "dialogs.h"
 #include "look.h"
+#include "waitcursor.h"
 
 #include "data/recordsource.h"
 
@@ -51,6 +52,7 @@ Screen::Screen(ScreenId id, ScreenContext &context, QWidget *parent)
 {
     setObjectName(screenName(id));
     paintPaleYellow(this);
+    showWaitCursorWhileStoreWaits(context.store);
 }
 
 void Screen::reportFailures(RecordSource *source)

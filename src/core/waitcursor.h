@@ -2,10 +2,26 @@
 // The busy cursor for the moment a password is being checked or hashed (deliberately slow
 // work of a few tenths of a second). Restored when the guard goes, on every path out.
 
+#include "data/store.h"
+
 #include <QApplication>
 #include <QCursor>
+#include <QTimer>
 
 namespace kovrano {
+
+// While a store statement waits for a lock another program holds, the wait cursor shows; it goes
+// when the program is back in its event loop, before any message about the wait is read.
+inline void showWaitCursorWhileStoreWaits(Store &store)
+{
+    BusyWait wait = store.busyWait();
+    wait.waiting = [] {
+        QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+        QGuiApplication::sync(); // seen at once, though the program is not in its event loop
+        QTimer::singleShot(0, qApp, [] { QApplication::restoreOverrideCursor(); });
+    };
+    store.setBusyWait(wait);
+}
 
 class WaitCursor
 {

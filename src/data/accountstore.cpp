@@ -1,5 +1,7 @@
 #include "accountstore.h"
 
+#include "storefailure.h"
+
 #include <QDir>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -16,10 +18,9 @@ QString q(const char *identifier)
 }
 } // namespace
 
-QString AccountStore::unreadable(const QString &what, const QString &why) const
+QString AccountStore::unreadable(const QString &what, const QSqlError &why) const
 {
-    return QStringLiteral("%1 the accounts database \"%2\": %3")
-        .arg(what, QDir::toNativeSeparators(m_store.location(Database::Login)), why);
+    return storeFailureMessage(what, why, m_store.location(Database::Login));
 }
 
 bool AccountStore::passwordHashes(const QString &userName, QStringList *hashes,
@@ -32,15 +33,14 @@ bool AccountStore::passwordHashes(const QString &userName, QStringList *hashes,
         return false;
     }
     QSqlQuery query(connection.database());
-    query.prepare(
+    const bool prepared = query.prepare(
         QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4")
             .arg(q("Password"), Dialect::quote(kLog),
                  m_store.dialect().caseBlindEquals(QStringLiteral("Username"), QStringLiteral("?")),
                  Dialect::quote(catalogue::keyColumn())));
     query.addBindValue(userName);
-    if (!query.exec()) {
-        *error = unreadable(QStringLiteral("The accounts cannot be read from"),
-                            query.lastError().text());
+    if (!prepared || !query.exec()) {
+        *error = unreadable(QStringLiteral("The accounts cannot be read."), query.lastError());
         return false;
     }
     while (query.next())
@@ -58,13 +58,13 @@ bool AccountStore::setting(const QString &name, std::optional<QString> *value, Q
     }
     QSqlQuery query(connection.database());
     // Should two terminals ever have added the same setting, the newest value counts.
-    query.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY %4 DESC LIMIT 1")
-                      .arg(q("Value"), Dialect::quote(kSettings), q("Name"),
-                           Dialect::quote(catalogue::keyColumn())));
+    const bool prepared =
+        query.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY %4 DESC LIMIT 1")
+                          .arg(q("Value"), Dialect::quote(kSettings), q("Name"),
+                               Dialect::quote(catalogue::keyColumn())));
     query.addBindValue(name);
-    if (!query.exec()) {
-        *error = unreadable(QStringLiteral("The settings cannot be read from"),
-                            query.lastError().text());
+    if (!prepared || !query.exec()) {
+        *error = unreadable(QStringLiteral("The settings cannot be read."), query.lastError());
         return false;
     }
     if (query.next())
@@ -80,32 +80,34 @@ bool AccountStore::setSetting(const QString &name, const QString &value, QString
         return false;
     }
     QSqlDatabase db = connection.database();
-    auto failed = [&](const QString &why) {
-        *error = unreadable(QStringLiteral("The setting could not be stored in"), why);
+    auto failed = [&](const QSqlError &why) {
+        *error = unreadable(QStringLiteral("The setting could not be stored."), why);
         db.rollback();
         return false;
     };
     if (!db.transaction())
-        return failed(db.lastError().text());
+        return failed(db.lastError());
     {
         QSqlQuery query(db);
-        query.prepare(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")
-                          .arg(Dialect::quote(kSettings), q("Value"), q("Name")));
+        if (!query.prepare(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")
+                               .arg(Dialect::quote(kSettings), q("Value"), q("Name"))))
+            return failed(query.lastError());
         query.addBindValue(value);
         query.addBindValue(name);
         if (!query.exec())
-            return failed(query.lastError().text());
+            return failed(query.lastError());
         if (query.numRowsAffected() == 0) {
-            query.prepare(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, ?)")
-                              .arg(Dialect::quote(kSettings), q("Name"), q("Value")));
+            if (!query.prepare(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, ?)")
+                                   .arg(Dialect::quote(kSettings), q("Name"), q("Value"))))
+                return failed(query.lastError());
             query.addBindValue(name);
             query.addBindValue(value);
             if (!query.exec())
-                return failed(query.lastError().text());
+                return failed(query.lastError());
         }
     }
     if (!db.commit())
-        return failed(db.lastError().text());
+        return failed(db.lastError());
     return true;
 }
 
@@ -118,15 +120,15 @@ bool AccountStore::addSettingIfMissing(const QString &name, const QString &value
     }
     QSqlQuery query(connection.database());
     // One statement, so that two terminals starting together cannot both add it.
-    query.prepare(QStringLiteral("INSERT INTO %1 (%2, %3) SELECT ?, ? WHERE NOT EXISTS "
-                                 "(SELECT 1 FROM %1 WHERE %2 = ?)")
-                      .arg(Dialect::quote(kSettings), q("Name"), q("Value")));
+    const bool prepared =
+        query.prepare(QStringLiteral("INSERT INTO %1 (%2, %3) SELECT ?, ? WHERE NOT EXISTS "
+                                     "(SELECT 1 FROM %1 WHERE %2 = ?)")
+                          .arg(Dialect::quote(kSettings), q("Name"), q("Value")));
     query.addBindValue(name);
     query.addBindValue(value);
     query.addBindValue(name);
-    if (!query.exec()) {
-        *error = unreadable(QStringLiteral("The setting could not be stored in"),
-                            query.lastError().text());
+    if (!prepared || !query.exec()) {
+        *error = unreadable(QStringLiteral("The setting could not be stored."), query.lastError());
         return false;
     }
     return true;

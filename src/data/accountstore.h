@@ -5,6 +5,7 @@
 
 #include "store.h"
 
+#include <QSqlError>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -30,7 +31,7 @@ public:
     bool addSettingIfMissing(const QString &name, const QString &value, QString *error);
 
 private:
-    QString unreadable(const QString &what, const QString &why) const;
+    QString unreadable(const QString &what, const QSqlError &why) const;
 
     Store &m_store;
 };

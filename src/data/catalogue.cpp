@@ -78,6 +78,21 @@ QList<const TableDef *> tables(Database db)
     return out;
 }
 
+QList<IndexDef> indexes(Database db)
+{
+    static const QList<std::pair<Database, IndexDef>> all = {
+        {Database::BillS, {"Billl_bdate", "Billl", "bdate"}},
+        {Database::Employee, {"Emp_Id", "Emp", "Id"}},
+        {Database::Table, {"Food_ID", "Food", "ID"}},
+        {Database::Customer, {"Cust_Cust_ID", "Cust", "Cust_ID"}},
+    };
+    QList<IndexDef> out;
+    for (const auto &[database, index] : all)
+        if (database == db)
+            out.append(index);
+    return out;
+}
+
 const TableDef *table(const QString &name)
 {
     for (const TableDef &t : allTables())

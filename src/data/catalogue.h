@@ -36,8 +36,17 @@ inline const QString &keyColumn()
     return key;
 }
 
-// The schema version that this program writes and understands.
-constexpr int kSchemaVersion = 1;
+// The schema version that this program writes and understands. Version 2 added the indexes.
+constexpr int kSchemaVersion = 2;
+
+// An index on one column, for today's bills and the master screens' searches by number.
+struct IndexDef
+{
+    QString name;
+    QString table;
+    QString column;
+};
+QList<IndexDef> indexes(Database db);
 
 const QList<Database> &databases();
 QString databaseName(Database db); // "Login", "Employee", ...

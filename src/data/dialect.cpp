@@ -2,8 +2,12 @@
 
 #include <QDate>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QUrl>
+
+#include <sqlite3.h>
 
 namespace kovrano {
 
@@ -14,10 +18,46 @@ QString Dialect::quote(const QString &identifier)
     return QLatin1Char('"') + q + QLatin1Char('"');
 }
 
-QString Dialect::caseBlindEquals(const QString &column, const QString &placeholder) const
+namespace {
+
+// The name of the case-folding function on every SQLite connection.
+const char kFold[] = "kovrano_fold";
+
+// kovrano_fold(text): the text with every letter's case folded (Unicode), NULL for NULL.
+void foldCase(sqlite3_context *context, int, sqlite3_value **argv)
 {
-    return QStringLiteral("lower(%1) = lower(%2)").arg(quote(column), placeholder);
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const auto *text = static_cast<const char16_t *>(sqlite3_value_text16(argv[0]));
+    const int bytes = sqlite3_value_bytes16(argv[0]);
+    const QString folded = QString::fromUtf16(text, bytes / 2).toCaseFolded();
+    sqlite3_result_text16(context, folded.utf16(), int(folded.size() * 2), SQLITE_TRANSIENT);
 }
+
+// Waits in short steps for another program's lock, telling the program once that it waits.
+int waitWhileBusy(void *context, int attempts)
+{
+    const auto *wait = static_cast<const BusyWait *>(context);
+    constexpr int step = 20; // milliseconds
+    if (attempts == 0 && wait->waiting)
+        wait->waiting();
+    if (attempts * step >= wait->milliseconds)
+        return 0;
+    sqlite3_sleep(step);
+    return 1;
+}
+
+sqlite3 *sqliteHandle(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.data());
+}
+
+} // namespace
 
 QVariant Dialect::toStore(ColumnType, const QVariant &value) const
 {
@@ -63,8 +103,34 @@ QVariant SqliteDialect::toStore(ColumnType type, const QVariant &value) const
     return value;
 }
 
-bool SqliteDialect::prepareConnection(QSqlDatabase &db, QString *error) const
+QString SqliteDialect::databaseUri(const QString &file, OpenMode mode)
 {
+    const char *modes[] = {"rw", "rwc", "ro"};
+    return QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded) + QStringLiteral("?mode=") +
+           QLatin1String(modes[int(mode)]);
+}
+
+QString SqliteDialect::caseBlindEquals(const QString &column, const QString &placeholder) const
+{
+    return QStringLiteral("%1(%2) = %1(%3)").arg(QLatin1String(kFold), quote(column), placeholder);
+}
+
+bool SqliteDialect::prepareConnection(QSqlDatabase &db, const BusyWait &wait, QString *error) const
+{
+    sqlite3 *handle = sqliteHandle(db);
+    if (!handle) {
+        if (error)
+            *error = QStringLiteral("the SQLite driver gives no access to its connection");
+        return false;
+    }
+    sqlite3_busy_handler(handle, waitWhileBusy, const_cast<BusyWait *>(&wait));
+    if (sqlite3_create_function_v2(handle, kFold, 1,
+                                   SQLITE_UTF16 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
+                                   foldCase, nullptr, nullptr, nullptr) != SQLITE_OK) {
+        if (error)
+            *error = QString::fromUtf8(sqlite3_errmsg(handle));
+        return false;
+    }
     QSqlQuery q(db);
     // Every commit reaches the disk before it returns: a settled bill is never lost.
     for (const char *pragma : {"PRAGMA synchronous=FULL", "PRAGMA foreign_keys=ON"}) {
@@ -103,9 +169,22 @@ QString PostgresDialect::todayExpression() const
     return QStringLiteral("CURRENT_DATE");
 }
 
-bool PostgresDialect::prepareConnection(QSqlDatabase &, QString *) const
+bool PostgresDialect::prepareConnection(QSqlDatabase &db, const BusyWait &wait,
+                                        QString *error) const
 {
+    // A statement waits for another terminal's lock as long as on SQLite, then fails as busy.
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SET lock_timeout = %1").arg(wait.milliseconds))) {
+        if (error)
+            *error = q.lastError().text();
+        return false;
+    }
     return true;
+}
+
+QString PostgresDialect::caseBlindEquals(const QString &column, const QString &placeholder) const
+{
+    return QStringLiteral("lower(%1) = lower(%2)").arg(quote(column), placeholder);
 }
 
 } // namespace kovrano

@@ -6,10 +6,19 @@
 #include "catalogue.h"
 
 #include <QVariant>
+#include <functional>
 
 class QSqlDatabase;
 
 namespace kovrano {
+
+// How long a statement waits for a lock another program holds before it gives up, and who is
+// told, once per wait, that the program is waiting (the screens show the wait cursor).
+struct BusyWait
+{
+    int milliseconds = 5000;
+    std::function<void()> waiting;
+};
 
 class Dialect
 {
@@ -24,14 +33,17 @@ public:
     // Values as the driver stores and returns them.
     virtual QVariant toStore(ColumnType type, const QVariant &value) const;
     virtual QVariant fromStore(ColumnType type, const QVariant &value) const;
-    // The driver's options for a new connection, and what runs on it before it is used.
+    // The driver's options for a new connection, and what runs on it before it is used. The
+    // wait must outlive the connection.
     virtual QString connectOptions() const { return QString(); }
-    virtual bool prepareConnection(QSqlDatabase &db, QString *error) const = 0;
+    virtual bool prepareConnection(QSqlDatabase &db, const BusyWait &wait,
+                                   QString *error) const = 0;
 
     // A quoted identifier; names with blanks ("Cust Name") are real names.
     static QString quote(const QString &identifier);
-    // "column equals the bound value, letter case ignored".
-    QString caseBlindEquals(const QString &column, const QString &placeholder) const;
+    // "column equals the bound value, letter case ignored" for every letter, not only the
+    // unaccented Latin ones.
+    virtual QString caseBlindEquals(const QString &column, const QString &placeholder) const = 0;
 };
 
 class SqliteDialect : public Dialect
@@ -42,9 +54,16 @@ public:
     QString keyColumnDefinition() const override;
     QString todayExpression() const override;
     QVariant toStore(ColumnType type, const QVariant &value) const override;
-    // A writer waits for another terminal's write rather than failing at once.
-    QString connectOptions() const override { return QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"); }
-    bool prepareConnection(QSqlDatabase &db, QString *error) const override;
+    // The file is named as a URI so that a database that has gone is not made anew, empty.
+    QString connectOptions() const override { return QStringLiteral("QSQLITE_OPEN_URI"); }
+    // Full synchronous commits, the busy wait, and the case-folding function.
+    bool prepareConnection(QSqlDatabase &db, const BusyWait &wait, QString *error) const override;
+    // Both sides folded by the function registered on every connection.
+    QString caseBlindEquals(const QString &column, const QString &placeholder) const override;
+    // The name by which a connection refers to the file: open an existing file only, or create
+    // it, or only read it.
+    enum class OpenMode { Existing, Create, ReadOnly };
+    static QString databaseUri(const QString &file, OpenMode mode);
 };
 
 class PostgresDialect : public Dialect
@@ -54,7 +73,9 @@ public:
     QString columnType(ColumnType type) const override;
     QString keyColumnDefinition() const override;
     QString todayExpression() const override;
-    bool prepareConnection(QSqlDatabase &db, QString *error) const override;
+    bool prepareConnection(QSqlDatabase &db, const BusyWait &wait, QString *error) const override;
+    // lower() folds every letter where the database's collation is a Unicode one.
+    QString caseBlindEquals(const QString &column, const QString &placeholder) const override;
 };
 
 } // namespace kovrano

@@ -1,6 +1,7 @@
 #include "recordsource.h"
 
 #include "datetext.h"
+#include "storefailure.h"
 
 #include <QRegularExpression>
 #include <QSqlError>
@@ -17,6 +18,13 @@ QString keyName()
 {
     return Dialect::quote(catalogue::keyColumn());
 }
+
+QString readFailure(const TableDef *table)
+{
+    return QStringLiteral("The %1 records cannot be read.").arg(table->name);
+}
+
+const QString kKept = QStringLiteral(" What you typed is kept.");
 } // namespace
 
 RecordSource::RecordSource(Store &store, Database db, const QString &name, QObject *parent)
@@ -66,6 +74,10 @@ bool RecordSource::isOpen() const
 
 bool RecordSource::ensureConnection()
 {
+    if (m_renewConnection) {
+        m_connection = Connection();
+        m_renewConnection = false;
+    }
     if (m_connection.isOpen())
         return true;
     m_connection = m_store.connect(m_database);
@@ -115,14 +127,14 @@ bool RecordSource::refresh()
             return fail(QStringLiteral("The table %1 has no column %2.")
                             .arg(m_table->name, m_filterColumn));
         sql += QStringLiteral(" WHERE %1 = ?").arg(Dialect::quote(c->name));
-        q.prepare(sql);
+        if (!q.prepare(sql))
+            return storeFail(readFailure(m_table), q.lastError());
         q.addBindValue(m_store.dialect().toStore(c->type, m_filterValue));
-    } else {
-        q.prepare(sql);
+    } else if (!q.prepare(sql)) {
+        return storeFail(readFailure(m_table), q.lastError());
     }
     if (!q.exec())
-        return fail(QStringLiteral("The %1 records cannot be read: %2")
-                        .arg(m_table->name, q.lastError().text()));
+        return storeFail(readFailure(m_table), q.lastError());
     m_maxKey = (q.next() && !q.value(0).isNull()) ? q.value(0).toLongLong() : -1;
     m_refreshed = true;
     m_position = Position::BeforeFirst;
@@ -137,20 +149,22 @@ bool RecordSource::refresh()
 
 bool RecordSource::fetchOne(const QString &keyCondition, const QVariant &key, bool descending)
 {
+    if (!ensureConnection())
+        return false;
     QVariantList binds;
     const QString sql =
         QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4 %5 LIMIT 1")
             .arg(selectList(), Dialect::quote(m_table->name), whereClause(keyCondition, &binds),
                  keyName(), descending ? QStringLiteral("DESC") : QStringLiteral("ASC"));
     QSqlQuery q(m_connection.database());
-    q.prepare(sql);
+    if (!q.prepare(sql))
+        return storeFail(readFailure(m_table), q.lastError());
     for (const QVariant &v : binds)
         q.addBindValue(v);
     if (key.isValid())
         q.addBindValue(key);
     if (!q.exec())
-        return fail(QStringLiteral("The %1 records cannot be read: %2")
-                        .arg(m_table->name, q.lastError().text()));
+        return storeFail(readFailure(m_table), q.lastError());
     if (!q.next()) {
         if (keyCondition.isEmpty()) {
             m_empty = true;
@@ -303,13 +317,16 @@ bool RecordSource::deleteCurrent(AfterDelete after)
     }
     if (m_position != Position::OnRow)
         return true;
+    if (!ensureConnection())
+        return false;
     QSqlQuery q(m_connection.database());
-    q.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
-                  .arg(Dialect::quote(m_table->name), keyName()));
+    const QString notDeleted = QStringLiteral("The record could not be deleted.");
+    if (!q.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
+                       .arg(Dialect::quote(m_table->name), keyName())))
+        return storeFail(notDeleted, q.lastError());
     q.addBindValue(m_key);
     if (!q.exec())
-        return fail(
-            QStringLiteral("The record could not be deleted: %1").arg(q.lastError().text()));
+        return storeFail(notDeleted, q.lastError());
     if (after == AfterDelete::StayInItsPlace) {
         m_position = Position::Deleted;
         m_values.clear();
@@ -383,14 +400,16 @@ QSqlQueryModel *RecordSource::createModel(QObject *parent)
         where.clear();
     }
     QSqlQuery q(m_connection.database());
-    q.prepare(
-        QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4")
-            .arg(cols.join(QStringLiteral(", ")), Dialect::quote(m_table->name), where, keyName()));
+    if (!q.prepare(QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4")
+                       .arg(cols.join(QStringLiteral(", ")), Dialect::quote(m_table->name), where,
+                            keyName()))) {
+        storeFail(readFailure(m_table), q.lastError());
+        return model;
+    }
     for (const QVariant &v : binds)
         q.addBindValue(v);
     if (!q.exec()) {
-        fail(QStringLiteral("The %1 records cannot be read: %2")
-                 .arg(m_table->name, q.lastError().text()));
+        storeFail(readFailure(m_table), q.lastError());
         return model;
     }
     model->setQuery(std::move(q));
@@ -505,28 +524,34 @@ bool RecordSource::savePending()
         QVariant v;
         QString error;
         if (!valueFromText(*c, controlText(b), &v, &error))
-            return fail(QStringLiteral("The record could not be saved. %1 What you typed is kept.")
-                            .arg(error));
+            return fail(QStringLiteral("The record could not be saved. %1").arg(error) + kKept);
         cols << Dialect::quote(c->name);
         values << m_store.dialect().toStore(c->type, v);
     }
 
+    if (!ensureConnection())
+        return false;
     QSqlQuery q(m_connection.database());
+    const QString notSaved = QStringLiteral("The record could not be saved.");
+    bool prepared = false;
     if (m_position == Position::Adding) {
         QStringList marks;
         for (int i = 0; i < cols.size(); ++i)
             marks << QStringLiteral("?");
-        q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING %4")
-                      .arg(Dialect::quote(m_table->name), cols.join(QStringLiteral(", ")),
-                           marks.join(QStringLiteral(", ")), keyName()));
+        prepared =
+            q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING %4")
+                          .arg(Dialect::quote(m_table->name), cols.join(QStringLiteral(", ")),
+                               marks.join(QStringLiteral(", ")), keyName()));
     } else {
         QStringList sets;
         for (const QString &c : cols)
             sets << c + QStringLiteral(" = ?");
-        q.prepare(
+        prepared = q.prepare(
             QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
                 .arg(Dialect::quote(m_table->name), sets.join(QStringLiteral(", ")), keyName()));
     }
+    if (!prepared)
+        return storeFail(notSaved, q.lastError(), true);
     for (const QVariant &v : values)
         q.addBindValue(v);
     if (m_position == Position::OnRow)
@@ -535,30 +560,30 @@ bool RecordSource::savePending()
     // reported instead of passing for a stored row.
     QSqlDatabase db = m_connection.database();
     if (!db.transaction())
-        return fail(QStringLiteral("The record could not be saved: %1. What you typed is kept.")
-                        .arg(db.lastError().text()));
-    auto abandon = [&](const QString &why) {
+        return storeFail(notSaved, db.lastError(), true);
+    auto abandon = [&](const QSqlError &why) {
         q.finish();
         db.rollback();
-        return fail(
-            QStringLiteral("The record could not be saved%1. What you typed is kept.").arg(why));
+        return storeFail(notSaved, why, true);
     };
     if (!q.exec())
-        return abandon(QStringLiteral(": ") + q.lastError().text());
+        return abandon(q.lastError());
     qint64 newKey = -1;
     if (m_position == Position::Adding) {
         if (!q.next())
-            return abandon(QString());
+            return abandon(q.lastError());
         newKey = q.value(0).toLongLong();
     } else if (q.numRowsAffected() == 0) {
-        return abandon(QStringLiteral(": it was deleted meanwhile"));
+        q.finish();
+        db.rollback();
+        return fail(QStringLiteral("The record could not be saved: it was deleted meanwhile.") +
+                    kKept);
     }
     q.finish();
     if (!db.commit()) {
-        const QString why = db.lastError().text();
+        const QSqlError why = db.lastError();
         db.rollback();
-        return fail(
-            QStringLiteral("The record could not be saved: %1. What you typed is kept.").arg(why));
+        return storeFail(notSaved, why, true);
     }
     if (m_position == Position::Adding) {
         m_key = newKey;
@@ -576,9 +601,41 @@ bool RecordSource::savePending()
     }
     m_values = stored;
     m_position = Position::OnRow;
+    m_unconfirmedKey = m_key;
     for (Binding &b : m_bindings)
         b.loadedText = controlText(b);
     return true;
+}
+
+bool RecordSource::confirmSaved()
+{
+    if (m_unconfirmedKey < 0 || !m_table)
+        return true;
+    const QString notSeen = QStringLiteral("The record could not be confirmed in the store.");
+    Connection fresh = m_store.connect(m_database);
+    if (!fresh.isOpen())
+        return fail(notSeen + QLatin1Char(' ') + fresh.errorText() + kKept);
+    QSqlQuery q(fresh.database());
+    if (!q.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?")
+                       .arg(Dialect::quote(m_table->name), keyName())))
+        return storeFail(notSeen, q.lastError(), true);
+    q.addBindValue(m_unconfirmedKey);
+    if (!q.exec())
+        return storeFail(notSeen, q.lastError(), true);
+    if (!q.next())
+        return fail(notSeen +
+                    QStringLiteral(" It is not in \"%1\"; please enter it again.")
+                        .arg(m_store.location(m_database)) +
+                    kKept);
+    m_unconfirmedKey = -1;
+    return true;
+}
+
+bool RecordSource::storeFail(const QString &what, const QSqlError &error, bool typedKept)
+{
+    m_renewConnection = true;
+    return fail(storeFailureMessage(what, error, m_store.location(m_database)) +
+                (typedKept ? kKept : QString()));
 }
 
 bool RecordSource::fail(const QString &message)

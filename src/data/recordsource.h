@@ -9,8 +9,10 @@
 //
 // A changed or added row is saved before the cursor leaves it, before another AddNew, before a
 // Refresh and when the source is closed; an added row into which nothing was entered is dropped.
-// A save or delete that the store refuses raises storeFailed() and leaves the typed texts as they
-// are. Moves on an empty result and Update or Delete with no current row do nothing.
+// A save or delete that the store refuses raises storeFailed() with a message for the operator
+// and leaves the typed texts as they are; the next operation then opens a fresh connection, so
+// that trying again succeeds once the fault is gone. Moves on an empty result and Update or
+// Delete with no current row do nothing.
 
 #include "catalogue.h"
 #include "store.h"
@@ -19,6 +21,7 @@
 #include <QPointer>
 #include <QVariant>
 
+class QSqlError;
 class QSqlQuery;
 class QSqlQueryModel;
 
@@ -66,6 +69,10 @@ public:
     // Saves or drops the pending row and lets go of the connection. False when the store refused
     // the pending row; the source then stays open with the typed texts.
     bool close();
+    // Whether the row saved last is in its table as a fresh connection to the file sees it (a
+    // save into a file that was removed meanwhile is not). True when nothing was saved since the
+    // last confirmation; false, with storeFailed(), when the row cannot be seen.
+    bool confirmSaved();
 
     bool isVisible() const { return m_visible; }
     void setVisible(bool visible) { m_visible = visible; }
@@ -112,6 +119,9 @@ private:
     QString whereClause(const QString &extra, QVariantList *binds) const;
     QString selectList() const;
     bool fail(const QString &message);
+    // A failure of the store itself: worded for the operator, and the connection is renewed at
+    // the next operation.
+    bool storeFail(const QString &what, const QSqlError &error, bool typedKept = false);
 
     Store &m_store;
     Database m_database;
@@ -127,6 +137,8 @@ private:
     Position m_position = Position::AfterLast;
     bool m_empty = true;
     qint64 m_key = -1;
+    qint64 m_unconfirmedKey = -1; // the row saved last, until confirmSaved() has seen it
+    bool m_renewConnection = false;
     QVariantList m_values;
     QList<Binding> m_bindings;
     QString m_lastError;

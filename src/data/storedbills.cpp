@@ -1,6 +1,7 @@
 #include "storedbills.h"
 
 #include "recordsource.h"
+#include "storefailure.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -19,10 +20,12 @@ std::optional<qint64> lastBillKey(Store &store, QString *error)
         return std::nullopt;
     }
     QSqlQuery q(c.database());
-    q.prepare(QStringLiteral("SELECT MAX(%1) FROM %2")
-                  .arg(Dialect::quote(catalogue::keyColumn()), Dialect::quote(kBills)));
-    if (!q.exec() || !q.next()) {
-        *error = QStringLiteral("The bills cannot be read: %1").arg(q.lastError().text());
+    const bool prepared =
+        q.prepare(QStringLiteral("SELECT MAX(%1) FROM %2")
+                      .arg(Dialect::quote(catalogue::keyColumn()), Dialect::quote(kBills)));
+    if (!prepared || !q.exec() || !q.next()) {
+        *error = storeFailureMessage(QStringLiteral("The bills cannot be read."), q.lastError(),
+                                     store.location(Database::BillS));
         return std::nullopt;
     }
     return q.value(0).isNull() ? qint64(-1) : q.value(0).toLongLong();
@@ -55,12 +58,14 @@ BillPresence findBillAfter(Store &store, qint64 afterKey, const QString &number,
         return BillPresence::Unknown;
     }
     QSqlQuery q(c.database());
-    q.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE %2 LIMIT 1")
-                  .arg(Dialect::quote(kBills), conditions.join(QStringLiteral(" AND "))));
+    const bool prepared =
+        q.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE %2 LIMIT 1")
+                      .arg(Dialect::quote(kBills), conditions.join(QStringLiteral(" AND "))));
     for (const QVariant &v : binds)
         q.addBindValue(v);
-    if (!q.exec()) {
-        *error = QStringLiteral("The bills cannot be read: %1").arg(q.lastError().text());
+    if (!prepared || !q.exec()) {
+        *error = storeFailureMessage(QStringLiteral("The bills cannot be read."), q.lastError(),
+                                     store.location(Database::BillS));
         return BillPresence::Unknown;
     }
     return q.next() ? BillPresence::Present : BillPresence::Absent;

@@ -4,9 +4,12 @@
 #include "data/recordsource.h"
 #include "fixtures.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QTest>
 
@@ -29,6 +32,9 @@ private slots:
     void deleteRemovesTheRowAndMovesOn();
     void refusedSaveKeepsTheTypedValues();
     void failureAtCommitIsNotTakenForAStoredRow();
+    void storeFaultsAreToldAndTheNextTryStores_data();
+    void storeFaultsAreToldAndTheNextTryStores();
+    void saveIntoARemovedFolderIsNotConfirmed();
     void filterTakesTheValueAsAValue();
     void rowsAddedElsewhereAppearAfterRefresh();
     void lastRowIsTheLastAddedNotTheLargest();
@@ -269,6 +275,140 @@ void TestRecordSource::failureAtCommitIsNotTakenForAStoredRow()
     t.exec(Database::BillS, "DROP TRIGGER late");
     QVERIFY(rs.addNew()); // stored once the store accepts it
     QCOMPARE(t.scalar(Database::BillS, "SELECT Bno FROM Billl").toInt(), 18);
+}
+
+namespace {
+enum class Fault { HeldLock, ReadOnly, MissingTable };
+
+// Makes the bills database fail in one way, and takes the fault away again.
+class FaultMaker
+{
+public:
+    FaultMaker(TempStore &t, Fault fault) : m_t(t), m_fault(fault) {}
+    ~FaultMaker() { remove(); }
+    void make()
+    {
+        switch (m_fault) {
+        case Fault::HeldLock: {
+            // Another program holds the write lock.
+            m_holder = QSqlDatabase::addDatabase("QSQLITE", "holder");
+            m_holder.setDatabaseName(m_t.store().location(Database::BillS));
+            QVERIFY(m_holder.open());
+            QVERIFY(QSqlQuery(m_holder).exec("BEGIN EXCLUSIVE"));
+            break;
+        }
+        case Fault::ReadOnly:
+            m_t.store().setReadOnly(true);
+            break;
+        case Fault::MissingTable:
+            m_t.exec(Database::BillS, R"(ALTER TABLE "Billl" RENAME TO "BilllAway")");
+            break;
+        }
+        m_made = true;
+    }
+    void remove()
+    {
+        if (!m_made)
+            return;
+        m_made = false;
+        switch (m_fault) {
+        case Fault::HeldLock:
+            QSqlQuery(m_holder).exec("ROLLBACK");
+            m_holder.close();
+            m_holder = QSqlDatabase();
+            QSqlDatabase::removeDatabase("holder");
+            break;
+        case Fault::ReadOnly:
+            m_t.store().setReadOnly(false);
+            break;
+        case Fault::MissingTable:
+            m_t.exec(Database::BillS, R"(ALTER TABLE "BilllAway" RENAME TO "Billl")");
+            break;
+        }
+    }
+
+private:
+    TempStore &m_t;
+    Fault m_fault;
+    QSqlDatabase m_holder;
+    bool m_made = false;
+};
+} // namespace
+
+void TestRecordSource::storeFaultsAreToldAndTheNextTryStores_data()
+{
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<bool>("openedBeforeTheFault");
+    QTest::addColumn<QStringList>("told");
+    const QStringList busy{"busy with another program", "try again", "BillS.sqlite"};
+    const QStringList readOnly{"cannot be written", "BillS.sqlite", "-wal"};
+    const QStringList missing{"no table Billl", "BillS.sqlite"};
+    QTest::newRow("held lock") << int(Fault::HeldLock) << true << busy;
+    QTest::newRow("read-only when opened") << int(Fault::ReadOnly) << false << readOnly;
+    QTest::newRow("table gone") << int(Fault::MissingTable) << true << missing;
+}
+
+void TestRecordSource::storeFaultsAreToldAndTheNextTryStores()
+{
+    QFETCH(int, fault);
+    QFETCH(bool, openedBeforeTheFault);
+    QFETCH(QStringList, told);
+    TempStore t;
+    int waits = 0;
+    t.store().setBusyWait({100, [&] { ++waits; }});
+    FaultMaker maker(t, Fault(fault));
+    if (!openedBeforeTheFault)
+        maker.make();
+    RecordSource rs(t.store(), Database::BillS, "Adodc4");
+    QSignalSpy failures(&rs, &RecordSource::storeFailed);
+    QLineEdit bno, amt;
+    rs.bind(&bno, "Bno");
+    rs.bind(&amt, "amt");
+    rs.setRecordSource("Billl");
+    QVERIFY(rs.refresh());
+    QVERIFY(rs.addNew());
+    if (openedBeforeTheFault)
+        maker.make();
+    bno.setText("7");
+    amt.setText("105");
+    QVERIFY(!rs.update());
+    QCOMPARE(failures.count(), 1);
+    const QString message = failures.first().first().toString();
+    for (const QString &part : told)
+        QVERIFY2(message.contains(part), qPrintable(message));
+    QVERIFY2(message.contains("What you typed is kept"), qPrintable(message));
+    QCOMPARE(waits, fault == int(Fault::HeldLock) ? 1 : 0);
+    QCOMPARE(bno.text(), QString("7"));
+    QCOMPARE(amt.text(), QString("105"));
+
+    // Once the fault is gone, pressing again stores the row, once.
+    maker.remove();
+    QVERIFY2(rs.update(), qPrintable(rs.lastError()));
+    QVERIFY(rs.confirmSaved());
+    QCOMPARE(t.rows(Database::BillS, "SELECT Bno, amt FROM Billl"),
+             QList<QVariantList>({{7, 105.0}}));
+}
+
+void TestRecordSource::saveIntoARemovedFolderIsNotConfirmed()
+{
+    TempStore t;
+    RecordSource rs(t.store(), Database::Login, "Adodc1");
+    QSignalSpy failures(&rs, &RecordSource::storeFailed);
+    QLineEdit name;
+    rs.bind(&name, "Name");
+    rs.setRecordSource("Log");
+    QVERIFY(rs.addNew());
+    name.setText("Asha");
+    QVERIFY(QDir(t.folder()).removeRecursively());
+    // The open connection still writes into the removed file; only a fresh look shows the loss.
+    rs.update();
+    QVERIFY(!rs.confirmSaved());
+    const QString message = failures.last().first().toString();
+    QVERIFY2(message.contains("folder") && message.contains(QDir::toNativeSeparators(t.folder())) &&
+                 message.contains("missing"),
+             qPrintable(message));
+    QCOMPARE(name.text(), QString("Asha"));
+    QVERIFY(!QFile::exists(t.store().location(Database::Login))); // nothing made anew, empty
 }
 
 void TestRecordSource::filterTakesTheValueAsAValue()

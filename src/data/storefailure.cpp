@@ -1,0 +1,169 @@
+#include "storefailure.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace kovrano {
+
+namespace {
+
+// SQLite's primary result codes, as the driver reports them in nativeErrorCode().
+enum SqliteCode {
+    Busy = 5,
+    Locked = 6,
+    ReadOnly = 8,
+    IoError = 10,
+    Corrupt = 11,
+    Full = 13,
+    CantOpen = 14,
+    NotADatabase = 26,
+};
+
+QString label(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+QString driverText(const QSqlError &error)
+{
+    const QString text = error.databaseText().trimmed();
+    return text.isEmpty() ? error.driverText().trimmed() : text;
+}
+
+} // namespace
+
+StoreFault classifyStoreError(const QSqlError &error)
+{
+    bool numeric = false;
+    const int code = error.nativeErrorCode().toInt(&numeric) & 0xff;
+    const QString text = driverText(error).toLower();
+    if (!missingTableOf(error).isEmpty())
+        return StoreFault::MissingTable;
+    if (numeric) {
+        switch (code) {
+        case Busy:
+        case Locked:
+            return StoreFault::Busy;
+        case ReadOnly:
+            return StoreFault::ReadOnly;
+        case Corrupt:
+        case NotADatabase:
+            return StoreFault::Damaged;
+        case Full:
+            return StoreFault::DiskFull;
+        case CantOpen:
+        case IoError:
+            return StoreFault::Unreachable;
+        default:
+            break;
+        }
+    }
+    // The PostgreSQL driver reports SQLSTATE codes; a few texts are recognised for both.
+    const QString state = error.nativeErrorCode();
+    if (state == QLatin1String("55P03") || state == QLatin1String("40P01") ||
+        text.contains(QLatin1String("database is locked")))
+        return StoreFault::Busy;
+    if (state == QLatin1String("53100") || text.contains(QLatin1String("disk is full")) ||
+        text.contains(QLatin1String("database or disk is full")))
+        return StoreFault::DiskFull;
+    if (text.contains(QLatin1String("readonly database")) ||
+        text.contains(QLatin1String("read-only")))
+        return StoreFault::ReadOnly;
+    if (text.contains(QLatin1String("malformed")) ||
+        text.contains(QLatin1String("file is not a database")))
+        return StoreFault::Damaged;
+    return StoreFault::Other;
+}
+
+QString missingTableOf(const QSqlError &error)
+{
+    static const QRegularExpression noSuchTable(
+        QStringLiteral("no such table:\\s*(?:main\\.)?\"?([^\"\\s]+)\"?"));
+    static const QRegularExpression pgMissing(
+        QStringLiteral("relation \"([^\"]+)\" does not exist"));
+    const QString text = driverText(error);
+    for (const QRegularExpression *re : {&noSuchTable, &pgMissing}) {
+        const QRegularExpressionMatch m = re->match(text);
+        if (m.hasMatch())
+            return m.captured(1);
+    }
+    return QString();
+}
+
+QString fileToMakeWritable(const QString &file)
+{
+    const QFileInfo main(file);
+    const QFileInfo folder(main.absolutePath());
+    if (folder.exists() && !folder.isWritable())
+        return main.absolutePath();
+    if (main.exists() && !main.isWritable())
+        return file;
+    for (const char *suffix : {"-wal", "-shm"}) {
+        const QFileInfo companion(file + QLatin1String(suffix));
+        if (companion.exists() && !companion.isWritable())
+            return companion.filePath();
+    }
+    return file;
+}
+
+QString storeFailureMessage(const QString &what, const QSqlError &error, const QString &file)
+{
+    const QString f = label(file);
+    QString why;
+    switch (classifyStoreError(error)) {
+    case StoreFault::Busy:
+        why = QStringLiteral("The database \"%1\" is busy with another program. Please try again "
+                             "in a moment.")
+                  .arg(f);
+        break;
+    case StoreFault::ReadOnly: {
+        const QString fix = fileToMakeWritable(file);
+        why = fix == file
+                  ? QStringLiteral("The database \"%1\" cannot be written to. Make \"%1\" and "
+                                   "the \"-wal\" and \"-shm\" files beside it writable, then try "
+                                   "again.")
+                        .arg(f)
+                  : QStringLiteral("The database \"%1\" cannot be written to: \"%2\" is "
+                                   "read-only. Make it writable, then try again.")
+                        .arg(f, label(fix));
+        break;
+    }
+    case StoreFault::Damaged:
+        why = QStringLiteral("The database file \"%1\" is damaged. Restore it from a backup; the "
+                             "program cannot use it as it is.")
+                  .arg(f);
+        break;
+    case StoreFault::MissingTable:
+        why = QStringLiteral("The database \"%1\" has no table %2. Restore the file from a "
+                             "backup, or move it away to have a new one made.")
+                  .arg(f, missingTableOf(error));
+        break;
+    case StoreFault::DiskFull:
+        why = QStringLiteral("The disk that holds \"%1\" is full. Make room on it, then try "
+                             "again.")
+                  .arg(f);
+        break;
+    case StoreFault::Unreachable: {
+        const QString folder = QFileInfo(file).absolutePath();
+        why = !QFileInfo::exists(folder)
+                  ? QStringLiteral("The database \"%1\" cannot be reached: its folder \"%2\" is "
+                                   "missing. Put the folder back, then try again.")
+                        .arg(f, label(folder))
+              : !QFileInfo::exists(file)
+                  ? QStringLiteral("The database \"%1\" cannot be reached: the file is missing. "
+                                   "Put it back, then try again.")
+                        .arg(f)
+                  : QStringLiteral("The database \"%1\" cannot be reached (%2). Please try "
+                                   "again.")
+                        .arg(f, driverText(error));
+        break;
+    }
+    case StoreFault::Other:
+        why = QStringLiteral("The database \"%1\" reported: %2.").arg(f, driverText(error));
+        break;
+    }
+    return what.isEmpty() ? why : what + QLatin1Char(' ') + why;
+}
+
+} // namespace kovrano

@@ -1,0 +1,29 @@
+#pragma once
+// One way to turn a failed store operation into a message the operator can act on: the store is
+// busy with another program, a file cannot be written (naming the file to fix), a file is
+// damaged, a table is missing, the disk is full, or the database cannot be reached at all.
+// Every screen and every plain class over the store words its failures through this.
+
+#include <QSqlError>
+#include <QString>
+
+namespace kovrano {
+
+enum class StoreFault { Busy, ReadOnly, Damaged, MissingTable, DiskFull, Unreachable, Other };
+
+// What kind of fault the driver's error is.
+StoreFault classifyStoreError(const QSqlError &error);
+
+// The table the error says is missing ("no such table: Billl"), or an empty text.
+QString missingTableOf(const QSqlError &error);
+
+// The message for a failed operation on the database file `file`: `what` is the first sentence
+// ("The bill could not be stored."), then what is wrong and what to do about it. The caller adds
+// what it keeps ("What you typed is kept.").
+QString storeFailureMessage(const QString &what, const QSqlError &error, const QString &file);
+
+// The file to make writable when a database cannot be written: the folder, the file itself, or
+// its -wal or -shm companion, whichever is not writable; the database file when all seem to be.
+QString fileToMakeWritable(const QString &file);
+
+} // namespace kovrano
