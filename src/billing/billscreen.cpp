@@ -11,6 +11,7 @@
 #include "data/recordsource.h"
 #include "data/storedbills.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QHeaderView>
@@ -20,9 +21,12 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace kovrano {
 
@@ -51,6 +55,34 @@ constexpr int LineTop(int index)
 constexpr int LineHeight = 495;
 const QRect AddStackPlace(16920, 960, 1695, 735);
 const QRect RevertStackPlace(16920, 2040, 1695, 735);
+
+// A food item's price as the bill shows it: a number in the form NumberText writes, under any
+// locale; anything else as it is stored.
+QString priceText(const QVariant &price)
+{
+    switch (price.metaType().id()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return NumberText(price.toDouble());
+    default:
+        return price.toString();
+    }
+}
+
+// The food list's price column, written as the item lines will show it.
+class PriceDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QString displayText(const QVariant &value, const QLocale &) const override
+    {
+        return priceText(value);
+    }
+};
 
 } // namespace
 
@@ -172,11 +204,14 @@ void BillScreen::buildItemTable(DesignSurface *surface)
             surface->addTextBox(Name(QuantityBoxNames[i]), QStringLiteral("1"),
                                 QRect(9480, top, 615, LineHeight), lineFont, m_numberLabels[i]);
         m_quantityBoxes[i]->setAccessibleName(QStringLiteral("Qty, line %1").arg(number));
+        surface->keepWhole(m_quantityBoxes[i]);
+        connect(m_quantityBoxes[i], &QLineEdit::textChanged, this, &BillScreen::linesChanged);
         m_amountBoxes[i] = surface->addTextBox(Name(AmountBoxNames[i]), QStringLiteral("0"),
                                                QRect(10320, top, 855, LineHeight), lineFont,
                                                i == 0 ? amtCaption : nullptr);
         m_amountBoxes[i]->setAccessibleName(QStringLiteral("Amt, line %1").arg(number));
         m_amountBoxes[i]->setEnabled(false);
+        surface->keepWhole(m_amountBoxes[i]);
     }
     qtyCaption->setBuddy(m_quantityBoxes[0]);
 }
@@ -209,6 +244,7 @@ void BillScreen::buildTotals(DesignSurface *surface)
     m_discount = surface->addTextBox(Name("Text7"), QStringLiteral("0"),
                                      QRect(9360, 10560, 1815, 375), valueFont, discountCaption);
     m_discount->setAlignment(Qt::AlignCenter);
+    surface->keepWhole(m_discount);
     KeystrokeFilter::attach(m_discount, KeyRule::DigitsOnly, dialogs());
     caption("Label39", "Net Total-:", QRect(7320, 11160, 2295, 375));
     m_net = value("Label42", 11160);
@@ -231,6 +267,9 @@ void BillScreen::buildWorkingArea(DesignSurface *surface)
     m_foods->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_foods->setSelectionMode(QAbstractItemView::SingleSelection);
     m_foods->verticalHeader()->hide();
+    // Tab leaves the list rather than moving the row that Add takes unseen.
+    m_foods->setTabKeyNavigation(false);
+    m_foods->setItemDelegateForColumn(2, new PriceDelegate(m_foods));
 
     const FontSpec buttonFont{14.25};
     // Each stack lies at one place with line 1 on top: the buttons are raised from line 6 up.
@@ -361,13 +400,12 @@ void BillScreen::addLine(int line)
                  .arg(item));
         return;
     }
-    bool isNumber = false;
-    const double value = price.toDouble(&isNumber);
     const int i = line - 1;
     m_itemLabels[i]->setText(item);
-    m_priceLabels[i]->setText(isNumber ? NumberText(value) : price.toString());
+    m_priceLabels[i]->setText(priceText(price));
     m_stacks.add(line);
     showStacks();
+    linesChanged();
 }
 
 void BillScreen::revertLine(int line)
@@ -377,18 +415,70 @@ void BillScreen::revertLine(int line)
     m_priceLabels[i]->clear();
     m_stacks.revert(line);
     showStacks();
+    linesChanged();
 }
 
 void BillScreen::showStacks()
 {
+    // Only the button on top of each stack takes the focus, so no key reaches one it covers;
+    // the focus stays on its stack as the top changes.
+    QWidget *focused = QApplication::focusWidget();
+    const bool addFocused =
+        std::find(m_addButtons.begin(), m_addButtons.end(), focused) != m_addButtons.end();
+    const bool revertFocused =
+        std::find(m_revertButtons.begin(), m_revertButtons.end(), focused) != m_revertButtons.end();
+    const int topAdd = m_stacks.topAdd();
+    const int topRevert = m_stacks.topRevert();
     for (int line = 1; line <= ItemLineCount; ++line) {
-        const ButtonState add = m_stacks.addButton(line);
-        const ButtonState revert = m_stacks.revertButton(line);
-        m_addButtons[line - 1]->setVisible(add.visible);
-        m_addButtons[line - 1]->setEnabled(add.enabled);
-        m_revertButtons[line - 1]->setVisible(revert.visible);
-        m_revertButtons[line - 1]->setEnabled(revert.enabled);
+        QPushButton *add = m_addButtons[line - 1];
+        QPushButton *revert = m_revertButtons[line - 1];
+        add->setFocusPolicy(line == topAdd ? Qt::StrongFocus : Qt::NoFocus);
+        revert->setFocusPolicy(line == topRevert ? Qt::StrongFocus : Qt::NoFocus);
+        const ButtonState addState = m_stacks.addButton(line);
+        const ButtonState revertState = m_stacks.revertButton(line);
+        add->setVisible(addState.visible);
+        add->setEnabled(addState.enabled && !m_linesLocked);
+        revert->setVisible(revertState.visible);
+        revert->setEnabled(revertState.enabled && !m_linesLocked);
     }
+    if (addFocused && topAdd > 0 && m_addButtons[topAdd - 1]->isEnabled())
+        m_addButtons[topAdd - 1]->setFocus();
+    else if (revertFocused && topRevert > 0 && m_revertButtons[topRevert - 1]->isEnabled())
+        m_revertButtons[topRevert - 1]->setFocus();
+}
+
+BillScreen::LineTexts BillScreen::lineTexts() const
+{
+    LineTexts texts;
+    for (int i = 0; i < ItemLineCount; ++i)
+        texts[i] = {m_priceLabels[i]->text(), m_quantityBoxes[i]->text()};
+    return texts;
+}
+
+void BillScreen::linesChanged()
+{
+    // A bill is never stored or printed with totals other than those of its lines: a line
+    // changed after "Calculate GST" takes the bill back to before it, to be worked out again.
+    if (!m_taxedLines || m_linesLocked || lineTexts() == *m_taxedLines)
+        return;
+    m_taxedLines.reset();
+    for (QLineEdit *amount : m_amountBoxes)
+        amount->setText(QStringLiteral("0"));
+    m_gross->clear();
+    m_cgst->clear();
+    m_sgst->clear();
+    m_calculateGst->setEnabled(true);
+    m_calculateNet->setEnabled(false);
+}
+
+void BillScreen::lockLines()
+{
+    // The stored bill is final: its lines and discount stay as they were stored and printed.
+    m_linesLocked = true;
+    for (QLineEdit *quantity : m_quantityBoxes)
+        quantity->setReadOnly(true);
+    m_discount->setReadOnly(true);
+    showStacks();
 }
 
 void BillScreen::calculateGst()
@@ -412,6 +502,7 @@ void BillScreen::calculateGst()
     m_gross->setText(result.gross);
     m_cgst->setText(result.tax);
     m_sgst->setText(result.tax);
+    m_taxedLines = lineTexts();
     m_calculateNet->setEnabled(true);
     m_calculateGst->setEnabled(false);
 }
@@ -438,6 +529,7 @@ void BillScreen::calculateNet()
     if (!storeBill(result.net))
         return; // told; the bill stays taxed with everything on it
     m_stored = true;
+    lockLines();
     m_hands->show();
     m_greeting->show();
     m_clear->setEnabled(true);

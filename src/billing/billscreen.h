@@ -15,6 +15,7 @@
 
 #include <array>
 #include <optional>
+#include <utility>
 
 class QComboBox;
 class QLabel;
@@ -59,6 +60,11 @@ private:
     void addLine(int line);
     void revertLine(int line);
     void showStacks();
+    // Price and quantity texts of each line, line 1 first.
+    using LineTexts = std::array<std::pair<QString, QString>, ItemLineCount>;
+    LineTexts lineTexts() const;
+    void linesChanged();
+    void lockLines();
     void calculateGst();
     void calculateNet();
     // Stores the bill row; true once the row is seen in Billl.
@@ -106,6 +112,9 @@ private:
     QTimer *m_timer = nullptr;
 
     bool m_stored = false;
+    bool m_linesLocked = false;
+    // The lines as "Calculate GST" worked them out; none while the bill is not taxed.
+    std::optional<LineTexts> m_taxedLines;
     // A bill row handed to the store whose arrival in the table could not be seen; the next
     // "Calculate Net Amt" looks for it before storing anything again.
     struct HandedOver

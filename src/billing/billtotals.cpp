@@ -35,12 +35,21 @@ GstResult calculateGst(const std::array<ItemLineTexts, ItemLineCount> &lines)
             result.amounts[i] = line.amount;
             continue;
         }
-        const std::optional<double> price = StrictNumber(line.price);
+        bool tooLarge = false;
+        const std::optional<double> price = StrictNumber(line.price, &tooLarge);
+        if (!price && tooLarge)
+            return lineFailure(i + 1, QStringLiteral("the price \"%1\" is too large. Please "
+                                                     "check the item's price in the food list.")
+                                          .arg(line.price));
         if (!price)
             return lineFailure(i + 1, QStringLiteral("the price \"%1\" is not a number. Please "
                                                      "check the item's price in the food list.")
                                           .arg(line.price));
-        const std::optional<double> quantity = StrictNumber(line.quantity);
+        const std::optional<double> quantity = StrictNumber(line.quantity, &tooLarge);
+        if (!quantity && tooLarge)
+            return lineFailure(i + 1, QStringLiteral("the quantity \"%1\" is too large. Please "
+                                                     "check the quantity.")
+                                          .arg(line.quantity));
         if (!quantity && isBlankOnly(line.quantity))
             return lineFailure(i + 1, QStringLiteral("the quantity is empty. Please enter the "
                                                      "quantity in digits."));
@@ -57,19 +66,25 @@ GstResult calculateGst(const std::array<ItemLineTexts, ItemLineCount> &lines)
 
     // The gross always sums all six boxes, in line order; a line not used adds what its box
     // holds, which is "0" on a fresh bill.
-    double gross = 0;
-    for (const QString &amount : result.amounts)
-        gross += LeadingNumber(amount);
-    if (!std::isfinite(gross)) {
+    auto tooLargeGross = [] {
         GstResult failure;
         failure.error = QStringLiteral("The gross total is too large to work out. Please check "
                                        "the quantities.");
         return failure;
-    }
+    };
+    double gross = 0;
+    for (const QString &amount : result.amounts)
+        gross += LeadingNumber(amount);
+    if (!std::isfinite(gross))
+        return tooLargeGross();
     result.gross = NumberText(gross);
 
-    // The tax is worked out from the gross as written, not from the sum itself.
+    // The tax is worked out from the gross as written, not from the sum itself, and kept at
+    // single precision: a gross whose tax is beyond that range is refused like one beyond
+    // double's, rather than shown as "inf" and read back as 0.
     const double tax = gross > 0 ? (LeadingNumber(result.gross) * 2.5) / 100 : 0.0;
+    if (!std::isfinite(float(tax)))
+        return tooLargeGross();
     result.tax = SingleText(tax);
     return result;
 }

@@ -279,6 +279,13 @@ double LeadingNumber(const QString &text)
 
 std::optional<double> StrictNumber(const QString &text)
 {
+    bool tooLarge = false;
+    return StrictNumber(text, &tooLarge);
+}
+
+std::optional<double> StrictNumber(const QString &text, bool *tooLarge)
+{
+    *tooLarge = false;
     const char16_t *p = reinterpret_cast<const char16_t *>(text.utf16());
     const char16_t *end = p + text.size();
     while (p != end && isStrictBlank(*p))
@@ -314,8 +321,10 @@ std::optional<double> StrictNumber(const QString &text)
     if (p != end)
         return std::nullopt;
     const DecimalNumber::Value value = number.value();
-    if (value.overflow)
+    if (value.overflow) {
+        *tooLarge = true;
         return std::nullopt;
+    }
     return value.value;
 }
 

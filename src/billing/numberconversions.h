@@ -20,6 +20,9 @@ double LeadingNumber(const QString &text);
 // alone will do), an optional exponent with E or e. Anything else, and a value beyond the double
 // range, gives no value.
 std::optional<double> StrictNumber(const QString &text);
+// The same, telling apart a text that is one number but beyond the double range ("1e400"):
+// tooLarge is set for it, cleared otherwise.
+std::optional<double> StrictNumber(const QString &text, bool *tooLarge);
 
 // The value rounded to 15 significant digits, written shortest: "-" for negatives, no trailing
 // zeros, no point for whole values, exponent form ("1E+15", "1.5E-05") from 1E+15 up and below

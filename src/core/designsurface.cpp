@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QSvgWidget>
 
 #include <algorithm>
@@ -27,6 +29,39 @@ QFont makeFont(const FontSpec &spec, double scale)
     return font;
 }
 } // namespace
+
+void DesignLabel::setDesignFont(const QFont &font)
+{
+    m_design = font;
+    m_hasDesign = true;
+    fit();
+}
+
+void DesignLabel::paintEvent(QPaintEvent *event)
+{
+    // The text may have changed since the last paint; a label has no signal for that.
+    fit();
+    QLabel::paintEvent(event);
+}
+
+void DesignLabel::resizeEvent(QResizeEvent *event)
+{
+    QLabel::resizeEvent(event);
+    fit();
+}
+
+void DesignLabel::fit()
+{
+    if (!m_hasDesign)
+        return;
+    QFont font = m_design;
+    const QRect box = contentsRect();
+    // A box two lines high or more wraps its text instead.
+    if (box.height() < 2 * QFontMetrics(m_design).height())
+        font = DesignSurface::fittedFont(m_design, text(), box.width() - 2 * margin());
+    if (font != this->font())
+        setFont(font);
+}
 
 DesignLine::DesignLine(QWidget *parent) : QWidget(parent)
 {
@@ -86,7 +121,7 @@ void DesignSurface::placeWidget(QWidget *widget, const QString &name, QRect twip
 QLabel *DesignSurface::addLabel(const QString &name, const QString &text, QRect twips,
                                 const FontSpec &font, Qt::Alignment align)
 {
-    auto *label = new QLabel(text);
+    auto *label = new DesignLabel(text);
     label->setAlignment(align);
     label->setWordWrap(true);
     label->setAttribute(Qt::WA_TranslucentBackground);
@@ -146,6 +181,72 @@ QWidget *DesignSurface::addPicture(const QString &name, const QString &resource,
     return picture;
 }
 
+void DesignSurface::keepWhole(QLineEdit *box)
+{
+    for (int i = 0; i < m_placements.size(); ++i) {
+        if (m_placements[i].widget != box)
+            continue;
+        m_placements[i].keepWhole = true;
+        connect(box, &QLineEdit::textChanged, this, [this, i] { fitBox(m_placements[i]); });
+        fitBox(m_placements[i]);
+        return;
+    }
+}
+
+void DesignSurface::fitBox(const Placement &placement)
+{
+    auto *box = qobject_cast<QLineEdit *>(placement.widget);
+    if (!box)
+        return;
+    const QFont design = makeFont(placement.font, m_scale);
+    // QLineEdit scrolls a text once the text, a pixel for the cursor and the glyphs' widest
+    // overhang to the right no longer fit in its room: the font is made smaller until they do.
+    const int room = textWidth(box);
+    const QString text = box->text();
+    auto overhang = [](const QFont &font) {
+        const QFontMetrics fm(font);
+        return 1 + std::max(0, -fm.minRightBearing());
+    };
+    QFont font = fittedFont(design, text, room - overhang(design) - 1);
+    while (font.pixelSize() > 1 &&
+           QFontMetrics(font).horizontalAdvance(text) + overhang(font) >= room)
+        font.setPixelSize(font.pixelSize() - 1);
+    box->setFont(font);
+}
+
+QFont DesignSurface::fittedFont(const QFont &design, const QString &text, int width)
+{
+    QFont font = design;
+    if (text.isEmpty())
+        return font;
+    int advance = QFontMetrics(font).horizontalAdvance(text);
+    if (advance <= width)
+        return font;
+    int pixels = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
+    // Glyphs do not scale quite linearly: a first guess from the ratio, then step down.
+    pixels = std::max(1, int(pixels * double(std::max(width, 1)) / advance));
+    font.setPixelSize(pixels);
+    while (pixels > 1 && QFontMetrics(font).horizontalAdvance(text) > width)
+        font.setPixelSize(--pixels);
+    return font;
+}
+
+int DesignSurface::textWidth(const QLineEdit *box)
+{
+    // The room QLineEdit itself leaves for its text: the contents inside the frame, less the
+    // text margins and its own margin of 2 pixels each side.
+    QStyleOptionFrame option;
+    option.initFrom(box);
+    option.rect = box->rect();
+    option.lineWidth =
+        box->hasFrame() ? box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, box) : 0;
+    option.midLineWidth = 0;
+    option.state |= QStyle::State_Sunken;
+    const QRect contents = box->style()->subElementRect(QStyle::SE_LineEditContents, &option, box);
+    const QMargins margins = box->textMargins();
+    return contents.width() - margins.left() - margins.right() - 2 * 2;
+}
+
 void DesignSurface::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
@@ -189,18 +290,14 @@ void DesignSurface::applyGeometry(const Placement &placement)
     widget->setGeometry(r.translated(m_offset));
     if (!placement.hasFont)
         return;
-    QFont font = makeFont(placement.font, m_scale);
-    // The free fonts that stand in for the design's run a little wider: a one-line caption that
-    // would no longer fit its box is set a little smaller rather than cut off.
-    if (auto *label = qobject_cast<QLabel *>(widget); label && !label->text().isEmpty()) {
-        const QFontMetrics fm(font);
-        const int advance = fm.horizontalAdvance(label->text());
-        if (r.height() < 2 * fm.height() && advance > r.width()) {
-            const double shrink = std::max(0.7, double(r.width()) / advance);
-            font.setPixelSize(std::max(1, int(font.pixelSize() * shrink)));
-        }
-    }
-    widget->setFont(font);
+    const QFont font = makeFont(placement.font, m_scale);
+    // Labels and figure boxes set their text smaller where it would not fit whole.
+    if (auto *label = qobject_cast<DesignLabel *>(widget))
+        label->setDesignFont(font);
+    else if (placement.keepWhole)
+        fitBox(placement);
+    else
+        widget->setFont(font);
 }
 
 } // namespace kovrano

@@ -5,11 +5,11 @@
 // nothing is cut off on a large one.
 
 #include <QHash>
+#include <QLabel>
 #include <QPointer>
 #include <QRect>
 #include <QWidget>
 
-class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -41,6 +41,27 @@ protected:
 
 private:
     QPoint m_from, m_to;
+};
+
+// A label of the design. A one-line label (a box less than two lines high) never loses a
+// character: whenever it is painted with a text wider than its box, its font is set smaller until
+// the whole text fits, and back to the design's size when the text is short again.
+class DesignLabel : public QLabel
+{
+    Q_OBJECT
+public:
+    using QLabel::QLabel;
+    // The font the design gives the label at the surface's scale; set by the surface.
+    void setDesignFont(const QFont &font);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void fit();
+    QFont m_design;
+    bool m_hasDesign = false;
 };
 
 // A rectangle frame.
@@ -84,6 +105,18 @@ public:
     // A picture from the resources (an SVG), stretched to its box.
     QWidget *addPicture(const QString &name, const QString &resource, QRect twips);
 
+    // Keeps a placed text box's text whole: whenever the text changes (typed or set) and when
+    // the surface is laid out again, a text wider than the box is set in a smaller font until it
+    // fits. For boxes that hold figures; a box for names or addresses scrolls as usual.
+    void keepWhole(QLineEdit *box);
+
+    // The font that shows the whole of a one-line text within the given width: the design's
+    // font, or a smaller one.
+    static QFont fittedFont(const QFont &design, const QString &text, int width);
+    // The width a text box has for its text, inside its frame and margins; the cursor and the
+    // glyphs' overhang take part of it.
+    static int textWidth(const QLineEdit *box);
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -102,12 +135,14 @@ private:
         bool hasFont = true;
         QPoint lineFrom, lineTo; // for lines, in twips
         bool isLine = false;
+        bool keepWhole = false; // text boxes whose text shrinks to fit
     };
     QSize m_design;
     double m_scale = 1.0;
     QPoint m_offset;
     QList<Placement> m_placements;
     void applyGeometry(const Placement &placement);
+    void fitBox(const Placement &placement);
 };
 
 } // namespace kovrano

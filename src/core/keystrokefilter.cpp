@@ -16,6 +16,7 @@ constexpr int Backspace = 8;
 constexpr int CarriageReturn = 13;
 constexpr int Escape = 27;
 constexpr int CtrlV = 22;
+constexpr int Delete = 127;
 constexpr int NoCharacter = -1;
 
 } // namespace
@@ -69,7 +70,8 @@ int KeystrokeFilter::characterCode(const QKeyEvent &event)
     case Qt::Key_Backtab:
         return NoCharacter;
     case Qt::Key_Backspace:
-        return Backspace;
+        // Ctrl+Backspace deletes a whole word: it types DEL, not a backspace.
+        return (event.modifiers() & Qt::ControlModifier) ? Delete : Backspace;
     case Qt::Key_Return:
     case Qt::Key_Enter:
         return CarriageReturn;
@@ -107,15 +109,15 @@ int KeystrokeFilter::characterCode(const QKeyEvent &event)
     return text.at(0).unicode();
 }
 
-bool KeystrokeFilter::secondPoint(const QLineEdit *box, int code) const
+bool KeystrokeFilter::pointsFit(const QLineEdit *box, const QString &typed) const
 {
-    if (m_rule != KeyRule::DigitsAndOnePoint || code != '.')
-        return false;
-    // The point that would stay in the box: the selection is replaced by what is typed.
+    if (m_rule != KeyRule::DigitsAndOnePoint || !typed.contains(QLatin1Char('.')))
+        return true;
+    // The points that would stand in the box: the selection is replaced by what is typed.
     QString kept = box->text();
     if (box->hasSelectedText())
         kept.remove(box->selectionStart(), box->selectedText().size());
-    return kept.contains(QLatin1Char('.'));
+    return kept.count(QLatin1Char('.')) + typed.count(QLatin1Char('.')) <= 1;
 }
 
 void KeystrokeFilter::refuse(QLineEdit *box)
@@ -131,8 +133,20 @@ bool KeystrokeFilter::eventFilter(QObject *watched, QEvent *event)
 
     switch (event->type()) {
     case QEvent::KeyPress: {
-        const int code = characterCode(*static_cast<QKeyEvent *>(event));
-        if (code == NoCharacter || (keyPasses(m_rule, code) && !secondPoint(box, code)))
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const int code = characterCode(*key);
+        if (code == NoCharacter)
+            return false;
+        bool passes = keyPasses(m_rule, code) && pointsFit(box, QString(QChar(code)));
+        // Input methods, accessibility tools and some keyboards send several characters in one
+        // key event: every one of them must pass, or none reaches the box.
+        const QString text = key->text();
+        if (passes && text.size() > 1) {
+            for (const QChar c : text)
+                passes = passes && keyPasses(m_rule, c.unicode());
+            passes = passes && pointsFit(box, text);
+        }
+        if (passes)
             return false;
         // The character is dropped before the message is shown, so the box never sees it.
         refuse(box);
@@ -142,12 +156,15 @@ bool KeystrokeFilter::eventFilter(QObject *watched, QEvent *event)
         // Text composed by an input method (dead keys, compose sequences) arrives without a
         // key press; it passes only if every character of it would.
         const QString commit = static_cast<QInputMethodEvent *>(event)->commitString();
-        const bool points = commit.count(QLatin1Char('.')) > (secondPoint(box, '.') ? 0 : 1);
         for (const QChar c : commit) {
-            if (!keyPasses(m_rule, c.unicode()) || (c == QLatin1Char('.') && points)) {
+            if (!keyPasses(m_rule, c.unicode())) {
                 refuse(box);
                 return true;
             }
+        }
+        if (!pointsFit(box, commit)) {
+            refuse(box);
+            return true;
         }
         return false;
     }

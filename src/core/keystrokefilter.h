@@ -35,8 +35,8 @@ public:
     // The character code a key press produces, after Shift and Ctrl are applied; -1 for a key
     // that produces no character (arrows, Delete, Home, End, function keys, bare modifiers) and
     // for Tab and Backtab, which move the focus. Ctrl with a letter gives the control code
-    // (Ctrl+V 22) even where the platform puts no such text in the event, and every paste key
-    // counts as Ctrl+V.
+    // (Ctrl+V 22) even where the platform puts no such text in the event, Ctrl+Backspace gives
+    // DEL (127), and every paste key counts as Ctrl+V.
     static int characterCode(const QKeyEvent &event);
 
 protected:
@@ -45,8 +45,8 @@ protected:
 private:
     KeystrokeFilter(QLineEdit *box, KeyRule rule, Dialogs &dialogs);
     void refuse(QLineEdit *box);
-    // A point typed into a box that already keeps one.
-    bool secondPoint(const QLineEdit *box, int code) const;
+    // Whether the box keeps at most one point once the typed text is in.
+    bool pointsFit(const QLineEdit *box, const QString &typed) const;
 
     KeyRule m_rule;
     Dialogs &m_dialogs;

@@ -102,6 +102,8 @@ private slots:
     void storeFailureKeepsEverythingTyped_data();
     void storeFailureKeepsEverythingTyped();
     void storeUnreachableWhileOpening();
+    void accountIntoARemovedFolderIsNotTakenForStored_data();
+    void accountIntoARemovedFolderIsNotTakenForStored();
     void design();
 };
 
@@ -319,6 +321,46 @@ void TestRegistration::storeUnreachableWhileOpening()
     QCOMPARE(rows[0][0].toString(), asha.name);
     QCOMPARE(rows[0][1].toString(), asha.username);
     QCOMPARE(rows[0][3].toString(), asha.hint);
+    QVERIFY(verifyPassword(rows[0][2].toString(), asha.password));
+}
+
+void TestRegistration::accountIntoARemovedFolderIsNotTakenForStored_data()
+{
+    storeFailureKeepsEverythingTyped_data();
+}
+
+void TestRegistration::accountIntoARemovedFolderIsNotTakenForStored()
+{
+    QFETCH(QString, button);
+    const QByteArray buttonName = button.toLatin1();
+
+    FlowFixture f;
+    openRegistration(f);
+    const Typed asha{"Asha Rao", "asha", "Velmora1", "home town"};
+    type(f, asha);
+    // The data folder goes while the screen is open: its connection still writes, into a file
+    // no one will read again.
+    QVERIFY(QDir(f.data.folder()).removeRecursively());
+    click(f, buttonName.constData());
+    FlowFixture::settle();
+
+    QCOMPARE(f.dialogs.messages().size(), 1);
+    const ShownBox told = f.dialogs.messages()[0];
+    QCOMPARE(told.icon, MessageIcon::Critical);
+    QVERIFY2(told.text.contains("folder") && told.text.contains("missing"), qPrintable(told.text));
+    QCOMPARE(f.flow->front(), ScreenId::Form6);
+    QCOMPARE(texts(f), QStringList({asha.name, asha.username, asha.password, asha.hint}));
+
+    // The folder is back with a store in it: the same press stores the account there, once.
+    QString error;
+    QVERIFY(QDir().mkpath(f.data.folder()));
+    QVERIFY2(f.data.store().open(&error), qPrintable(error));
+    click(f, buttonName.constData());
+    FlowFixture::settle();
+    QCOMPARE(f.dialogs.messages().size(), 1);
+    const QList<QVariantList> rows = storedAccounts(f.data);
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows[0][1].toString(), asha.username);
     QVERIFY(verifyPassword(rows[0][2].toString(), asha.password));
 }
 

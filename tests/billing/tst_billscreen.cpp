@@ -7,6 +7,7 @@
 #include "data/recordsource.h"
 #include "fixtures.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -17,6 +18,7 @@
 #include <QSettings>
 #include <QSqlQueryModel>
 #include <QStandardPaths>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -191,6 +193,14 @@ private slots:
     void storeFailureWhileSettling_data();
     void storeFailureWhileSettling();
     void discountBoxTakesDigitsOnly();
+
+    void figuresShowWhole_data();
+    void figuresShowWhole();
+    void foodListShowsPricesAsTheBill();
+    void keysReachOnlyTheTopOfEachStack();
+    void lineChangedAfterTaxingIsTaxedAgain_data();
+    void lineChangedAfterTaxingIsTaxedAgain();
+    void storedBillKeepsItsLines();
 
     void printWritesTheBillAsItStands_data();
     void printWritesTheBillAsItStands();
@@ -420,9 +430,9 @@ void TestBillScreen::workedExampleStoresOneRow()
     QCOMPARE(b.text("Label41"), QString("8.1375"));
     QVERIFY(!b.enabled("Command2") && b.enabled("Command3") && !b.enabled("Command15"));
 
-    // A quantity typed after "Calculate GST" does not reach the totals.
-    b.type("Text2", "5");
-    QCOMPARE(b.text("Text9"), QString("85.5"));
+    // The discount is no line: typing it keeps the bill taxed.
+    b.type("Text7", "4");
+    QVERIFY(!b.enabled("Command2") && b.enabled("Command3"));
 
     // The row must be in the table, as another reader sees it, when the greeting appears.
     QList<QVariantList> whenGreeted;
@@ -680,6 +690,223 @@ void TestBillScreen::discountBoxTakesDigitsOnly()
     b.type("Text1", "2x");
     QCOMPARE(b.text("Text1"), QString("2x"));
     QCOMPARE(b.messages().size(), 1);
+}
+
+void TestBillScreen::figuresShowWhole_data()
+{
+    QTest::addColumn<QString>("figure");
+    const char *figures[] = {"7",
+                             "85.5",
+                             "9999999",
+                             "10516.5",
+                             "12345.75",
+                             "1234.567",
+                             "123456789.75",
+                             "3456789762.34",
+                             "123456789012345",
+                             "0.123456789012345",
+                             "-85.5",
+                             "-98765.4321",
+                             "-123456789012345",
+                             "1E+15",
+                             "1.23456789012345E+15",
+                             "-1.23456789012345E+300",
+                             "1.5E-05",
+                             "3.402823E+38",
+                             "-2.49975E-300"};
+    for (const char *figure : figures)
+        QTest::newRow(figure) << QString(figure);
+}
+
+// Every figure of the bill on a 1366 x 768 display shows all its characters, however long: the
+// text is set smaller, never cut.
+void TestBillScreen::figuresShowWhole()
+{
+    QFETCH(QString, figure);
+    Bill b;
+    QVERIFY(b.open());
+    BillScreen *s = b.screen();
+    s->showNormal();
+    s->resize(1366, 768 - 32);
+    QCoreApplication::processEvents();
+
+    QStringList labels{"Label48", "Label38", "Label40", "Label41", "Label42"};
+    QStringList boxes{"Text7"};
+    for (int i = 0; i < ItemLineCount; ++i) {
+        labels << PriceLabelNames[i];
+        boxes << QuantityBoxNames[i] << AmountBoxNames[i];
+    }
+    QHash<QString, QFont> designed;
+    for (const QString &name : labels + boxes)
+        designed[name] = b.w(name)->font();
+
+    for (const QString &name : labels)
+        b.w<QLabel>(name)->setText(figure);
+    for (const QString &name : boxes)
+        b.w<QLineEdit>(name)->setText(figure);
+    QCoreApplication::processEvents();
+
+    for (const QString &name : labels) {
+        auto *label = b.w<QLabel>(name);
+        label->repaint();
+        const int advance = QFontMetrics(label->font()).horizontalAdvance(figure);
+        QVERIFY2(advance <= label->contentsRect().width(),
+                 qPrintable(QString("%1 needs %2 pixels for %3 in %4")
+                                .arg(name)
+                                .arg(advance)
+                                .arg(figure)
+                                .arg(label->contentsRect().width())));
+    }
+    for (const QString &name : boxes) {
+        // Seen from either end the box shows the other end too: nothing is scrolled away.
+        auto *box = b.w<QLineEdit>(name);
+        const int y = box->height() / 2;
+        box->setCursorPosition(int(figure.size()));
+        box->repaint();
+        QVERIFY2(box->cursorPositionAt(QPoint(0, y)) == 0,
+                 qPrintable(name + " hides the start of " + figure));
+        box->setCursorPosition(0);
+        box->repaint();
+        QVERIFY2(box->cursorPositionAt(QPoint(box->width() - 1, y)) == figure.size(),
+                 qPrintable(name + " hides the end of " + figure));
+    }
+    // Short figures keep the design's size.
+    if (figure.size() <= 2) {
+        for (const QString &name : labels + boxes)
+            QVERIFY2(b.w(name)->font() == designed[name], qPrintable(name));
+    }
+}
+
+void TestBillScreen::foodListShowsPricesAsTheBill()
+{
+    // The list and the bill write a price alike, whatever the locale writes.
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    Bill b({{"Thali", 12345.75}, {"Banquet", 123456789.75}, {"Tea", 120}, {"Soup", 0.5}});
+    QVERIFY(b.open());
+    auto *grid = b.w<QTableView>("DataGrid1");
+    const QStringList shown{"12345.75", "123456789.75", "120", "0.5"};
+    for (int row = 0; row < shown.size(); ++row) {
+        const QModelIndex price = grid->model()->index(row, 2);
+        auto *delegate = qobject_cast<QStyledItemDelegate *>(grid->itemDelegateForIndex(price));
+        QVERIFY(delegate);
+        QCOMPARE(delegate->displayText(price.data(), QLocale()), shown[row]);
+        b.selectFood(row);
+        b.add();
+        QCOMPARE(b.text(PriceLabelNames[row]), shown[row]);
+    }
+    QLocale::setDefault(QLocale::c());
+}
+
+void TestBillScreen::keysReachOnlyTheTopOfEachStack()
+{
+    Bill b;
+    QVERIFY(b.open());
+    BillScreen *s = b.screen();
+    s->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(s));
+
+    // Round the whole screen both ways: a stack button takes the focus only on top.
+    for (Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+        b.w("Command2")->setFocus();
+        for (int i = 0; i < 60; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), key,
+                            key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+            auto *button = qobject_cast<QPushButton *>(QApplication::focusWidget());
+            if (button && (button->text() == "Add" || button->text() == "Revert"))
+                QCOMPARE(button, b.topOfStack(button->objectName()));
+        }
+    }
+
+    // Space on the focused Add fills the lines in order; the focus stays on the stack.
+    b.topOfStack("Command1")->setFocus();
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QCOMPARE(QApplication::focusWidget(), b.topOfStack("Command1"));
+    for (int i = 0; i < ItemLineCount; ++i)
+        QCOMPARE(b.text(PriceLabelNames[i]), i < 3 ? QString("120") : QString());
+    b.topOfStack("Command9")->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QCOMPARE(b.text(PriceLabelNames[2]), QString());
+    QCOMPARE(b.text(PriceLabelNames[1]), QString("120"));
+
+    // Tab leaves the food list, and the row that Add takes stays where it was.
+    auto *grid = b.w<QTableView>("DataGrid1");
+    b.selectFood(1);
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Tab);
+    QVERIFY(QApplication::focusWidget() != grid);
+    QCOMPARE(grid->currentIndex().row(), 1);
+}
+
+void TestBillScreen::lineChangedAfterTaxingIsTaxedAgain_data()
+{
+    QTest::addColumn<QString>("change"); // after taxing the worked example
+    QTest::addColumn<QString>("gross");  // after "Calculate GST" again
+    QTest::addColumn<QString>("net");    // with discount 41
+    QTest::newRow("line added") << "add"
+                                << "337.845"
+                                << "313.73725";
+    QTest::newRow("line reverted") << "revert"
+                                   << "240"
+                                   << "211";
+    QTest::newRow("quantity typed") << "quantity"
+                                    << "411"
+                                    << "390.55";
+}
+
+// A bill is never stored or printed with totals that do not match its lines: a line changed
+// after "Calculate GST" takes the bill back to before it.
+void TestBillScreen::lineChangedAfterTaxingIsTaxedAgain()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, gross);
+    QFETCH(QString, net);
+    Bill b;
+    QVERIFY(b.open());
+    b.screen()->tick();
+    b.taxWorkedExample();
+    QCOMPARE(b.text("Label38"), QString("325.5"));
+    if (change == "add") {
+        b.selectFood(2);
+        b.add();
+    } else if (change == "revert") {
+        b.revert();
+    } else {
+        b.type("Text2", "2");
+    }
+    for (int i = 0; i < ItemLineCount; ++i)
+        QCOMPARE(b.text(AmountBoxNames[i]), QString("0"));
+    for (const char *total : {"Label38", "Label40", "Label41", "Label42"})
+        QCOMPARE(b.text(total), QString());
+    QVERIFY(b.enabled("Command2") && !b.enabled("Command3"));
+
+    b.press("Command2");
+    QCOMPARE(b.text("Label38"), gross);
+    b.type("Text7", "41");
+    b.press("Command3");
+    QCOMPARE(b.text("Label42"), net);
+    QCOMPARE(b.bills().last(), row(18, "2026-12-12", net.toDouble()));
+    QVERIFY(b.messages().isEmpty());
+}
+
+void TestBillScreen::storedBillKeepsItsLines()
+{
+    Bill b;
+    QVERIFY(b.open());
+    b.screen()->tick();
+    b.taxWorkedExample();
+    b.type("Text7", "41");
+    b.press("Command3");
+    const QStringList settled = screenState(b);
+    // Nothing of the stored bill can change any more: no Add, no Revert, no typing.
+    QVERIFY(!b.topOfStack("Command1")->isEnabled());
+    QVERIFY(!b.topOfStack("Command9")->isEnabled());
+    b.type("Text1", "9");
+    b.type("Text7", "0");
+    QCOMPARE(b.text("Text1"), QString("2"));
+    QCOMPARE(b.text("Text7"), QString("41"));
+    QCOMPARE(screenState(b), settled);
+    QCOMPARE(b.bills().last(), row(18, "2026-12-12", 300.775));
 }
 
 void TestBillScreen::printWritesTheBillAsItStands_data()

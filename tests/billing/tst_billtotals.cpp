@@ -47,6 +47,7 @@ private slots:
     void gst();
     void gstRefusesLine_data();
     void gstRefusesLine();
+    void gstRefusesOverflowingGross_data();
     void gstRefusesOverflowingGross();
     void net_data();
     void net();
@@ -89,6 +90,10 @@ void TestBillTotals::gst_data()
         << linesOf({{"1000000000000000", "1"}}) << QStringList{"1E+15", "0", "0", "0", "0", "0"}
         << "1E+15"
         << "2.5E+13";
+    QTest::newRow("largest taxes single precision holds")
+        << linesOf({{"1.36E+40", "1"}}) << QStringList{"1.36E+40", "0", "0", "0", "0", "0"}
+        << "1.36E+40"
+        << "3.4E+38";
 
     // A line without a price keeps whatever its amount box holds, and the gross still adds it.
     Lines kept = linesOf({{"20", "1"}});
@@ -140,6 +145,13 @@ void TestBillTotals::gstRefusesLine_data()
     QTest::newRow("first faulty line is named")
         << linesOf({{"10", "1"}, {"10", "1"}, {"10", "1"}, {"10", "1"}, {"10", "q"}, {"10", "r"}})
         << 5 << "Line 5: the quantity \"q\" is not a number. Please enter the quantity in digits.";
+    QTest::newRow("quantity beyond any number")
+        << linesOf({{"120", "2"}, {"85.5", "1e400"}}) << 2
+        << "Line 2: the quantity \"1e400\" is too large. Please check the quantity.";
+    QTest::newRow("price beyond any number")
+        << linesOf({{"-1E+999", "1"}}) << 1
+        << "Line 1: the price \"-1E+999\" is too large. Please check the item's price in the "
+           "food list.";
     QTest::newRow("amount too large")
         << linesOf({{"1e200", "1e200"}}) << 1
         << "Line 1: the amount is too large to work out. Please check the price and the quantity.";
@@ -162,9 +174,19 @@ void TestBillTotals::gstRefusesLine()
     QVERIFY(result.tax.isEmpty());
 }
 
+void TestBillTotals::gstRefusesOverflowingGross_data()
+{
+    QTest::addColumn<Lines>("lines");
+    QTest::newRow("gross beyond double") << linesOf({{"1.5e308", "1"}, {"1.5e308", "1"}});
+    // The taxes are kept at single precision, whose range ends near 3.4E+38.
+    QTest::newRow("taxes beyond single") << linesOf({{"1.4e40", "1"}});
+    QTest::newRow("taxes just beyond single") << linesOf({{"1.37e40", "1"}});
+}
+
 void TestBillTotals::gstRefusesOverflowingGross()
 {
-    const GstResult result = calculateGst(linesOf({{"1.5e308", "1"}, {"1.5e308", "1"}}));
+    QFETCH(Lines, lines);
+    const GstResult result = calculateGst(lines);
     QVERIFY(!result.ok());
     QCOMPARE(result.failedLine, 0);
     QCOMPARE(result.error,

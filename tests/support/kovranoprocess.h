@@ -1,0 +1,30 @@
+#pragma once
+// The real kovrano executable run as a terminal command, for the tests of its subcommands, and a
+// readable dump of a store's rows for checking that a refused command changed nothing.
+
+#include <QByteArray>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+namespace kovrano::test {
+
+struct CommandRun
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+QString kovranoExecutable();
+
+// Runs kovrano with the arguments. Its machine settings live in configHome (a temporary folder
+// of the test), never in the user's own.
+CommandRun runKovrano(const QStringList &arguments, const QString &configHome,
+                      const QByteArray &input = {});
+
+// Every row of every table and setting of the store in the folder, one line per row, in the
+// tables' own order.
+QString storeDump(const QString &folder);
+
+} // namespace kovrano::test
