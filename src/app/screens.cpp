@@ -6,6 +6,7 @@
 #include "mainmenu.h"
 #include "masters/masterscreen.h"
 #include "placeholderscreen.h"
+#include "reports/reportwindow.h"
 #include "reportsmenu.h"
 #include "screenflow.h"
 #include "splash.h"
@@ -39,7 +40,7 @@ Screen *createApplicationScreen(ScreenId id, ScreenContext &context)
     case S::DataReport3:
     case S::DataReport4:
     case S::DataReport5:
-        return new PlaceholderScreen(id, context, screenName(id), {});
+        return new ReportWindow(id, int(id) - int(S::DataReport1) + 1, context);
     case S::MDIForm1:
     case S::None:
         break;

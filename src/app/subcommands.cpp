@@ -2,9 +2,13 @@
 
 #include "commandline.h"
 
+#include "data/csvexport.h"
+#include "data/datetext.h"
 #include "data/restaurantheader.h"
 #include "data/restauranttables.h"
+#include "data/sampledata.h"
 #include "data/store.h"
+#include "data/storebackup.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -280,6 +284,98 @@ int runHeader(Invocation &call)
     return ExitDone;
 }
 
+// --- sample-data --------------------------------------------------------------------------
+
+int runSampleData(Invocation &call)
+{
+    if (!call.words().isEmpty())
+        return call.badArguments(QStringLiteral("\"sample-data\" takes no arguments."));
+    int status = ExitDone;
+    std::unique_ptr<Store> store = call.openStore(&status);
+    if (!store)
+        return status;
+    QString message;
+    switch (fillSampleData(*store, machineHeader(sampleRestaurantHeader()), &message)) {
+    case SampleDataResult::Filled:
+        say(message + QLatin1Char('\n'));
+        return ExitDone;
+    case SampleDataResult::Refused:
+    case SampleDataResult::Failed:
+        break;
+    }
+    return call.refused(message);
+}
+
+// --- backup and restore -------------------------------------------------------------------
+
+int runBackup(Invocation &call)
+{
+    const QStringList words = call.words();
+    if (words.size() != 1 || words[0].isEmpty())
+        return call.badArguments(
+            QStringLiteral("name the one file to write, for example: kovrano backup "
+                           "velmora-2026-12-12.kovrano-backup"));
+    int status = ExitDone;
+    std::unique_ptr<Store> store = call.openStore(&status);
+    if (!store)
+        return status;
+    QString message;
+    if (backupStore(*store, words[0], &message) != StoreCopyResult::Done)
+        return call.refused(message);
+    say(message + QLatin1Char('\n'));
+    return ExitDone;
+}
+
+int runRestore(Invocation &call)
+{
+    const QStringList words = call.words();
+    if (words.size() != 1 || words[0].isEmpty())
+        return call.badArguments(QStringLiteral("name the one backup file to restore."));
+    int status = ExitDone;
+    std::unique_ptr<Store> store = call.openStore(&status);
+    if (!store)
+        return status;
+    QString message;
+    if (restoreStore(*store, words[0], call.isSet("force"), &message) != StoreCopyResult::Done)
+        return call.refused(message);
+    say(message + QLatin1Char('\n'));
+    return ExitDone;
+}
+
+// --- export-csv ---------------------------------------------------------------------------
+
+int runExportCsv(Invocation &call)
+{
+    const QStringList words = call.words();
+    if (words.size() != 1 || words[0].isEmpty())
+        return call.badArguments(QStringLiteral("name the one folder to write the files into."));
+    QDate bounds[2];
+    const char *names[2] = {"from", "to"};
+    for (int i = 0; i < 2; ++i) {
+        if (!call.isSet(names[i]))
+            continue;
+        bounds[i] = dateFromText(call.value(names[i]));
+        if (!bounds[i].isValid())
+            return call.badArguments(
+                QStringLiteral("--%1 \"%2\" is not a date; write it day/month/year "
+                               "(31/12/2026) or year-month-day (2026-12-31).")
+                    .arg(QLatin1String(names[i]), call.value(names[i])));
+    }
+    if (bounds[0].isValid() && bounds[1].isValid() && bounds[1] < bounds[0])
+        return call.badArguments(QStringLiteral("--to is before --from."));
+    int status = ExitDone;
+    std::unique_ptr<Store> store = call.openStore(&status);
+    if (!store)
+        return status;
+    QString message;
+    QStringList written;
+    if (exportCsv(*store, words[0], bounds[0], bounds[1], &written, &message) !=
+        CsvExportResult::Written)
+        return call.refused(message);
+    say(message + QLatin1Char('\n'));
+    return ExitDone;
+}
+
 // --- the list -----------------------------------------------------------------------------
 
 const QList<Subcommand> &subcommands()
@@ -313,6 +409,47 @@ const QList<Subcommand> &subcommands()
                       "15 characters with a valid check character, for example "
                       "27AAPFU0939F1ZV.")},
          runHeader},
+        {QStringLiteral("sample-data"),
+         QStringLiteral("sample-data"),
+         QStringLiteral("Fill an empty store with a sample restaurant to try the program."),
+         QStringLiteral("Adds a menu of 20 dishes, 4 employees and 3 customers, and, where the "
+                        "store has none,\nten tables (1-10) and a header. No accounts are made. "
+                        "Refused when the store\nholds any employee, customer, dish or bill, so "
+                        "that it never mixes with real\nrecords."),
+         {},
+         runSampleData},
+        {QStringLiteral("backup"),
+         QStringLiteral("backup FILE"),
+         QStringLiteral("Write a copy of all five databases into one new file."),
+         QStringLiteral("The copy is of one moment of the whole store and may be taken while "
+                        "Kovrano is\nrunning and bills are being settled. FILE must not exist "
+                        "yet. For a store on a\nPostgreSQL server, use pg_dump instead."),
+         {},
+         runBackup},
+        {QStringLiteral("restore"),
+         QStringLiteral("restore FILE [--force]"),
+         QStringLiteral("Put the databases of a backup file back in place of the store's."),
+         QStringLiteral("The file is checked first (that it is a Kovrano backup of this or an "
+                        "older version,\nthat every copy in it is whole). A store that holds "
+                        "rows is replaced only with\n--force. The restored databases are made "
+                        "as new files and swapped in at the end;\non any failure the store "
+                        "stays as it was. Close Kovrano on every terminal first.\nFor a store "
+                        "on a PostgreSQL server, use pg_restore instead."),
+         {QCommandLineOption(QStringLiteral("force"),
+                             QStringLiteral("Replace a store that holds rows."))},
+         runRestore},
+        {QStringLiteral("export-csv"),
+         QStringLiteral("export-csv DIR [--from DATE] [--to DATE]"),
+         QStringLiteral("Write every table as a CSV file for a spreadsheet."),
+         QStringLiteral("Writes Log.csv, Emp.csv, Cust.csv, Food.csv, REST_TABLE.csv and "
+                        "Billl.csv into DIR\n(made if missing; refused if one of them is "
+                        "there already): UTF-8, a header row\nof column names, fields quoted "
+                        "as RFC 4180 says. Passwords are not written.\n--from and --to narrow "
+                        "the bills to those dated between them, both days\nincluded; write a "
+                        "date as 31/12/2026 or 2026-12-31."),
+         {valueOption("from", "DATE", "The first day of the bills written."),
+          valueOption("to", "DATE", "The last day of the bills written.")},
+         runExportCsv},
     };
     return all;
 }

@@ -11,7 +11,7 @@
 using namespace kovrano::test;
 
 namespace {
-const QStringList kCommands{"tables", "header"};
+const QStringList kCommands{"tables", "header", "sample-data", "backup", "restore", "export-csv"};
 } // namespace
 
 class TestSubcommands : public QObject
@@ -25,6 +25,8 @@ private slots:
     void badArgumentsChangeNothing();
     void tablesSetAndList();
     void headerMovesThisMachinesValuesIntoTheStore();
+    void sampleDataGoesOnlyIntoAStoreWithoutRecords();
+    void exportCsvNarrowsTheBills();
 
 private:
     QTemporaryDir m_config;
@@ -94,6 +96,25 @@ void TestSubcommands::badArgumentsChangeNothing_data()
         << QStringList{"header", "set", "--gstin", "27AAPFU0939F1Z"} << "15 characters";
     QTest::newRow("header one bad of several")
         << QStringList{"header", "set", "--name", "New", "--mobile", "12"} << "10 digits";
+    QTest::newRow("sample-data with a word") << QStringList{"sample-data", "now"} << "no arguments";
+    QTest::newRow("backup without a file") << QStringList{"backup"} << "one file";
+    QTest::newRow("backup two files") << QStringList{"backup", "a", "b"} << "one file";
+    QTest::newRow("backup empty name") << QStringList{"backup", ""} << "one file";
+    QTest::newRow("backup with --force") << QStringList{"backup", "x", "--force"} << "'force'";
+    QTest::newRow("restore without a file")
+        << QStringList{"restore", "--force"} << "one backup file";
+    QTest::newRow("restore two files") << QStringList{"restore", "a", "b"} << "one backup file";
+    QTest::newRow("restore bad option") << QStringList{"restore", "a", "--forced"} << "'forced'";
+    QTest::newRow("export-csv without a folder") << QStringList{"export-csv"} << "one folder";
+    QTest::newRow("export-csv bad date")
+        << QStringList{"export-csv", "out", "--from", "31/02/2026"} << "not a date";
+    QTest::newRow("export-csv words for a date")
+        << QStringList{"export-csv", "out", "--to", "yesterday"} << "not a date";
+    QTest::newRow("export-csv dates reversed")
+        << QStringList{"export-csv", "out", "--from", "2026-12-31", "--to", "01/12/2026"}
+        << "before";
+    QTest::newRow("export-csv missing date")
+        << QStringList{"export-csv", "out", "--from"} << "--from";
     QTest::newRow("header missing value") << QStringList{"header", "set", "--name"} << "--name";
 }
 
@@ -172,6 +193,63 @@ void TestSubcommands::headerMovesThisMachinesValuesIntoTheStore()
     run = runKovrano(store + QStringList{"header", "set", "--gstin", ""}, m_config.path());
     QCOMPARE(run.exitCode, 0);
     QVERIFY2(run.out.contains("GSTIN:    (none)\n"), qPrintable(run.out));
+}
+
+void TestSubcommands::sampleDataGoesOnlyIntoAStoreWithoutRecords()
+{
+    QTemporaryDir folder;
+    const QStringList store{"--data-dir", folder.path()};
+    // Tables set up before are kept; a registered account does not count as a record.
+    QCOMPARE(runKovrano(store + QStringList{"tables", "set", "1-4"}, m_config.path()).exitCode, 0);
+    execInStore(folder.path(), kovrano::Database::Login,
+                "INSERT INTO Log (Name, Username) VALUES ('Ravi', 'ravi')");
+    CommandRun run = runKovrano(store + QStringList{"sample-data"}, m_config.path());
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    const QString filled = storeDump(folder.path());
+    QCOMPARE(filled.count("\nFood:"), 20);
+    QCOMPARE(filled.count("\nEmp:"), 4);
+    QCOMPARE(filled.count("\nCust:"), 3);
+    QCOMPARE(filled.count("REST_TABLE:"), 4);
+    QCOMPARE(filled.count("Log:"), 1);
+    QVERIFY(filled.contains("|Rasmalai|89.75\n"));
+    run = runKovrano(store + QStringList{"header", "show"}, m_config.path());
+    QVERIFY2(run.out.contains("GSTIN:    08ABCDE1234F1Z0"), qPrintable(run.out));
+
+    // A second time it would mix: refused, nothing changed.
+    run = runKovrano(store + QStringList{"sample-data"}, m_config.path());
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains("already holds records"), qPrintable(run.err));
+    QCOMPARE(storeDump(folder.path()), filled);
+
+    // One bill is enough to refuse.
+    QTemporaryDir billed;
+    execInStore(billed.path(), kovrano::Database::BillS,
+                "INSERT INTO Billl (Bno, bdate, amt) VALUES (1, '2026-12-12', 10)");
+    const QString before = storeDump(billed.path());
+    run = runKovrano({"--data-dir", billed.path(), "sample-data"}, m_config.path());
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(storeDump(billed.path()), before);
+}
+
+void TestSubcommands::exportCsvNarrowsTheBills()
+{
+    QTemporaryDir folder;
+    for (const auto &[number, date] :
+         {std::pair{1, "2026-11-30"}, std::pair{2, "2026-12-01"}, std::pair{3, "2026-12-31"}})
+        execInStore(folder.path(), kovrano::Database::BillS,
+                    "INSERT INTO Billl (Bno, bdate, amt) VALUES (?, ?, 10)",
+                    {number, QString(date)});
+    QTemporaryDir out;
+    const CommandRun run =
+        runKovrano({"--data-dir", folder.path(), "export-csv", out.path() + "/december", "--from",
+                    "01/12/2026", "--to", "2026-12-31"},
+                   m_config.path());
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QFile bills(out.path() + "/december/Billl.csv");
+    QVERIFY(bills.open(QIODevice::ReadOnly));
+    QCOMPARE(bills.readAll(),
+             QByteArray("Bno,bdate,amt\r\n2,01/12/2026,10\r\n3,31/12/2026,10\r\n"));
+    QCOMPARE(QDir(out.path() + "/december").entryList(QDir::Files).size(), 6);
 }
 
 QTEST_GUILESS_MAIN(TestSubcommands)

@@ -36,6 +36,21 @@ CommandRun runKovrano(const QStringList &arguments, const QString &configHome,
             QString::fromLocal8Bit(process.readAllStandardError())};
 }
 
+void execInStore(const QString &folder, Database db, const QString &sql, const QVariantList &binds)
+{
+    std::unique_ptr<Store> store = Store::sqlite(folder);
+    QString error;
+    if (!store->open(&error))
+        qFatal("store: %s", qPrintable(error));
+    Connection c = store->connect(db);
+    QSqlQuery q(c.database());
+    q.prepare(sql);
+    for (const QVariant &v : binds)
+        q.addBindValue(v);
+    if (!q.exec())
+        qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+}
+
 QString storeDump(const QString &folder)
 {
     std::unique_ptr<Store> store = Store::sqlite(folder);

@@ -6,6 +6,9 @@
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
+
+#include "data/catalogue.h"
 
 namespace kovrano::test {
 
@@ -22,6 +25,11 @@ QString kovranoExecutable();
 // of the test), never in the user's own.
 CommandRun runKovrano(const QStringList &arguments, const QString &configHome,
                       const QByteArray &input = {});
+
+// Runs one statement on a database of the store in the folder (made if missing); fails the
+// test program when it cannot.
+void execInStore(const QString &folder, Database db, const QString &sql,
+                 const QVariantList &binds = {});
 
 // Every row of every table and setting of the store in the folder, one line per row, in the
 // tables' own order.
