@@ -115,11 +115,6 @@ MasterScreen::MasterScreen(const MasterDesign &design, ScreenContext &context, Q
                 m_adodc1->bind(box, QString::fromLatin1(c.column));
             } else if (c.role == MasterRole::SearchBox) {
                 m_searchBox = box;
-                // Enter in the search box searches, as the button beside it does.
-                connect(box, &QLineEdit::returnPressed, this, [this] {
-                    m_leaveRefused = false;
-                    search();
-                });
             }
             made = box;
             break;
@@ -129,7 +124,6 @@ MasterScreen::MasterScreen(const MasterDesign &design, ScreenContext &context, Q
             const FontSpec font = semibold(c.kind == MasterKind::Button ? 12 : 9.75);
             QPushButton *button = surface->addButton(name, caption, c.place, font);
             setButtonFace(button, highlightTextFace());
-            button->setAutoDefault(true); // Enter presses the button that has the focus
             made = button;
             break;
         }

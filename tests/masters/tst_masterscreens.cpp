@@ -122,7 +122,13 @@ public:
         }
     }
 
-    bool open() { return f.flow->show(in.id); }
+    // Opens the screen as the main menu does, the start panel long gone.
+    bool open()
+    {
+        const bool opened = f.flow->show(in.id);
+        f.flow->setStartPanel(false);
+        return opened;
+    }
     MasterScreen *screen() const { return qobject_cast<MasterScreen *>(f.flow->screen(in.id)); }
 
     template <class W = QWidget> W *w(const QString &name) const
