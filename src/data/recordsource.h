@@ -17,9 +17,12 @@
 #include "catalogue.h"
 #include "store.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QVariant>
+
+#include <memory>
 
 class QSqlError;
 class QSqlQuery;
@@ -111,7 +114,12 @@ private:
     bool moveToEnd(bool last);
     bool savePending();
     bool fetchOne(const QString &keyCondition, const QVariant &key, bool descending);
-    void showRow(const QSqlQuery &q);
+    // The reads that the cursor repeats are prepared once per connection; nullptr (with the
+    // failure told) when the store refuses the statement.
+    QSqlQuery *prepared(const QString &sql);
+    void setConnection(Connection connection);
+    // Shows the row whose key stands in column first of q, its columns after it.
+    void showRow(const QSqlQuery &q, int first = 0);
     void showBlank();
     QString controlText(const Binding &b) const;
     void setControlText(Binding &b, const QString &text);
@@ -127,6 +135,8 @@ private:
     Store &m_store;
     Database m_database;
     Connection m_connection;
+    // Declared after the connection, so that they go before it does.
+    QHash<QString, std::shared_ptr<QSqlQuery>> m_prepared;
     QString m_text;
     const TableDef *m_table = nullptr;
     QString m_filterColumn;
