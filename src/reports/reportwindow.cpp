@@ -181,8 +181,10 @@ double ReportWindow::previewDpi() const
     const PageFrame frame = m_renderer.previewFrame();
     if (m_zoom > 0)
         return logicalDpiX() * m_zoom;
-    // The page's width fits the preview, its scroll bar included.
-    const int room = m_scroll->viewport()->width() - 24;
+    // The page's width fits the preview beside its upright scroll bar, which a page shown
+    // this wide always needs.
+    const int room = m_scroll->width() - 2 * m_scroll->frameWidth() -
+                     m_scroll->verticalScrollBar()->sizeHint().width() - 8;
     const double inches = frame.page.width() / double(TwipsPerInch);
     return std::max(24.0, room / inches);
 }
@@ -301,7 +303,8 @@ void ReportWindow::showEvent(QShowEvent *event)
 void ReportWindow::placeOnScreen()
 {
     // Over the upper part of the screen, where the menus keep their pictures and captions, not
-    // over their buttons; each report a little to the right of the one before.
+    // over their buttons; each report a little to the right of the one before. The place is the
+    // inside of the window: its title bar stands above it, inside the screen too.
     QScreen *screen = QGuiApplication::primaryScreen();
     if (!screen)
         return;
@@ -309,10 +312,9 @@ void ReportWindow::placeOnScreen()
     const int number = int(screenId()) - int(ScreenId::DataReport1);
     const int titleBar = 32;
     const QSize size(std::min(room.width() * 3 / 4, 1100), room.height() / 2 - titleBar);
-    const QPoint place(room.left() + (room.width() - size.width()) / 2 + (number - 2) * 28,
-                       room.top());
-    resize(size);
-    move(place);
+    setGeometry(QRect(QPoint(room.left() + (room.width() - size.width()) / 2 + (number - 2) * 28,
+                             room.top() + titleBar),
+                      size));
 }
 
 } // namespace kovrano

@@ -312,14 +312,10 @@ void TestReports::oneWindowPerReport()
             n += w->isVisible() && w->windowTitle() == title;
         return n;
     };
-    // A second press reads the rows afresh into the same window.
-    f.data.exec(Database::Employee,
-                "INSERT INTO Emp (Id, Name, Desig, Phno, Sal) VALUES (8, 'Dev', 'Cook', '2', 2)");
-    window->showPage(0);
+    // A second press refreshes the same window.
     f.flow->fire(Transition::ReportChosen, ScreenId::DataReport1);
     QCOMPARE(f.flow->screen(ScreenId::DataReport1), window);
     QCOMPARE(windowsTitled("DataReport1"), 1);
-    QList<QStringList> rows;
 
     // Closed by the operator, the button shows it again.
     window->close();
@@ -331,6 +327,14 @@ void TestReports::oneWindowPerReport()
 
     // Another report opens its own window beside it.
     f.flow->fire(Transition::ReportChosen, ScreenId::DataReport4);
+    QCOMPARE(windowsTitled("DataReport4"), 1);
+    QCOMPARE(windowsTitled("DataReport1"), 1);
+
+    // Leaving the reports menu leaves the report windows open.
+    QVERIFY(f.flow->show(ScreenId::Form9));
+    f.flow->fire(Transition::ReportsMenuExited);
+    FlowFixture::settle();
+    QVERIFY(!f.flow->isOpen(ScreenId::Form9));
     QCOMPARE(windowsTitled("DataReport4"), 1);
     QCOMPARE(windowsTitled("DataReport1"), 1);
     QVERIFY(f.dialogs.shown().isEmpty());
