@@ -1,26 +1,24 @@
 #include "billprint.h"
 
+#include "core/machinesettings.h"
+
 #include <QColor>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPrinter>
-#include <QSettings>
 
 #include <algorithm>
 #include <array>
 
 namespace kovrano {
 
-BillHeader billHeader()
+BillHeader billHeader(const MachineSettings &settings)
 {
-    const QSettings settings(QStringLiteral("Kovrano"), QStringLiteral("Kovrano"));
     // A key that was never set shows the placeholder; one set on purpose is shown as it is.
     auto read = [&](const char *key, const char *placeholder) {
-        const QString name = QString::fromLatin1(key);
-        return settings.contains(name) ? settings.value(name).toString()
-                                       : QString::fromLatin1(placeholder);
+        return settings.text(QString::fromLatin1(key)).value_or(QString::fromLatin1(placeholder));
     };
     BillHeader header;
     header.address1 = read("bill/address1", "12 Lake Road");

@@ -12,10 +12,11 @@ class QRectF;
 
 namespace kovrano {
 
+class MachineSettings;
+
 // The restaurant's address and telephone numbers, shown at the head of the bill screen and of
-// every printed bill. They come from the settings (organisation and application "Kovrano"),
-// keys "bill/address1", "bill/address2", "bill/mobile" and "bill/landline"; a key that is not
-// set gives a placeholder.
+// every printed bill. They come from the machine settings, keys "bill/address1",
+// "bill/address2", "bill/mobile" and "bill/landline"; a key that is not set gives a placeholder.
 struct BillHeader
 {
     QString address1; // the street address
@@ -24,7 +25,7 @@ struct BillHeader
     QString landline;
 };
 
-BillHeader billHeader();
+BillHeader billHeader(const MachineSettings &settings);
 
 inline const QString RestaurantName = QStringLiteral("Hotel Velmora");
 inline const QString BillGreeting = QStringLiteral("Thank You Visit Again");
