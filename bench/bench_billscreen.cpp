@@ -24,6 +24,8 @@
 
 #include <cstdio>
 #include <map>
+#include <string>
+#include <vector>
 
 using namespace kovrano;
 
@@ -170,7 +172,7 @@ void BM_SettleBill(benchmark::State &state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_SettleBill)->Iterations(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SettleBill)->Iterations(30)->Unit(benchmark::kMillisecond);
 
 // The same row stored by a bare prepared INSERT and COMMIT on a connection of the same store.
 void BM_BareInsertCommit(benchmark::State &state)
@@ -197,7 +199,7 @@ void BM_BareInsertCommit(benchmark::State &state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_BareInsertCommit)->Iterations(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareInsertCommit)->Iterations(30)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -205,8 +207,18 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // A commit's cost swings with the disk: many short repetitions, interleaved, give steadier
+    // medians than a few long ones.
+    std::vector<char *> args(argv, argv + argc);
+    std::string repetitions = "--benchmark_repetitions=15";
+    bool given = false;
+    for (int i = 1; i < argc; ++i)
+        given = given || std::string(argv[i]).rfind("--benchmark_repetitions", 0) == 0;
+    if (!given)
+        args.push_back(repetitions.data());
     return bench::runWithRatios(
-        argc, argv,
+        int(args.size()), args.data(),
         {{"bill_open_1m_vs_10", "BM_OpenBillScreen/1000000", "BM_OpenBillScreen/10", 1.5},
-         {"settle_vs_bare_insert_commit", "BM_SettleBill", "BM_BareInsertCommit", 1.5}});
+         {"settle_vs_bare_insert_commit", "BM_SettleBill/iterations:30",
+          "BM_BareInsertCommit/iterations:30", 1.5}});
 }
