@@ -49,8 +49,9 @@ AdminPassword::Result AdminPassword::check(const QString &typed, QString *error)
 
 bool AdminPassword::set(const QString &password, QString *error)
 {
-    if (password.isEmpty()) {
-        *error = QStringLiteral("The administrator password cannot be empty.");
+    // Blanks alone are as good as no password at all.
+    if (password.trimmed().isEmpty()) {
+        *error = QStringLiteral("The administrator password cannot be empty or blanks only.");
         return false;
     }
     const QString hash = hashPassword(password);

@@ -149,17 +149,27 @@ bool RegistrationScreen::prepareSave()
 
 void RegistrationScreen::addDetails()
 {
+    const QStringList typed{m_text1->text(), m_text2->text(), m_text5->text()};
     if (!prepareSave() || !m_adodc1->addNew())
         return; // the operator has been told; what was typed stays
+    if (!m_adodc1->confirmSaved()) {
+        // The account is not in the store as others see it: what was typed comes back, ready
+        // to be stored again.
+        m_text1->setText(typed[0]);
+        m_text2->setText(typed[1]);
+        m_text5->setText(typed[2]);
+        return;
+    }
     m_text3->clear();
     m_text1->setFocus();
 }
 
 bool RegistrationScreen::prepareClose()
 {
-    // Closing stores the account being added; if it cannot be stored the screen stays open
-    // with everything typed.
-    return prepareSave() && m_adodc1->close();
+    // Closing stores the account being added, and the account is looked for in the store
+    // before the screen goes; if it cannot be stored the screen stays open with everything
+    // typed.
+    return prepareSave() && m_adodc1->close() && m_adodc1->confirmSaved();
 }
 
 } // namespace kovrano

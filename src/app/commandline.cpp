@@ -1,5 +1,7 @@
 #include "commandline.h"
 
+#include "subcommands.h"
+
 #include <QCommandLineParser>
 #include <QDir>
 #include <QSettings>
@@ -15,21 +17,24 @@ QString versionText()
 QString helpText()
 {
     return QStringLiteral(
-        "Usage: kovrano [options]\n"
-        "       kovrano [--data-dir DIR] set-admin-password\n"
-        "\n"
-        "Kovrano 1.0, the front office of Hotel Velmora.\n"
-        "\n"
-        "Options:\n"
-        "  -h, --help          Show this help and end.\n"
-        "  -v, --version       Show the version and end.\n"
-        "  --data-dir DIR      Keep the databases in DIR. Without it: the KOVRANO_DATA_DIR\n"
-        "                      environment variable, else the dataDir setting, else\n"
-        "                      Kovrano/Database in the per-user data folder.\n"
-        "\n"
-        "Commands:\n"
-        "  set-admin-password  Read a new administrator password from standard input (twice)\n"
-        "                      and store its hash.\n");
+               "Usage: kovrano [options]\n"
+               "       kovrano [--data-dir DIR] COMMAND [--help] [ARGUMENTS]\n"
+               "\n"
+               "Kovrano 1.0, the front office of Hotel Velmora.\n"
+               "\n"
+               "Options:\n"
+               "  -h, --help          Show this help and end.\n"
+               "  -v, --version       Show the version and end.\n"
+               "  --data-dir DIR      Keep the databases in DIR. Without it: the KOVRANO_DATA_DIR\n"
+               "                      environment variable, else the dataDir setting, else\n"
+               "                      Kovrano/Database in the per-user data folder.\n"
+               "\n"
+               "Commands:\n"
+               "  set-admin-password  Read a new administrator password from standard input "
+               "(twice)\n"
+               "                      and store its hash.\n") +
+           subcommandsSummary() +
+           QStringLiteral("\n\"kovrano COMMAND --help\" tells more about a command.\n");
 }
 
 CommandLine parseCommandLine(const QStringList &arguments)
@@ -43,6 +48,8 @@ CommandLine parseCommandLine(const QStringList &arguments)
     parser.addOption(version);
     parser.addOption(dataDir);
     parser.addPositionalArgument(QStringLiteral("command"), QString());
+    // What follows a command is the command's own.
+    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
 
     CommandLine out;
     if (!parser.parse(arguments)) {
@@ -65,8 +72,25 @@ CommandLine parseCommandLine(const QStringList &arguments)
         return out;
     }
     const QStringList rest = parser.positionalArguments();
-    if (rest == QStringList{QStringLiteral("set-admin-password")}) {
+    if (rest.value(0) == QLatin1String("set-admin-password")) {
+        // It takes the data folder after its name too.
+        QCommandLineParser own;
+        own.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+        own.addOption(dataDir);
+        if (!own.parse(QStringList{arguments.value(0)} + rest) ||
+            own.positionalArguments().size() != 1) {
+            out.action = CommandLine::Error;
+            out.error = own.errorText().isEmpty()
+                            ? QStringLiteral("set-admin-password takes no arguments.")
+                            : own.errorText();
+            return out;
+        }
         out.action = CommandLine::SetAdminPassword;
+        if (own.isSet(dataDir))
+            out.dataDir = own.value(dataDir);
+    } else if (!rest.isEmpty() && isSubcommand(rest.first())) {
+        out.action = CommandLine::Subcommand;
+        out.subcommand = rest;
     } else if (!rest.isEmpty()) {
         out.action = CommandLine::Error;
         out.error = QStringLiteral("Unknown command: %1").arg(rest.join(QLatin1Char(' ')));

@@ -8,8 +8,9 @@ namespace kovrano {
 
 struct CommandLine
 {
-    enum Action { Run, Help, Version, SetAdminPassword, Error } action = Run;
-    QString dataDir; // from --data-dir, empty if not given
+    enum Action { Run, Help, Version, SetAdminPassword, Subcommand, Error } action = Run;
+    QString dataDir;        // from --data-dir, empty if not given
+    QStringList subcommand; // a subcommand's name and what follows it
     QString error;
 };
 

@@ -3,6 +3,7 @@
 #include "accounts/adminpassword.h"
 #include "app/commandline.h"
 #include "app/screenflow.h"
+#include "app/subcommands.h"
 #include "core/clock.h"
 #include "core/dialogs.h"
 #include "core/look.h"
@@ -105,9 +106,9 @@ int setAdminPassword(const QString &folder)
         std::fprintf(stderr, "kovrano: no password was given; nothing was changed.\n");
         return 1;
     }
-    if (first->isEmpty()) {
-        std::fprintf(stderr, "kovrano: the administrator password cannot be empty; nothing "
-                             "was changed.\n");
+    if (first->trimmed().isEmpty()) {
+        std::fprintf(stderr, "kovrano: the administrator password cannot be empty or blanks "
+                             "only; nothing was changed.\n");
         return 1;
     }
     const std::optional<QString> second = readPasswordLine("Type it again: ");
@@ -143,7 +144,11 @@ int main(int argc, char **argv)
         return 0;
     case CommandLine::Error:
         std::fprintf(stderr, "kovrano: %s\n%s", qPrintable(command.error), qPrintable(helpText()));
-        return 1;
+        return ExitBadArguments;
+    case CommandLine::Subcommand: {
+        QCoreApplication core(argc, argv);
+        return runSubcommand(command.subcommand, command.dataDir);
+    }
     case CommandLine::SetAdminPassword:
     case CommandLine::Run:
         break;

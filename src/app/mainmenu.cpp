@@ -72,9 +72,10 @@ MainMenu::MainMenu(ScreenContext &context, QWidget *parent)
 
 void MainMenu::openReports()
 {
+    // The password is shown masked as it is typed; what was typed is compared exactly.
     const std::optional<QString> typed =
         dialogs().input(this, QStringLiteral("Please Enter Password For Authentication"), QString(),
-                        QString(), false);
+                        QString(), /*masked=*/true);
     AdminPassword::Result result = AdminPassword::Result::Refused;
     // Cancel counts as an empty entry, and the administrator password is never empty.
     if (typed && !typed->isEmpty()) {

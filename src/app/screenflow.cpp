@@ -3,7 +3,10 @@
 #include "startpage.h"
 #include "transitiontable.h"
 
+#include "core/enterkey.h"
+
 #include <QApplication>
+#include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
@@ -33,6 +36,7 @@ ScreenFlow::ScreenFlow(Dialogs &dialogs, Clock &clock, Store &store, QObject *pa
                                                                       *m_ownSettings},
       m_factory(createApplicationScreen)
 {
+    installEnterPressesFocusedButton(this);
 }
 
 ScreenFlow::~ScreenFlow()
@@ -79,6 +83,9 @@ bool ScreenFlow::ensureStartPage()
         return true;
     m_startPage = new StartPage(*this);
     m_startPage->setWindowIcon(QIcon(QStringLiteral(":/pictures/kovrano.svg")));
+    // The screens in the workspace follow the room it really has: the window manager settles
+    // the start page's size only after it is first shown, and the desktop may change later.
+    m_startPage->workspace()->viewport()->installEventFilter(this);
     showMaximisedOnScreen(m_startPage);
     m_startPage->setStartPanelVisible(true);
     if (m_front == ScreenId::None)
@@ -103,6 +110,8 @@ bool ScreenFlow::show(ScreenId id)
         if (!screen)
             return false;
         m_screens.insert(id, screen);
+        // The control the screen's design starts the focus on, before the screen joins a window.
+        m_firstFocus.insert(id, screen->focusWidget());
         if (isChild(id)) {
             auto *frame = new QMdiSubWindow;
             frame->setObjectName(screenName(id) + QStringLiteral("Frame"));
@@ -120,20 +129,15 @@ bool ScreenFlow::show(ScreenId id)
         }
         if (isChild(id)) {
             QMdiSubWindow *frame = m_frames.value(id);
-            if (opensMaximised(id)) {
-                frame->showMaximized();
-            } else {
-                // The designed size, within the workspace.
-                const QSize room = m_startPage->workspace()->viewport()->size();
-                const QSize design(23040 / 15, 12960 / 15);
-                frame->resize(design.boundedTo(room.isEmpty() ? design : room));
-                frame->move(0, 0);
-                frame->show();
-            }
+            fitToWorkspace(id, frame);
+            frame->show();
         } else if (id == ScreenId::Form4) {
             screen->setWindowIcon(QIcon(QStringLiteral(":/pictures/kovrano.svg")));
             showMaximisedOnScreen(screen);
         } else {
+            // A report window's own close box is a row of the flow, so that the window can be
+            // shown again and the program ends once every window is closed.
+            screen->installEventFilter(this);
             screen->resize(900, 700);
             screen->show();
         }
@@ -149,7 +153,59 @@ bool ScreenFlow::show(ScreenId id)
         screen->activateWindow();
     }
     m_front = id;
+    focusFront();
     return true;
+}
+
+void ScreenFlow::fitToWorkspace(ScreenId id, QMdiSubWindow *frame)
+{
+    const QSize room = m_startPage->workspace()->viewport()->size();
+    if (opensMaximised(id)) {
+        frame->setGeometry(QRect(QPoint(0, 0), room));
+        frame->setWindowState(Qt::WindowMaximized);
+        return;
+    }
+    // The designed size, within the workspace.
+    const QSize design(23040 / 15, 12960 / 15);
+    frame->setGeometry(QRect(QPoint(0, 0), design.boundedTo(room)));
+}
+
+void ScreenFlow::focusFront()
+{
+    if (startPanelVisible() && isChild(m_front))
+        return; // the start panel keeps the focus on its Start button
+    Screen *screen = m_screens.value(m_front);
+    if (!screen)
+        return;
+    // Back where the operator left it, or where the design starts it.
+    QWidget *target = screen->focusWidget();
+    if (!target || !target->isEnabled() || !target->isVisibleTo(screen))
+        target = m_firstFocus.value(m_front);
+    if (target && target->isEnabled() && target->isVisibleTo(screen) &&
+        screen->isAncestorOf(target))
+        target->setFocus(Qt::OtherFocusReason);
+}
+
+bool ScreenFlow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Resize && m_startPage &&
+        watched == m_startPage->workspace()->viewport()) {
+        for (auto it = m_frames.cbegin(); it != m_frames.cend(); ++it)
+            if (it.value())
+                fitToWorkspace(it.key(), it.value());
+        return false;
+    }
+    if (event->type() == QEvent::Close) {
+        for (auto it = m_screens.cbegin(); it != m_screens.cend(); ++it) {
+            if (it.value() != watched || isChild(it.key()) || it.key() == ScreenId::Form4)
+                continue;
+            const ScreenId id = it.key();
+            fire(Transition::ReportWindowClosed, id);
+            event->setAccepted(!isOpen(id));
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 bool ScreenFlow::close(ScreenId id)
@@ -170,6 +226,7 @@ void ScreenFlow::forget(ScreenId id)
 {
     QPointer<Screen> screen = m_screens.take(id);
     QPointer<QMdiSubWindow> frame = m_frames.take(id);
+    m_firstFocus.remove(id);
     if (frame) {
         frame->hide();
         if (m_startPage)
@@ -226,6 +283,8 @@ void ScreenFlow::setStartPanel(bool visible)
 {
     ensureStartPage();
     m_startPage->setStartPanelVisible(visible);
+    if (!visible)
+        focusFront();
 }
 
 bool ScreenFlow::startPanelVisible() const
@@ -262,6 +321,9 @@ void ScreenFlow::fire(Transition row, ScreenId target)
             if (Screen *report = m_screens.value(target))
                 report->refreshData();
             ok = show(target);
+            break;
+        case Effect::CloseTarget:
+            ok = close(target);
             break;
         case Effect::CloseStartPage:
             ok = closeStartPage();

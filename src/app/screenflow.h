@@ -51,6 +51,9 @@ public:
 
     ScreenContext &context() { return m_context; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 signals:
     // No screen is open any more: the application ends.
     void allClosed();
@@ -60,6 +63,9 @@ private:
     bool closeStartPage();
     void forget(ScreenId id);
     void checkAllClosed();
+    void fitToWorkspace(ScreenId id, QMdiSubWindow *frame);
+    // Gives the focus to the screen in front, unless the start panel covers it.
+    void focusFront();
     static bool isChild(ScreenId id);
     static bool opensMaximised(ScreenId id);
 
@@ -69,6 +75,7 @@ private:
     QPointer<StartPage> m_startPage;
     QHash<ScreenId, QPointer<Screen>> m_screens;
     QHash<ScreenId, QPointer<QMdiSubWindow>> m_frames;
+    QHash<ScreenId, QPointer<QWidget>> m_firstFocus;
     ScreenId m_front = ScreenId::None;
     int m_firing = 0;
 };

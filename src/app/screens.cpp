@@ -5,6 +5,7 @@
 #include "billing/billscreen.h"
 #include "mainmenu.h"
 #include "placeholderscreen.h"
+#include "reports/reportwindow.h"
 #include "reportsmenu.h"
 #include "screenflow.h"
 #include "splash.h"
@@ -42,7 +43,7 @@ Screen *createApplicationScreen(ScreenId id, ScreenContext &context)
     case S::DataReport3:
     case S::DataReport4:
     case S::DataReport5:
-        return new PlaceholderScreen(id, context, screenName(id), {});
+        return new ReportWindow(id, int(id) - int(S::DataReport1) + 1, context);
     case S::MDIForm1:
     case S::None:
         break;

@@ -50,6 +50,7 @@ StartPage::StartPage(Navigator &navigator, QWidget *parent)
                       QRect(19440, 120, 3135, 615), FontSpec{12, 600, true},
                       Qt::AlignHCenter | Qt::AlignTop);
     start->raise(); // the banner reaches up under the button
+    m_start = start;
     connect(start, &QPushButton::clicked, this,
             [this] { m_navigator.fire(Transition::StartPressed); });
 
@@ -63,9 +64,14 @@ QWidget *StartPage::startPanel() const
 
 void StartPage::setStartPanelVisible(bool visible)
 {
+    // While the panel covers the workspace, nothing behind it takes a key or the focus: the
+    // screens there are out of reach until the panel goes.
+    m_workspace->setEnabled(!visible);
     m_panel->setVisible(visible);
-    if (visible)
+    if (visible) {
         m_panel->raise();
+        m_start->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 bool StartPage::startPanelVisible() const

@@ -5,6 +5,7 @@
 #include <QMainWindow>
 
 class QMdiArea;
+class QPushButton;
 
 namespace kovrano {
 
@@ -33,6 +34,7 @@ private:
     Navigator &m_navigator;
     QMdiArea *m_workspace = nullptr;
     DesignSurface *m_panel = nullptr;
+    QPushButton *m_start = nullptr;
     bool m_closingByFlow = false;
 };
 

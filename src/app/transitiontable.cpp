@@ -135,6 +135,13 @@ const QList<TransitionRow> &transitionTable()
          "the start page window is closed",
          {{E::CloseStartPage}},
          S::None},
+        // A report window closed by its own close box: it is closed like any screen, so that
+        // its button shows it afresh and the program ends once no window is left.
+        {Transition::ReportWindowClosed,
+         S::None,
+         "a report window's own close box",
+         {{E::CloseTarget}},
+         S::None},
     };
     return table;
 }
@@ -142,11 +149,6 @@ const QList<TransitionRow> &transitionTable()
 const TransitionRow &transitionRow(Transition row)
 {
     return transitionTable().at(int(row));
-}
-
-QString transitionName(Transition row)
-{
-    return QStringLiteral("T%1").arg(int(row) + 1);
 }
 
 } // namespace kovrano

@@ -14,6 +14,7 @@ enum class Effect {
     Close,             // close(screen)
     StartPanelOn,      // set start panel(true)
     RefreshShowTarget, // refresh and show the report named when the row is fired
+    CloseTarget,       // close the window named when the row is fired
     CloseStartPage,    // the start page and every child screen with it
 };
 
@@ -34,6 +35,5 @@ struct TransitionRow
 
 const QList<TransitionRow> &transitionTable();
 const TransitionRow &transitionRow(Transition row);
-QString transitionName(Transition row);
 
 } // namespace kovrano

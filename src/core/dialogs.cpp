@@ -1,38 +1,78 @@
 #include "dialogs.h"
 
+#include <QApplication>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QSpacerItem>
 
 namespace kovrano {
+
+int widthForTitle(const QString &title)
+{
+    // Title bars are drawn by the window manager in a bold face, usually a little larger than
+    // the application's; the window's icon and its three buttons take about 130 pixels more.
+    QFont font = QApplication::font();
+    font.setBold(true);
+    font.setPointSizeF(font.pointSizeF() * 1.2);
+    return QFontMetrics(font).horizontalAdvance(title) + 160;
+}
+
+std::unique_ptr<QMessageBox> QtDialogs::messageBox(QWidget *parent, const QString &text,
+                                                   const QString &title, MessageIcon icon)
+{
+    const QString shown = title.isEmpty() ? applicationTitle() : title;
+    auto box = std::make_unique<QMessageBox>(
+        icon == MessageIcon::Critical ? QMessageBox::Critical : QMessageBox::Information, shown,
+        text, QMessageBox::Ok, parent);
+    // A message box sizes itself to its text alone and ignores a minimum width; a spacer across
+    // its grid holds it open for the title.
+    if (auto *grid = qobject_cast<QGridLayout *>(box->layout()))
+        grid->addItem(
+            new QSpacerItem(widthForTitle(shown), 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+            grid->rowCount(), 0, 1, grid->columnCount());
+    return box;
+}
 
 void QtDialogs::message(QWidget *parent, const QString &text, const QString &title,
                         MessageIcon icon)
 {
-    QMessageBox box(icon == MessageIcon::Critical ? QMessageBox::Critical
-                                                  : QMessageBox::Information,
-                    title.isEmpty() ? applicationTitle() : title, text, QMessageBox::Ok, parent);
-    box.exec();
+    messageBox(parent, text, title, icon)->exec();
 }
 
 std::optional<QString> QtDialogs::input(QWidget *parent, const QString &prompt,
                                         const QString &title, const QString &defaultText,
                                         bool masked)
 {
-    bool ok = false;
-    const QString text =
-        QInputDialog::getText(parent, title.isEmpty() ? applicationTitle() : title, prompt,
-                              masked ? QLineEdit::Password : QLineEdit::Normal, defaultText, &ok);
-    if (!ok)
+    QInputDialog box(parent);
+    const QString shown = title.isEmpty() ? applicationTitle() : title;
+    box.setWindowTitle(shown);
+    box.setLabelText(prompt);
+    box.setTextValue(defaultText);
+    box.setTextEchoMode(masked ? QLineEdit::Password : QLineEdit::Normal);
+    box.setMinimumWidth(widthForTitle(shown));
+    if (box.exec() != QDialog::Accepted)
         return std::nullopt;
-    return text;
+    return box.textValue();
 }
 
 QString QtDialogs::openFile(QWidget *parent, const QString &caption, const QString &filter)
 {
     return QFileDialog::getOpenFileName(parent, caption, QString(), filter);
+}
+
+QString Dialogs::saveFile(QWidget *, const QString &, const QString &, const QString &)
+{
+    return QString();
+}
+
+QString QtDialogs::saveFile(QWidget *parent, const QString &caption, const QString &suggested,
+                            const QString &filter)
+{
+    return QFileDialog::getSaveFileName(parent, caption, suggested, filter);
 }
 
 bool QtDialogs::choosePrinter(QWidget *parent, QPrinter *printer)

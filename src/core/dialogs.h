@@ -1,11 +1,14 @@
 #pragma once
 // The one door through which every modal box of the program passes: message boxes, the input
-// box, the file-open dialog and the printer dialog. The application installs QtDialogs; tests
-// install a scripted fake that records what was shown and answers from a prepared list.
+// box, the file-open and file-save dialogs and the printer dialog. The application installs
+// QtDialogs; tests install a scripted fake that records what was shown and answers from a prepared
+// list.
 
 #include <QString>
+#include <memory>
 #include <optional>
 
+class QMessageBox;
 class QPrinter;
 class QWidget;
 
@@ -38,19 +41,34 @@ public:
     // A file-open dialog; an empty result means cancelled.
     virtual QString openFile(QWidget *parent, const QString &caption, const QString &filter) = 0;
 
+    // A file-save dialog offering a suggested name; an empty result means cancelled (as it is
+    // for a door that offers no such dialog).
+    virtual QString saveFile(QWidget *parent, const QString &caption, const QString &suggested,
+                             const QString &filter);
+
     // The printer dialog over the given printer; true when the operator confirmed it.
     virtual bool choosePrinter(QWidget *parent, QPrinter *printer) = 0;
 };
+
+// How wide a box must be for the window manager to show its whole title: the title in a bold
+// title-bar font, the box's icon and its window buttons beside it.
+int widthForTitle(const QString &title);
 
 // The real Qt dialogs.
 class QtDialogs : public Dialogs
 {
 public:
+    // The message box as it is shown, at least as wide as its title needs.
+    static std::unique_ptr<QMessageBox> messageBox(QWidget *parent, const QString &text,
+                                                   const QString &title, MessageIcon icon);
+
     void message(QWidget *parent, const QString &text, const QString &title,
                  MessageIcon icon) override;
     std::optional<QString> input(QWidget *parent, const QString &prompt, const QString &title,
                                  const QString &defaultText, bool masked) override;
     QString openFile(QWidget *parent, const QString &caption, const QString &filter) override;
+    QString saveFile(QWidget *parent, const QString &caption, const QString &suggested,
+                     const QString &filter) override;
     bool choosePrinter(QWidget *parent, QPrinter *printer) override;
 };
 

@@ -119,8 +119,18 @@ bool KeystrokeFilter::eventFilter(QObject *watched, QEvent *event)
 
     switch (event->type()) {
     case QEvent::KeyPress: {
-        const int code = characterCode(*static_cast<QKeyEvent *>(event));
-        if (code == NoCharacter || keyPasses(m_rule, code))
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const int code = characterCode(*key);
+        if (code == NoCharacter)
+            return false;
+        bool passes = keyPasses(m_rule, code);
+        // Input methods, accessibility tools and some keyboards send several characters in one
+        // key event: every one of them must pass, or none reaches the box.
+        const QString text = key->text();
+        if (passes && text.size() > 1)
+            for (const QChar c : text)
+                passes = passes && keyPasses(m_rule, c.unicode());
+        if (passes)
             return false;
         // The character is dropped before the message is shown, so the box never sees it.
         refuse(box);

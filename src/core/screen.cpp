@@ -58,6 +58,7 @@ Screen::Screen(ScreenId id, ScreenContext &context, QWidget *parent)
 void Screen::reportFailures(RecordSource *source)
 {
     connect(source, &RecordSource::storeFailed, this, [this](const QString &message) {
+        endStoreWaitCursor();
         dialogs().message(this, message, QString(), MessageIcon::Critical);
     });
 }

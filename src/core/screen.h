@@ -59,14 +59,15 @@ enum class Transition {
     ReportChosen,            // T21: a report button: that report, refreshed
     ReportsMenuExited,       // T22: reports menu's "Exit": the main menu
     StartPageClosed,         // T23: the start page closed: every child screen with it
+    ReportWindowClosed,      // a report window's own close box: that window closes
 };
 
 class Navigator
 {
 public:
     virtual ~Navigator() = default;
-    // Carries out a row of the transition table. ReportChosen names the report to show in
-    // target.
+    // Carries out a row of the transition table. ReportChosen and ReportWindowClosed name
+    // their report window in target.
     virtual void fire(Transition row, ScreenId target = ScreenId::None) = 0;
     virtual void setStartPanel(bool visible) = 0;
 };

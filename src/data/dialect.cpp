@@ -115,12 +115,15 @@ QString SqliteDialect::caseBlindEquals(const QString &column, const QString &pla
     return QStringLiteral("%1(%2) = %1(%3)").arg(QLatin1String(kFold), quote(column), placeholder);
 }
 
-bool SqliteDialect::prepareConnection(QSqlDatabase &db, const BusyWait &wait, QString *error) const
+bool SqliteDialect::prepareConnection(QSqlDatabase &db, const BusyWait &wait,
+                                      QSqlError *error) const
 {
     sqlite3 *handle = sqliteHandle(db);
     if (!handle) {
         if (error)
-            *error = QStringLiteral("the SQLite driver gives no access to its connection");
+            *error = QSqlError(
+                QString(), QStringLiteral("the SQLite driver gives no access to its connection"),
+                QSqlError::ConnectionError);
         return false;
     }
     sqlite3_busy_handler(handle, waitWhileBusy, const_cast<BusyWait *>(&wait));
@@ -128,7 +131,9 @@ bool SqliteDialect::prepareConnection(QSqlDatabase &db, const BusyWait &wait, QS
                                    SQLITE_UTF16 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
                                    foldCase, nullptr, nullptr, nullptr) != SQLITE_OK) {
         if (error)
-            *error = QString::fromUtf8(sqlite3_errmsg(handle));
+            *error =
+                QSqlError(QString(), QString::fromUtf8(sqlite3_errmsg(handle)),
+                          QSqlError::ConnectionError, QString::number(sqlite3_errcode(handle)));
         return false;
     }
     QSqlQuery q(db);
@@ -136,7 +141,7 @@ bool SqliteDialect::prepareConnection(QSqlDatabase &db, const BusyWait &wait, QS
     for (const char *pragma : {"PRAGMA synchronous=FULL", "PRAGMA foreign_keys=ON"}) {
         if (!q.exec(QString::fromLatin1(pragma))) {
             if (error)
-                *error = q.lastError().text();
+                *error = q.lastError();
             return false;
         }
     }
@@ -170,13 +175,13 @@ QString PostgresDialect::todayExpression() const
 }
 
 bool PostgresDialect::prepareConnection(QSqlDatabase &db, const BusyWait &wait,
-                                        QString *error) const
+                                        QSqlError *error) const
 {
     // A statement waits for another terminal's lock as long as on SQLite, then fails as busy.
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("SET lock_timeout = %1").arg(wait.milliseconds))) {
         if (error)
-            *error = q.lastError().text();
+            *error = q.lastError();
         return false;
     }
     return true;

@@ -9,6 +9,7 @@
 #include <functional>
 
 class QSqlDatabase;
+class QSqlError;
 
 namespace kovrano {
 
@@ -37,7 +38,7 @@ public:
     // wait must outlive the connection.
     virtual QString connectOptions() const { return QString(); }
     virtual bool prepareConnection(QSqlDatabase &db, const BusyWait &wait,
-                                   QString *error) const = 0;
+                                   QSqlError *error) const = 0;
 
     // A quoted identifier; names with blanks ("Cust Name") are real names.
     static QString quote(const QString &identifier);
@@ -57,7 +58,7 @@ public:
     // The file is named as a URI so that a database that has gone is not made anew, empty.
     QString connectOptions() const override { return QStringLiteral("QSQLITE_OPEN_URI"); }
     // Full synchronous commits, the busy wait, and the case-folding function.
-    bool prepareConnection(QSqlDatabase &db, const BusyWait &wait, QString *error) const override;
+    bool prepareConnection(QSqlDatabase &db, const BusyWait &wait, QSqlError *error) const override;
     // Both sides folded by the function registered on every connection.
     QString caseBlindEquals(const QString &column, const QString &placeholder) const override;
     // The name by which a connection refers to the file: open an existing file only, or create
@@ -73,7 +74,7 @@ public:
     QString columnType(ColumnType type) const override;
     QString keyColumnDefinition() const override;
     QString todayExpression() const override;
-    bool prepareConnection(QSqlDatabase &db, const BusyWait &wait, QString *error) const override;
+    bool prepareConnection(QSqlDatabase &db, const BusyWait &wait, QSqlError *error) const override;
     // lower() folds every letter where the database's collation is a Unicode one.
     QString caseBlindEquals(const QString &column, const QString &placeholder) const override;
 };

@@ -594,6 +594,10 @@ bool RecordSource::confirmSaved()
 {
     if (m_unconfirmedKey < 0 || !m_table)
         return true;
+    // Asked once: when the row is not seen, the caller has it saved again, through a fresh
+    // connection, as the one that saved it sees what others do not.
+    const qint64 key = std::exchange(m_unconfirmedKey, -1);
+    m_renewConnection = true;
     const QString notSeen = QStringLiteral("The record could not be confirmed in the store.");
     Connection fresh = m_store.connect(m_database);
     if (!fresh.isOpen())
@@ -602,15 +606,15 @@ bool RecordSource::confirmSaved()
     if (!q.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?")
                        .arg(Dialect::quote(m_table->name), keyName())))
         return storeFail(notSeen, q.lastError(), true);
-    q.addBindValue(m_unconfirmedKey);
+    q.addBindValue(key);
     if (!q.exec())
         return storeFail(notSeen, q.lastError(), true);
     if (!q.next())
         return fail(notSeen +
-                    QStringLiteral(" It is not in \"%1\"; please enter it again.")
+                    QStringLiteral(" It is not in \"%1\"; please try again.")
                         .arg(m_store.location(m_database)) +
                     kKept);
-    m_unconfirmedKey = -1;
+    m_renewConnection = false;
     return true;
 }
 

@@ -64,7 +64,8 @@ public:
     bool close();
     // Whether the row saved last is in its table as a fresh connection to the file sees it (a
     // save into a file that was removed meanwhile is not). True when nothing was saved since the
-    // last confirmation; false, with storeFailed(), when the row cannot be seen.
+    // last confirmation; false, with storeFailed(), when the row cannot be seen: the caller then
+    // saves it again as a new row.
     bool confirmSaved();
 
     bool isVisible() const { return m_visible; }

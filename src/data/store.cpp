@@ -29,6 +29,13 @@ QString fileLabel(const QString &path)
 {
     return QDir::toNativeSeparators(path);
 }
+
+QString damagedMessage(const QString &path)
+{
+    return QStringLiteral("The database file \"%1\" is damaged. It has been left as it is; "
+                          "restore it from a backup.")
+        .arg(fileLabel(path));
+}
 } // namespace
 
 // --- Connection -------------------------------------------------------------------------
@@ -145,13 +152,18 @@ Connection Store::connectTo(const QString &path, int mode) const
     db.setDatabaseName(SqliteDialect::databaseUri(path, SqliteDialect::OpenMode(mode)));
     db.setConnectOptions(m_dialect->connectOptions());
     QString error;
+    QSqlError why;
     if (!db.open()) {
         error = storeFailureMessage(
             QStringLiteral("The database \"%1\" cannot be opened.").arg(fileLabel(path)),
             db.lastError(), path);
-    } else if (!m_dialect->prepareConnection(db, m_wait, &error)) {
+    } else if (!m_dialect->prepareConnection(db, m_wait, &why)) {
         error =
-            QStringLiteral("The database \"%1\" cannot be used: %2").arg(fileLabel(path), error);
+            classifyStoreError(why) == StoreFault::Damaged
+                ? damagedMessage(path)
+                : storeFailureMessage(
+                      QStringLiteral("The database \"%1\" cannot be used.").arg(fileLabel(path)),
+                      why, path);
     }
     return Connection(name, error);
 }
@@ -186,13 +198,6 @@ bool putInPlace(const QString &from, const QString &to)
     }
 #endif
     return true;
-}
-
-QString damagedMessage(const QString &path)
-{
-    return QStringLiteral("The database file \"%1\" is damaged. It has been left as it is; "
-                          "restore it from a backup.")
-        .arg(fileLabel(path));
 }
 
 } // namespace

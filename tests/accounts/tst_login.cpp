@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -35,6 +36,19 @@ void addAccounts(TempStore &data, const Accounts &accounts)
             R"(INSERT INTO "Log" ("Name", "Username", "Password", "Hint") VALUES (?, ?, ?, ?))",
             {QStringLiteral("someone"), a.username,
              a.hashed ? hashPassword(a.password) : a.password, QStringLiteral("a hint")});
+}
+
+// Types the text key by key; letters beyond ASCII come as the key events an input method sends.
+void typeInto(QLineEdit *box, const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 128) {
+            QTest::keyClicks(box, QString(c));
+        } else {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(box, &press);
+        }
+    }
 }
 
 // The application as started, with the login screen in front.
@@ -88,6 +102,14 @@ void TestLogin::lookup_data()
                            << "Velmora1" << true;
     QTest::newRow("user name in other case") << asha << "ASHA"
                                              << "Velmora1" << true;
+    QTest::newRow("accented user name in other case")
+        << Accounts{{QString::fromUtf8("ÉMILE"), "pw"}} << QString::fromUtf8("émile") << "pw"
+        << true;
+    QTest::newRow("Cyrillic and Greek user name in other case")
+        << Accounts{{QString::fromUtf8("ОЛЬГА Σοφία"), "pw"}} << QString::fromUtf8("ольга ΣΟΦΊΑ")
+        << "pw" << true;
+    QTest::newRow("accents still count") << Accounts{{QString::fromUtf8("émile"), "pw"}} << "emile"
+                                         << "pw" << false;
     QTest::newRow("password in other case") << asha << "asha"
                                             << "VELMORA1" << false;
     QTest::newRow("wrong password") << asha << "asha"
@@ -146,8 +168,8 @@ void TestLogin::lookup()
     QPointer<QWidget> login = f.flow->screen(ScreenId::Form1);
     auto *userBox = f.find<QLineEdit>(ScreenId::Form1, "username");
     auto *passwordBox = f.find<QLineEdit>(ScreenId::Form1, "password");
-    QTest::keyClicks(userBox, username);
-    QTest::keyClicks(passwordBox, password);
+    typeInto(userBox, username);
+    typeInto(passwordBox, password);
 
     bool busyCursorUnderMessage = false;
     bool menuOpenUnderMessage = false;

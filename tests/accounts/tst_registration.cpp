@@ -8,11 +8,13 @@
 #include "data/recordsource.h"
 #include "fixtures.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QStyle>
 #include <QTest>
 
@@ -102,6 +104,9 @@ private slots:
     void storeFailureKeepsEverythingTyped_data();
     void storeFailureKeepsEverythingTyped();
     void storeUnreachableWhileOpening();
+    void lockHeldByAnotherProgram();
+    void accountIntoARemovedFolderIsNotTakenForStored_data();
+    void accountIntoARemovedFolderIsNotTakenForStored();
     void design();
 };
 
@@ -319,6 +324,98 @@ void TestRegistration::storeUnreachableWhileOpening()
     QCOMPARE(rows[0][0].toString(), asha.name);
     QCOMPARE(rows[0][1].toString(), asha.username);
     QCOMPARE(rows[0][3].toString(), asha.hint);
+    QVERIFY(verifyPassword(rows[0][2].toString(), asha.password));
+}
+
+void TestRegistration::lockHeldByAnotherProgram()
+{
+    FlowFixture f;
+    BusyWait shortWait = f.data.store().busyWait();
+    shortWait.milliseconds = 100;
+    f.data.store().setBusyWait(shortWait);
+    openRegistration(f);
+    // What the screens do when a statement starts waiting, watched.
+    bool waitCursorWhileWaiting = false;
+    BusyWait watched = f.data.store().busyWait();
+    QVERIFY(watched.waiting);
+    watched.waiting = [&, screens = watched.waiting] {
+        screens();
+        waitCursorWhileWaiting = QApplication::overrideCursor() &&
+                                 QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+    };
+    f.data.store().setBusyWait(watched);
+    bool waitCursorUnderMessage = true;
+    f.dialogs.onMessage(
+        [&](const ShownBox &) { waitCursorUnderMessage = QApplication::overrideCursor(); });
+
+    const Typed asha{"Asha Rao", "asha", "Velmora1", "home town"};
+    type(f, asha);
+    QSqlDatabase holder = QSqlDatabase::addDatabase("QSQLITE", "other-program");
+    holder.setDatabaseName(f.data.store().location(Database::Login));
+    QVERIFY(holder.open());
+    QVERIFY(QSqlQuery(holder).exec("BEGIN EXCLUSIVE"));
+    click(f, "Command3");
+    FlowFixture::settle();
+
+    QVERIFY(waitCursorWhileWaiting);
+    QVERIFY(!waitCursorUnderMessage);
+    QVERIFY(!QApplication::overrideCursor());
+    QCOMPARE(f.dialogs.messages().size(), 1);
+    const QString told = f.dialogs.messages()[0].text;
+    QVERIFY2(told.contains("busy with another program") && told.contains("try again"),
+             qPrintable(told));
+    QCOMPARE(f.flow->front(), ScreenId::Form6);
+    QCOMPARE(texts(f), QStringList({asha.name, asha.username, asha.password, asha.hint}));
+
+    // The other program is done: the same press stores the account.
+    QVERIFY(QSqlQuery(holder).exec("ROLLBACK"));
+    holder.close();
+    holder = QSqlDatabase();
+    QSqlDatabase::removeDatabase("other-program");
+    click(f, "Command3");
+    FlowFixture::settle();
+    QCOMPARE(f.dialogs.messages().size(), 1);
+    QCOMPARE(f.flow->front(), ScreenId::Form1);
+    QCOMPARE(storedAccounts(f.data).size(), 1);
+}
+
+void TestRegistration::accountIntoARemovedFolderIsNotTakenForStored_data()
+{
+    storeFailureKeepsEverythingTyped_data();
+}
+
+void TestRegistration::accountIntoARemovedFolderIsNotTakenForStored()
+{
+    QFETCH(QString, button);
+    const QByteArray buttonName = button.toLatin1();
+
+    FlowFixture f;
+    openRegistration(f);
+    const Typed asha{"Asha Rao", "asha", "Velmora1", "home town"};
+    type(f, asha);
+    // The data folder goes while the screen is open: its connection still writes, into a file
+    // no one will read again.
+    QVERIFY(QDir(f.data.folder()).removeRecursively());
+    click(f, buttonName.constData());
+    FlowFixture::settle();
+
+    QCOMPARE(f.dialogs.messages().size(), 1);
+    const ShownBox told = f.dialogs.messages()[0];
+    QCOMPARE(told.icon, MessageIcon::Critical);
+    QVERIFY2(told.text.contains("folder") && told.text.contains("missing"), qPrintable(told.text));
+    QCOMPARE(f.flow->front(), ScreenId::Form6);
+    QCOMPARE(texts(f), QStringList({asha.name, asha.username, asha.password, asha.hint}));
+
+    // The folder is back with a store in it: the same press stores the account there, once.
+    QString error;
+    QVERIFY(QDir().mkpath(f.data.folder()));
+    QVERIFY2(f.data.store().open(&error), qPrintable(error));
+    click(f, buttonName.constData());
+    FlowFixture::settle();
+    QCOMPARE(f.dialogs.messages().size(), 1);
+    const QList<QVariantList> rows = storedAccounts(f.data);
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows[0][1].toString(), asha.username);
     QVERIFY(verifyPassword(rows[0][2].toString(), asha.password));
 }
 

@@ -18,7 +18,7 @@ if(NOT OUT MATCHES "--data-dir")
   message(FATAL_ERROR "--help does not mention --data-dir: ${OUT}")
 endif()
 
-run(1 ${KOVRANO} --no-such-option)
+run(2 ${KOVRANO} --no-such-option)
 
 # A data folder that is a file cannot be used: a clear message and status 2.
 string(RANDOM LENGTH 8 suffix)

@@ -2,11 +2,15 @@
 // screen, every text box is named by its caption label, and every button by its caption.
 
 #include "app/screenflow.h"
+#include "app/startpage.h"
+#include "core/designsurface.h"
 #include "fixtures.h"
 
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTest>
 
 using namespace kovrano;
@@ -20,6 +24,8 @@ class TestLayout : public QObject
 private slots:
     void everyControlFitsAndIsNamed_data();
     void everyControlFitsAndIsNamed();
+    void screensFitTheWorkspaceTheyHave_data();
+    void screensFitTheWorkspaceTheyHave();
 };
 
 void TestLayout::everyControlFitsAndIsNamed_data()
@@ -74,6 +80,70 @@ void TestLayout::everyControlFitsAndIsNamed()
     if (!grabDir.isEmpty())
         screen->grab().save(grabDir + "/" + screenName(id) + ".png");
     screen->prepareClose();
+}
+
+namespace {
+// The frame of a screen in the workspace, and the scale its design surface is drawn at.
+QMdiSubWindow *frameOf(FlowFixture &f, ScreenId id)
+{
+    QWidget *screen = f.flow->screen(id);
+    return screen ? qobject_cast<QMdiSubWindow *>(screen->parentWidget()) : nullptr;
+}
+double scaleOf(FlowFixture &f, ScreenId id)
+{
+    auto *surface = f.flow->screen(id)->findChild<DesignSurface *>();
+    return surface ? surface->scale() : 0;
+}
+} // namespace
+
+void TestLayout::screensFitTheWorkspaceTheyHave_data()
+{
+    QTest::addColumn<QSize>("first");
+    QTest::addColumn<QSize>("settled");
+
+    // The window manager settles the start page below its title bar after it is first shown.
+    QTest::newRow("settles smaller") << QSize(1366, 768) << QSize(1366, 749);
+    QTest::newRow("settles larger") << QSize(1024, 600) << QSize(1366, 749);
+    QTest::newRow("smaller than the design") << QSize(1366, 768) << QSize(900, 560);
+}
+
+void TestLayout::screensFitTheWorkspaceTheyHave()
+{
+    QFETCH(QSize, first);
+    QFETCH(QSize, settled);
+
+    FlowFixture f;
+    f.flow->start();
+    StartPage *page = f.flow->startPage();
+    page->setWindowState(Qt::WindowNoState);
+    page->resize(first);
+    QCoreApplication::processEvents();
+    page->resize(settled);
+    QCoreApplication::processEvents();
+    QWidget *viewport = page->workspace()->viewport();
+
+    // The login screen of the start, opened in the first room, fits the settled one...
+    f.flow->setStartPanel(false);
+    QMdiSubWindow *login = frameOf(f, ScreenId::Form1);
+    QVERIFY(login);
+    QVERIFY2(viewport->rect().contains(login->geometry()),
+             qPrintable(QString("%1x%2 in %3x%4")
+                            .arg(login->width())
+                            .arg(login->height())
+                            .arg(viewport->width())
+                            .arg(viewport->height())));
+    // ...at the scale of every later opening.
+    const double startScale = scaleOf(f, ScreenId::Form1);
+    f.flow->fire(Transition::LoginSucceeded);
+    QCOMPARE(frameOf(f, ScreenId::Form5)->geometry(), viewport->rect());
+    f.flow->fire(Transition::MainMenuExited);
+    QCOMPARE(scaleOf(f, ScreenId::Form1), startScale);
+
+    // A workspace that changes size takes its screens along.
+    f.flow->fire(Transition::LoginSucceeded);
+    page->resize(first);
+    QCoreApplication::processEvents();
+    QCOMPARE(frameOf(f, ScreenId::Form5)->geometry(), viewport->rect());
 }
 
 QTEST_MAIN(TestLayout)

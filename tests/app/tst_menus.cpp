@@ -151,7 +151,7 @@ void TestMenus::gate()
     QCOMPARE(shown[0].kind, ShownBox::Input);
     QCOMPARE(shown[0].text, QString("Please Enter Password For Authentication"));
     QCOMPARE(shown[0].shownTitle(), QString("Kovrano"));
-    QVERIFY(!shown[0].masked);
+    QVERIFY(shown[0].masked); // typed as stars, compared exactly
     QCOMPARE(shown[1].kind, ShownBox::Message);
     QCOMPARE(shown[1].shownTitle(), QString("Kovrano"));
     QVERIFY(!reportsOpenUnderMessage);

@@ -8,11 +8,13 @@
 #include "app/transitiontable.h"
 #include "fixtures.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -65,13 +67,19 @@ private slots:
     void init() { StubScreen::refuseClose = false; }
     void everyRow_data();
     void everyRow();
+    void everyColumnOfTheTable_data();
+    void everyColumnOfTheTable();
     void tableHasEveryRowOnce();
+    void triggersNameRealControls();
     void splashRunsTwentyOneTicks();
     void cancelThenStartReplaysTheSplash();
     void signUpBringsTheStartupLoginBackUnchanged();
     void billScreenOutlivesTheStartPage();
     void sameReportTwiceRefreshesOneWindow();
     void closingTheStartPageEndsTheProgram();
+    void aReportClosedByItsCloseBoxComesBack();
+    void theProgramEndsWhenTheLastWindowCloses_data();
+    void theProgramEndsWhenTheLastWindowCloses();
     void aScreenThatCannotCloseStopsTheRow();
     void startPageOpensMaximisedWithItsPanel();
 };
@@ -155,20 +163,151 @@ void TestScreenFlow::everyRow()
     f.flow->setFactory(stubFactory);
     for (Transition t : before)
         f.flow->fire(t, S::DataReport1);
+    // The row leaves the screen the table says it is on, for the screen it names in front.
+    const TransitionRow &r = transitionRow(row);
+    if (r.on != S::None && r.on != S::MDIForm1)
+        QCOMPARE(f.flow->front(), r.on);
     f.flow->fire(row, target);
     FlowFixture::settle();
     QCOMPARE(f.flow->openScreens(), open);
     QCOMPARE(f.flow->front(), front);
+    if (r.front != S::None)
+        QCOMPARE(r.front, front);
     QCOMPARE(f.flow->startPanelVisible(), panel);
+}
+
+namespace {
+QString describe(const QList<Step> &steps)
+{
+    QStringList out;
+    for (const Step &step : steps) {
+        switch (step.effect) {
+        case Effect::Show:
+            out << "show " + screenName(step.screen);
+            break;
+        case Effect::Close:
+            out << "close " + screenName(step.screen);
+            break;
+        case Effect::StartPanelOn:
+            out << "panel on";
+            break;
+        case Effect::RefreshShowTarget:
+            out << "refresh and show target";
+            break;
+        case Effect::CloseTarget:
+            out << "close target";
+            break;
+        case Effect::CloseStartPage:
+            out << "close start page";
+            break;
+        }
+    }
+    return out.join("; ");
+}
+} // namespace
+
+void TestScreenFlow::everyColumnOfTheTable_data()
+{
+    QTest::addColumn<Transition>("row");
+    QTest::addColumn<ScreenId>("on");
+    QTest::addColumn<QString>("trigger");
+    QTest::addColumn<QString>("effects");
+    QTest::addColumn<ScreenId>("front");
+
+    auto row = [](const char *number, T t, S on, const char *trigger, const char *effects,
+                  S front) {
+        QTest::newRow(number) << t << on << QString(trigger) << QString(effects) << front;
+    };
+    row("T1", T::ApplicationStarted, S::None, "application start", "show Form1", S::MDIForm1);
+    row("T2", T::StartPressed, S::MDIForm1, "Command1 \"Start \"", "show Form2", S::Form2);
+    row("T3", T::SplashFinished, S::Form2, "Timer1 reaches the bar's maximum",
+        "close Form2; show Form6", S::Form6);
+    row("T4", T::SignUpPressed, S::Form6, "Command3 \"Sign Up\"", "close Form6; show Form1",
+        S::Form1);
+    row("T5", T::LoginSucceeded, S::Form1, "Login, an account matches", "close Form1; show Form5",
+        S::Form5);
+    row("T6", T::LoginFailed, S::Form1, "Login, no account matches", "", S::Form1);
+    row("T7", T::CreateAccountPressed, S::Form1, "Command1 \"Create Account\"",
+        "show Form6; close Form1", S::Form6);
+    row("T8", T::LoginCancelled, S::Form1, "Cancel", "close Form1; show MDIForm1; panel on",
+        S::MDIForm1);
+    row("T9", T::EmployeesChosen, S::Form5, "Command1 employee details", "show Form3; close Form5",
+        S::Form3);
+    row("T10", T::FoodItemsChosen, S::Form5, "Command2 food item details",
+        "show Form7; close Form5", S::Form7);
+    row("T11", T::CustomersChosen, S::Form5, "Command3 customer details", "show Form8; close Form5",
+        S::Form8);
+    row("T12", T::BillChosen, S::Form5, "Command4 generating bill", "show Form4; close Form5",
+        S::Form4);
+    row("T13", T::MainMenuExited, S::Form5, "Command5 \"Exit\"", "show Form1; close Form5",
+        S::Form1);
+    row("T14", T::ReportsPasswordAccepted, S::Form5, "Command6, password accepted",
+        "show Form9; close Form5", S::Form9);
+    row("T15", T::ReportsPasswordRefused, S::Form5, "Command6, password refused", "", S::Form5);
+    row("T16", T::EmployeesExited, S::Form3, "Command4 \"Exit\"", "show Form5; close Form3",
+        S::Form5);
+    row("T17", T::FoodItemsExited, S::Form7, "Command4 \"Exit\"", "show Form5; close Form7",
+        S::Form5);
+    row("T18", T::CustomersExited, S::Form8, "Command4 \"Exit\"", "show Form5; close Form8",
+        S::Form5);
+    row("T19", T::BillExited, S::Form4, "Command16 \"Exit\"", "close Form4; show Form5", S::Form5);
+    row("T20", T::BillCleared, S::Form4, "Command15 \"Clear\"", "close Form4; show Form4",
+        S::Form4);
+    row("T21", T::ReportChosen, S::Form9, "a report button", "refresh and show target", S::None);
+    row("T22", T::ReportsMenuExited, S::Form9, "Command5 \"Exit\"", "close Form9; show Form5",
+        S::Form5);
+    row("T23", T::StartPageClosed, S::MDIForm1, "the start page window is closed",
+        "close start page", S::None);
+    row("report closed", T::ReportWindowClosed, S::None, "a report window's own close box",
+        "close target", S::None);
+}
+
+void TestScreenFlow::everyColumnOfTheTable()
+{
+    QFETCH(Transition, row);
+    QFETCH(ScreenId, on);
+    QFETCH(QString, trigger);
+    QFETCH(QString, effects);
+    QFETCH(ScreenId, front);
+
+    const TransitionRow &r = transitionRow(row);
+    QCOMPARE(r.row, row);
+    QCOMPARE(r.on, on);
+    QCOMPARE(QString(r.trigger), trigger);
+    QCOMPARE(describe(r.steps), effects);
+    QCOMPARE(r.front, front);
 }
 
 void TestScreenFlow::tableHasEveryRowOnce()
 {
     const auto &table = transitionTable();
-    QCOMPARE(table.size(), 23);
-    for (int i = 0; i < table.size(); ++i) {
+    QCOMPARE(table.size(), int(T::ReportWindowClosed) + 1);
+    for (int i = 0; i < table.size(); ++i)
         QCOMPARE(int(table[i].row), i);
-        QCOMPARE(transitionName(table[i].row), QString("T%1").arg(i + 1));
+}
+
+// A trigger that names a control names one that the screen it is on really has, with the
+// caption it quotes.
+void TestScreenFlow::triggersNameRealControls()
+{
+    FlowFixture f;
+    f.flow->start();
+    for (const TransitionRow &r : transitionTable()) {
+        const QRegularExpression named(R"re(^(Command\d+|Login|Cancel)\b(?:[^"]*"([^"]*)")?)re");
+        const QRegularExpressionMatch m = named.match(QString(r.trigger));
+        if (!m.hasMatch())
+            continue;
+        std::unique_ptr<QWidget> owned;
+        QWidget *screen = f.flow->startPage()->startPanel();
+        if (r.on != S::MDIForm1) {
+            owned.reset(createApplicationScreen(r.on, f.flow->context()));
+            screen = owned.get();
+        }
+        QVERIFY2(screen, r.trigger);
+        auto *button = screen->findChild<QAbstractButton *>(m.captured(1));
+        QVERIFY2(button, r.trigger);
+        if (!m.captured(2).isEmpty())
+            QCOMPARE(button->text(), m.captured(2));
     }
 }
 
@@ -230,7 +369,8 @@ void TestScreenFlow::signUpBringsTheStartupLoginBackUnchanged()
     f.flow->setFactory(stubFactory);
     f.flow->start();
     QWidget *login = f.flow->screen(S::Form1);
-    QTest::keyClicks(login->findChild<QLineEdit *>("typed"), "asha");
+    // Whatever the screen holds (nothing can be typed on it while the panel covers it).
+    login->findChild<QLineEdit *>("typed")->setText("asha");
     f.flow->fire(T::StartPressed);
     f.flow->fire(T::SplashFinished);
     f.flow->fire(T::SignUpPressed);
@@ -291,6 +431,55 @@ void TestScreenFlow::closingTheStartPageEndsTheProgram()
     f.flow->start();
     f.flow->startPage()->close();
     QCOMPARE(ended.count(), 1);
+}
+
+void TestScreenFlow::aReportClosedByItsCloseBoxComesBack()
+{
+    FlowFixture f;
+    f.flow->setFactory(stubFactory);
+    for (Transition t : toMenu + Rows{T::ReportsPasswordAccepted})
+        f.flow->fire(t);
+    f.flow->fire(T::ReportChosen, S::DataReport2);
+    QVERIFY(f.flow->screen(S::DataReport2)->close()); // as the window's own close box does
+    FlowFixture::settle();
+    QVERIFY(!f.flow->isOpen(S::DataReport2));
+    QCOMPARE(f.flow->front(), S::Form9);
+
+    f.flow->fire(T::ReportChosen, S::DataReport2);
+    QWidget *again = f.flow->screen(S::DataReport2);
+    QVERIFY(again);
+    QVERIFY(again->isVisible());
+    QCOMPARE(f.flow->front(), S::DataReport2);
+}
+
+void TestScreenFlow::theProgramEndsWhenTheLastWindowCloses_data()
+{
+    QTest::addColumn<bool>("startPageFirst");
+    QTest::newRow("start page, then the report") << true;
+    QTest::newRow("the report, then the start page") << false;
+}
+
+void TestScreenFlow::theProgramEndsWhenTheLastWindowCloses()
+{
+    QFETCH(bool, startPageFirst);
+
+    FlowFixture f;
+    f.flow->setFactory(stubFactory);
+    QSignalSpy ended(f.flow.get(), &ScreenFlow::allClosed);
+    for (Transition t : toMenu + Rows{T::ReportsPasswordAccepted})
+        f.flow->fire(t);
+    f.flow->fire(T::ReportChosen, S::DataReport4);
+    QWidget *first = startPageFirst ? static_cast<QWidget *>(f.flow->startPage())
+                                    : f.flow->screen(S::DataReport4);
+    QWidget *second = startPageFirst ? f.flow->screen(S::DataReport4)
+                                     : static_cast<QWidget *>(f.flow->startPage());
+    first->close();
+    FlowFixture::settle();
+    QCOMPARE(ended.count(), 0);
+    second->close();
+    FlowFixture::settle();
+    QCOMPARE(ended.count(), 1);
+    QCOMPARE(f.flow->openScreens(), Ids{});
 }
 
 void TestScreenFlow::aScreenThatCannotCloseStopsTheRow()

@@ -82,6 +82,10 @@ void TestSetAdminPassword::readsTheNewPasswordTwice_data()
     QTest::newRow("two different") << QByteArray("Kitchen#42\nKitchen#43\n") << 1 << "Gr33nT1p"
                                    << QStringList{"Kitchen#42", "Kitchen#43"};
     QTest::newRow("empty") << QByteArray("\n\n") << 1 << "Gr33nT1p" << defaultRefused;
+    QTest::newRow("blanks only") << QByteArray("   \n   \n") << 1 << "Gr33nT1p"
+                                 << QStringList{"   ", ""};
+    QTest::newRow("tabs and blanks only")
+        << QByteArray(" \t \n \t \n") << 1 << "Gr33nT1p" << QStringList{" \t "};
     QTest::newRow("only once") << QByteArray("Kitchen#42\n") << 1 << "Gr33nT1p" << defaultRefused;
     QTest::newRow("no input") << QByteArray() << 1 << "Gr33nT1p" << defaultRefused;
 }

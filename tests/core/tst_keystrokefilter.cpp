@@ -50,6 +50,8 @@ private slots:
     void keys();
     void pasteKeysPasteNothing_data();
     void pasteKeysPasteNothing();
+    void keyEventWithSeveralCharacters_data();
+    void keyEventWithSeveralCharacters();
     void inputMethodText_data();
     void inputMethodText();
     void noPastingByMouse();
@@ -327,6 +329,44 @@ void TestKeystrokeFilter::pasteKeysPasteNothing()
     QCOMPARE(m_dialogs->messages().size(), 1);
     QCOMPARE(m_dialogs->messages().constFirst().text, Digits);
     QCOMPARE(m_dialogs->messages().constFirst().icon, MessageIcon::Critical);
+}
+
+void TestKeystrokeFilter::keyEventWithSeveralCharacters_data()
+{
+    QTest::addColumn<KeyRule>("rule");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("sent");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("refusals");
+
+    QTest::newRow("digits pass") << KeyRule::DigitsOnly << int(Qt::Key_4) << "45"
+                                 << "1245" << 0;
+    QTest::newRow("a letter after a digit") << KeyRule::DigitsOnly << int(Qt::Key_4) << "4x"
+                                            << "12" << 1;
+    QTest::newRow("letters pass") << KeyRule::LettersOnly << int(Qt::Key_A) << "ab c"
+                                  << "12ab c" << 0;
+    QTest::newRow("a digit after a letter") << KeyRule::LettersOnly << int(Qt::Key_A) << "a1"
+                                            << "12" << 1;
+    QTest::newRow("no key code") << KeyRule::LettersOnly << int(Qt::Key_unknown) << "a;"
+                                 << "12" << 1;
+}
+
+// One key event that carries several characters is held to the rule character by character.
+void TestKeystrokeFilter::keyEventWithSeveralCharacters()
+{
+    QFETCH(KeyRule, rule);
+    QFETCH(int, key);
+    QFETCH(QString, sent);
+    QFETCH(QString, text);
+    QFETCH(int, refusals);
+
+    QLineEdit *box = filteredBox(rule, QStringLiteral("12"));
+    QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, sent);
+    QApplication::sendEvent(box, &event);
+    QCOMPARE(box->text(), text);
+    QCOMPARE(m_dialogs->messages().size(), refusals);
+    if (refusals > 0)
+        QCOMPARE(m_dialogs->messages().constFirst().text, messageOf(rule));
 }
 
 void TestKeystrokeFilter::inputMethodText_data()

@@ -1,6 +1,7 @@
 // The store: the five databases are created with their tables and columns, and files the program
 // does not recognise are refused by name and left untouched.
 
+#include "core/clock.h"
 #include "data/catalogue.h"
 #include "data/store.h"
 #include "data/todaystotal.h"
@@ -32,7 +33,37 @@ private slots:
     void refusesFilesItDoesNotKnow_data();
     void refusesFilesItDoesNotKnow();
     void refusesUnusableFolders();
+    void givesTablesToAFileAFirstStartLeftEmpty_data();
+    void givesTablesToAFileAFirstStartLeftEmpty();
+    void damagedFilesAreReportedAsDamaged_data();
+    void damagedFilesAreReportedAsDamaged();
+    void upgradesAVersionOneStoreInPlace();
+    void todaysBillsAreFoundThroughTheDateIndex();
 };
+
+namespace {
+
+// Runs statements on a SQLite file of the test's own making, outside the store.
+void runOn(const QString &path, const QStringList &statements)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "own-file");
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        for (const QString &stmt : statements)
+            QVERIFY2(QSqlQuery(db).exec(stmt), qPrintable(stmt));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("own-file");
+}
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
 
 void TestStore::createsTheFiveDatabases()
 {
@@ -101,24 +132,29 @@ void TestStore::runsInWalWithFullSynchronousCommits()
 void TestStore::todaysTotalViewSumsTodaysBills()
 {
     TempStore t;
-    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    // The view asks the database for today's date. The same bills are stored for the database's
+    // today and the day after, in one statement, so the sum is the same whenever midnight falls
+    // between the statements; this test never reads the date itself.
     t.exec(Database::BillS,
-           "INSERT INTO Billl (Bno, bdate, amt) VALUES (1, ?, 10.5), (2, ?, 4), (3, '2001-01-01', "
-           "100)",
-           {today, today});
+           "INSERT INTO Billl (Bno, bdate, amt) VALUES "
+           "(1, date('now','localtime'), 10.5), (2, date('now','localtime'), 4), "
+           "(3, date('now','localtime','+1 day'), 10.5), (4, date('now','localtime','+1 day'), 4), "
+           "(5, '2001-01-01', 100)");
     QCOMPARE(t.scalar(Database::BillS, R"(SELECT Expr1000 FROM "Current Date")").toDouble(), 14.5);
 }
 
 void TestStore::todaysTotalUsesTheGivenDate()
 {
     TempStore t;
+    FixedClock clock(QDateTime(QDate(2026, 12, 12), QTime(23, 59)));
     QString error;
-    QCOMPARE(todaysTotal(t.store(), QDate(2026, 12, 12), &error), std::optional<double>(0.0));
+    QCOMPARE(todaysTotal(t.store(), clock.today(), &error), std::optional<double>(0.0));
     t.exec(Database::BillS,
            "INSERT INTO Billl (Bno, bdate, amt) VALUES (1, '2026-12-12', 300.775), "
            "(2, '2026-12-12', 0.225), (3, '2026-12-11', 50), (4, NULL, NULL)");
-    QCOMPARE(todaysTotal(t.store(), QDate(2026, 12, 12), &error), std::optional<double>(301.0));
-    QCOMPARE(todaysTotal(t.store(), QDate(2026, 12, 11), &error), std::optional<double>(50.0));
+    QCOMPARE(todaysTotal(t.store(), clock.today(), &error), std::optional<double>(301.0));
+    clock.set(QDateTime(QDate(2026, 12, 11), QTime(0, 0)));
+    QCOMPARE(todaysTotal(t.store(), clock.today(), &error), std::optional<double>(50.0));
 }
 
 void TestStore::reopeningKeepsTheRows()
@@ -142,6 +178,12 @@ void TestStore::refusesFilesItDoesNotKnow_data()
     QTest::newRow("lacks a table") << "Employee.sqlite"
                                    << "CREATE TABLE Other (x)"
                                    << "Emp";
+    QTest::newRow("made by a newer program")
+        << "BillS.sqlite"
+        << "CREATE TABLE Billl (_key INTEGER PRIMARY KEY, Bno, bdate, amt); "
+           "CREATE TABLE _meta (Name TEXT PRIMARY KEY, Value TEXT); "
+           "INSERT INTO _meta VALUES ('schema_version', '3')"
+        << "newer version";
     QTest::newRow("lacks a column") << "Table.sqlite"
                                     << "CREATE TABLE Food (_key INTEGER PRIMARY KEY, ID, Items); "
                                        "CREATE TABLE REST_TABLE (_key INTEGER PRIMARY KEY, Tableno)"
@@ -196,6 +238,183 @@ void TestStore::refusesUnusableFolders()
     QVERIFY(error.contains("plain-file"));
     QVERIFY(!Store::usableFolder(aFile + "/below", &error));
     QVERIFY(Store::usableFolder(dir.filePath("new/deeper"), &error));
+}
+
+void TestStore::givesTablesToAFileAFirstStartLeftEmpty_data()
+{
+    QTest::addColumn<QString>("leftover");
+    QTest::newRow("write-ahead log switched on, no table yet") << "wal";
+    QTest::newRow("empty file") << "empty";
+    QTest::newRow("half-built file beside a missing one") << "building";
+}
+
+// What a first start interrupted at any moment can leave is taken up by the next start.
+void TestStore::givesTablesToAFileAFirstStartLeftEmpty()
+{
+    QFETCH(QString, leftover);
+    QTemporaryDir dir;
+    const QString login = dir.filePath("Login.sqlite");
+    if (leftover == "wal") {
+        runOn(login, {"PRAGMA journal_mode=wal"});
+    } else if (leftover == "empty") {
+        QFile f(login);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    } else {
+        runOn(login + ".new", {"CREATE TABLE Log (x)"});
+    }
+    std::unique_ptr<Store> store = Store::sqlite(dir.path());
+    QString error;
+    QVERIFY2(store->open(&error), qPrintable(error));
+    QVERIFY(!QFile::exists(login + ".new"));
+    Connection c = store->connect(Database::Login);
+    QSqlQuery q(c.database());
+    QVERIFY(q.exec(R"(SELECT COUNT(*) FROM "Log")") && q.next());
+    QCOMPARE(q.value(0).toInt(), 0);
+    QVERIFY(q.exec(R"(SELECT "Value" FROM "_meta")") && q.next());
+    QCOMPARE(q.value(0).toInt(), catalogue::kSchemaVersion);
+    QVERIFY(q.exec("PRAGMA journal_mode") && q.next());
+    QCOMPARE(q.value(0).toString(), QString("wal"));
+}
+
+void TestStore::damagedFilesAreReportedAsDamaged_data()
+{
+    QTest::addColumn<int>("database");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("damage"); // what is done to the file's bytes
+    QTest::newRow("accounts, a table page overwritten") << int(Database::Login) << "Login.sqlite"
+                                                        << "page";
+    QTest::newRow("food, the schema page overwritten") << int(Database::Table) << "Table.sqlite"
+                                                       << "schema";
+    QTest::newRow("bills, a table page overwritten") << int(Database::BillS) << "BillS.sqlite"
+                                                     << "page";
+    QTest::newRow("bills, cut short") << int(Database::BillS) << "BillS.sqlite"
+                                      << "cut";
+}
+
+void TestStore::damagedFilesAreReportedAsDamaged()
+{
+    QFETCH(int, database);
+    QFETCH(QString, file);
+    QFETCH(QString, damage);
+    QString path;
+    QString folder;
+    QTemporaryDir keep;
+    {
+        TempStore t;
+        const Database db = Database(database);
+        const QString table = catalogue::tables(db).first()->name;
+        const TableDef *def = catalogue::tables(db).first();
+        // Enough rows for the table to span many pages, in one transaction.
+        QStringList marks;
+        for (int i = 0; i < def->columns.size(); ++i)
+            marks << "?";
+        {
+            Connection c = t.store().connect(db);
+            QSqlDatabase conn = c.database();
+            QVERIFY(conn.transaction());
+            QSqlQuery q(conn);
+            QVERIFY(q.prepare(QString("INSERT INTO %1 VALUES (NULL, %2)")
+                                  .arg(Dialect::quote(table), marks.join(", "))));
+            for (int i = 0; i < 300; ++i) {
+                for (const ColumnDef &c : def->columns)
+                    q.addBindValue(c.type == ColumnType::Text
+                                       ? QVariant(QString(60, QChar('a' + i % 26)))
+                                       : QVariant(i));
+                QVERIFY(q.exec());
+            }
+            q.finish();
+            QVERIFY(conn.commit());
+        }
+        path = keep.filePath(file);
+        QVERIFY(QFile::copy(t.store().location(db), path));
+        QVERIFY(!QFile::exists(t.store().location(db) + "-wal"));
+        folder = keep.path();
+    }
+    QByteArray bytes = bytesOf(path);
+    const int page = 4096;
+    QVERIFY(bytes.size() > 6 * page);
+    if (damage == "page")
+        bytes.replace(2 * page, 512, QByteArray(512, '\xA5'));
+    else if (damage == "schema")
+        bytes.replace(100, 200, QByteArray(200, '\x5A'));
+    else
+        bytes.truncate(bytes.size() / 2 + 100);
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+
+    std::unique_ptr<Store> store = Store::sqlite(folder);
+    QString error;
+    QVERIFY(!store->open(&error));
+    QVERIFY2(error.contains(file) && error.contains("damaged") && error.contains("backup"),
+             qPrintable(error));
+    QCOMPARE(bytesOf(path), bytes); // left as it was
+}
+
+// A store made by the first version of the program, built here statement by statement.
+void TestStore::upgradesAVersionOneStoreInPlace()
+{
+    QTemporaryDir dir;
+    const QString meta = "CREATE TABLE \"_meta\" (\"Name\" TEXT PRIMARY KEY, \"Value\" TEXT)";
+    const QString version = "INSERT INTO \"_meta\" VALUES ('schema_version', '1')";
+    runOn(dir.filePath("BillS.sqlite"),
+          {"CREATE TABLE \"Billl\" (\"_key\" INTEGER PRIMARY KEY AUTOINCREMENT, \"Bno\" INTEGER, "
+           "\"bdate\" DATE, \"amt\" REAL)",
+           meta, version, "PRAGMA journal_mode=wal",
+           "INSERT INTO Billl (Bno, bdate, amt) VALUES (1, '2026-12-11', 105), "
+           "(2, '2026-12-12', 52.5)"});
+    runOn(dir.filePath("Employee.sqlite"),
+          {"CREATE TABLE \"Emp\" (\"_key\" INTEGER PRIMARY KEY AUTOINCREMENT, \"Id\" INTEGER, "
+           "\"Name\" TEXT, \"Desig\" TEXT, \"Phno\" TEXT, \"Sal\" INTEGER, \"Photo\" TEXT)",
+           meta, version,
+           "INSERT INTO Emp (Id, Name, Desig, Phno, Sal) VALUES (7, 'Ravi', 'Cook', '0044', 900)"});
+
+    std::unique_ptr<Store> store = Store::sqlite(dir.path());
+    QString error;
+    QVERIFY2(store->open(&error), qPrintable(error));
+
+    auto rows = [&](Database db, const QString &sql) {
+        Connection c = store->connect(db);
+        QSqlQuery q(c.database());
+        QList<QVariantList> out;
+        if (!q.exec(sql))
+            return out;
+        while (q.next()) {
+            QVariantList row;
+            for (int i = 0; i < q.record().count(); ++i)
+                row << q.value(i);
+            out << row;
+        }
+        return out;
+    };
+    QCOMPARE(rows(Database::BillS, "SELECT Bno, bdate, amt FROM Billl ORDER BY _key"),
+             QList<QVariantList>({{1, "2026-12-11", 105.0}, {2, "2026-12-12", 52.5}}));
+    QCOMPARE(rows(Database::Employee, "SELECT Id, Name, Sal FROM Emp"),
+             QList<QVariantList>({{7, "Ravi", 900}}));
+    for (Database db : {Database::BillS, Database::Employee}) {
+        QCOMPARE(rows(db, R"(SELECT "Value" FROM "_meta")"),
+                 QList<QVariantList>({{QString::number(catalogue::kSchemaVersion)}}));
+        QCOMPARE(rows(db, "SELECT name FROM sqlite_master WHERE type = 'index' AND name NOT "
+                          "LIKE 'sqlite_%'"),
+                 QList<QVariantList>({{catalogue::indexes(db).first().name}}));
+    }
+    QCOMPARE(todaysTotal(*store, QDate(2026, 12, 12), &error), std::optional<double>(52.5));
+}
+
+// Today's bills are found through the index, never by reading every bill.
+void TestStore::todaysBillsAreFoundThroughTheDateIndex()
+{
+    TempStore t;
+    for (const QString &statement :
+         {QString(R"(SELECT * FROM "Current Date")"),
+          QString(R"(SELECT COALESCE(SUM("amt"), 0) FROM "Billl" WHERE "bdate" = '2026-12-12')")}) {
+        QStringList plan;
+        for (const QVariantList &row : t.rows(Database::BillS, "EXPLAIN QUERY PLAN " + statement))
+            plan << row.last().toString();
+        QVERIFY2(plan.join('\n').contains("USING INDEX Billl_bdate"), qPrintable(plan.join('\n')));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestStore)

@@ -1,8 +1,18 @@
 #include "scripteddialogs.h"
 
+#include <QTest>
+
 namespace kovrano::test {
 
-ScriptedDialogs::~ScriptedDialogs() = default;
+ScriptedDialogs::~ScriptedDialogs()
+{
+    // An answer prepared for a box that never came means the test did not go where it meant to.
+    if (unusedAnswers() > 0)
+        QTest::qFail(
+            qPrintable(
+                QStringLiteral("%1 prepared dialog answer(s) left unused").arg(unusedAnswers())),
+            __FILE__, __LINE__);
+}
 
 QList<ShownBox> ScriptedDialogs::messages() const
 {
@@ -35,6 +45,13 @@ QString ScriptedDialogs::openFile(QWidget *, const QString &caption, const QStri
 {
     m_shown.append({ShownBox::OpenFile, caption, QString(), MessageIcon::Information, false});
     return m_files.isEmpty() ? QString() : m_files.takeFirst();
+}
+
+QString ScriptedDialogs::saveFile(QWidget *, const QString &caption, const QString &,
+                                  const QString &)
+{
+    m_shown.append({ShownBox::SaveFile, caption, QString(), MessageIcon::Information, false});
+    return m_saveFiles.isEmpty() ? QString() : m_saveFiles.takeFirst();
 }
 
 bool ScriptedDialogs::choosePrinter(QWidget *, QPrinter *printer)

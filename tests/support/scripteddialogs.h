@@ -13,7 +13,7 @@ namespace kovrano::test {
 
 struct ShownBox
 {
-    enum Kind { Message, Input, OpenFile, Printer } kind;
+    enum Kind { Message, Input, OpenFile, SaveFile, Printer } kind;
     QString text;  // message text or input prompt or file dialog caption
     QString title; // as passed (empty means the application title)
     MessageIcon icon = MessageIcon::Information;
@@ -27,10 +27,12 @@ class ScriptedDialogs : public Dialogs
 public:
     ~ScriptedDialogs() override;
 
-    // Answers, used in order. An input box with no prepared answer is cancelled; a file dialog
-    // with none is cancelled; a printer dialog with none is cancelled.
+    // Answers, used in order; one left unused when the dialogs go fails the test. An input box with
+    // no prepared answer is cancelled; a file dialog with none is cancelled; a printer dialog with
+    // none is cancelled.
     void answerInput(std::optional<QString> answer) { m_inputs.append(answer); }
     void answerOpenFile(const QString &path) { m_files.append(path); }
+    void answerSaveFile(const QString &path) { m_saveFiles.append(path); }
     // A confirmed printer dialog; the callback may set the printer up (say, for a PDF file).
     void answerPrinter(bool confirm, std::function<void(QPrinter *)> setUp = {})
     {
@@ -42,13 +44,18 @@ public:
     const QList<ShownBox> &shown() const { return m_shown; }
     QList<ShownBox> messages() const;
     void clear() { m_shown.clear(); }
-    int unusedAnswers() const { return int(m_inputs.size() + m_files.size() + m_printers.size()); }
+    int unusedAnswers() const
+    {
+        return int(m_inputs.size() + m_files.size() + m_saveFiles.size() + m_printers.size());
+    }
 
     void message(QWidget *parent, const QString &text, const QString &title,
                  MessageIcon icon) override;
     std::optional<QString> input(QWidget *parent, const QString &prompt, const QString &title,
                                  const QString &defaultText, bool masked) override;
     QString openFile(QWidget *parent, const QString &caption, const QString &filter) override;
+    QString saveFile(QWidget *parent, const QString &caption, const QString &suggested,
+                     const QString &filter) override;
     bool choosePrinter(QWidget *parent, QPrinter *printer) override;
 
 private:
@@ -60,6 +67,7 @@ private:
     QList<ShownBox> m_shown;
     QList<std::optional<QString>> m_inputs;
     QList<QString> m_files;
+    QList<QString> m_saveFiles;
     QList<PrinterAnswer> m_printers;
     std::function<void(const ShownBox &)> m_onMessage;
 };

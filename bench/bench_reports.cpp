@@ -1,0 +1,107 @@
+// The bills report: refreshing it and painting its first preview page with 100,000 stored bills
+// against 100, painting its last page against its first, and exporting all of it to PDF.
+
+#include "core/clock.h"
+#include "filledstore.h"
+#include "ratios.h"
+#include "reports/reportdata.h"
+#include "reports/reportrenderer.h"
+
+#include <QGuiApplication>
+#include <QPdfWriter>
+#include <QTemporaryDir>
+#include <cstdio>
+
+using namespace kovrano;
+
+namespace {
+
+constexpr double PreviewDpi = 96;
+
+struct BillsReport
+{
+    explicit BillsReport(int bills)
+        : data(createReportData(reportDefinition(4), bench::storeWithBills(bills).store.operator*(),
+                                clock)),
+          renderer(reportDefinition(4), *data)
+    {
+    }
+    bool refresh()
+    {
+        QString error;
+        if (!data->refresh(&error))
+            qFatal("%s", qPrintable(error));
+        return true;
+    }
+    FixedClock clock;
+    std::unique_ptr<ReportData> data;
+    ReportRenderer renderer;
+};
+
+QImage page(BillsReport &report, int number)
+{
+    QString error;
+    QImage image = report.renderer.pageImage(number, PreviewDpi, &error);
+    if (image.isNull())
+        qFatal("%s", qPrintable(error));
+    return image;
+}
+
+// A button press on the report: read the rows afresh and show the first page.
+void BM_ReportFirstPage(benchmark::State &state)
+{
+    BillsReport report(int(state.range(0)));
+    for (auto _ : state) {
+        report.refresh();
+        benchmark::DoNotOptimize(page(report, 0));
+    }
+}
+BENCHMARK(BM_ReportFirstPage)->Arg(100)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// Paging through 100,000 bills: the last page against the first (0 first, 1 last).
+void BM_ReportPage(benchmark::State &state)
+{
+    BillsReport report(100000);
+    report.refresh();
+    const int pages = report.renderer.pagination(report.renderer.previewFrame()).pageCount();
+    const int number = state.range(0) == 0 ? 0 : pages - 1;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(page(report, number));
+}
+BENCHMARK(BM_ReportPage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Every page of 100,000 bills into a PDF file, once.
+void BM_ReportExportPdf(benchmark::State &state)
+{
+    const int bills = int(state.range(0));
+    BillsReport report(bills);
+    QTemporaryDir dir;
+    double seconds = 0;
+    for (auto _ : state) {
+        report.refresh();
+        QPdfWriter writer(dir.filePath(QStringLiteral("bills.pdf")));
+        writer.setResolution(600);
+        QString error;
+        const auto start = std::chrono::steady_clock::now();
+        if (!report.renderer.print(writer, &error))
+            qFatal("%s", qPrintable(error));
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    state.counters["rows_per_second"] =
+        benchmark::Counter(double(bills) * double(state.iterations()) / seconds);
+    std::printf("rows per second %.0f (PDF export of %d bills)\n",
+                double(bills) * double(state.iterations()) / seconds, bills);
+}
+BENCHMARK(BM_ReportExportPdf)->Arg(100000)->Iterations(1)->Repetitions(1)->Unit(benchmark::kSecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QGuiApplication app(argc, argv);
+    return bench::runWithRatios(
+        argc, argv,
+        {{"report_first_page_100k_vs_100", "BM_ReportFirstPage/100000", "BM_ReportFirstPage/100",
+          2.0},
+         {"report_page_last_100k_vs_first", "BM_ReportPage/1", "BM_ReportPage/0", 2.0}});
+}

@@ -1,0 +1,515 @@
+#include "subcommands.h"
+
+#include "commandline.h"
+
+#include "data/csvexport.h"
+#include "data/datetext.h"
+#include "data/restaurantheader.h"
+#include "data/restauranttables.h"
+#include "data/sampledata.h"
+#include "data/store.h"
+#include "data/storebackup.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QSettings>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+namespace kovrano {
+
+namespace {
+
+void say(const QString &text)
+{
+    std::fputs(text.toLocal8Bit().constData(), stdout);
+}
+
+void complain(const QString &text)
+{
+    std::fputs(text.toLocal8Bit().constData(), stderr);
+}
+
+struct Subcommand;
+
+// One run of a subcommand: its parsed arguments and the way to its store.
+class Invocation
+{
+public:
+    Invocation(const Subcommand &command, QCommandLineParser &parser, const QString &dataDir)
+        : m_command(command), m_parser(parser), m_dataDir(dataDir)
+    {
+    }
+
+    QCommandLineParser &parser() { return m_parser; }
+    QStringList words() const { return m_parser.positionalArguments().mid(1); }
+    QString value(const char *option) const { return m_parser.value(QString::fromLatin1(option)); }
+    bool isSet(const char *option) const { return m_parser.isSet(QString::fromLatin1(option)); }
+
+    int badArguments(const QString &message) const;
+    // A refusal: the reason, and that nothing was changed.
+    int refused(const QString &message) const
+    {
+        complain(QStringLiteral("kovrano: %1\nNothing was changed.\n").arg(message));
+        return ExitRefused;
+    }
+
+    // Opens the store of the data folder; on failure the message is told and *status is set.
+    std::unique_ptr<Store> openStore(int *status) const
+    {
+        const QString folder = resolveDataDir(m_dataDir);
+        QString error;
+        if (!Store::usableFolder(folder, &error)) {
+            complain(QStringLiteral("kovrano: %1\n").arg(error));
+            *status = ExitBadArguments;
+            return nullptr;
+        }
+        std::unique_ptr<Store> store = Store::sqlite(folder);
+        if (!store->open(&error)) {
+            *status = refused(error);
+            return nullptr;
+        }
+        return store;
+    }
+
+private:
+    const Subcommand &m_command;
+    QCommandLineParser &m_parser;
+    QString m_dataDir;
+};
+
+struct Subcommand
+{
+    QString name;
+    QString synopsis; // the forms of the command line, one per line
+    QString summary;  // one line for "kovrano --help"
+    QString details;  // what it does, for its own --help
+    QList<QCommandLineOption> options;
+    std::function<int(Invocation &)> run;
+
+    QString help() const
+    {
+        QString text = QStringLiteral("Usage:\n");
+        const QString start = QStringLiteral("kovrano [--data-dir DIR] ");
+        for (const QString &line : synopsis.split(QLatin1Char('\n'))) {
+            // A line that begins with a blank goes on with the form above it.
+            const bool more = line.startsWith(QLatin1Char(' '));
+            text += QStringLiteral("  %1%2\n")
+                        .arg(more ? QString(start.size(), QLatin1Char(' ')) : start, line);
+        }
+        text += QLatin1Char('\n') + details + QLatin1Char('\n');
+        text += QStringLiteral("\nOptions:\n");
+        for (const QCommandLineOption &o : options) {
+            QString names = QStringLiteral("--") + o.names().constLast();
+            if (!o.valueName().isEmpty())
+                names += QLatin1Char(' ') + o.valueName();
+            text += QStringLiteral("  %1%2\n").arg(names.leftJustified(22), o.description());
+        }
+        text += QStringLiteral("  %1%2\n")
+                    .arg(QStringLiteral("--data-dir DIR").leftJustified(22),
+                         QStringLiteral("The data folder (see \"kovrano --help\")."));
+        text += QStringLiteral("  %1%2\n")
+                    .arg(QStringLiteral("-h, --help").leftJustified(22),
+                         QStringLiteral("Show this help and end."));
+        text += QStringLiteral("\nExit status: 0 done, 1 refused (nothing was changed), 2 bad "
+                               "arguments.\n");
+        return text;
+    }
+};
+
+int Invocation::badArguments(const QString &message) const
+{
+    complain(QStringLiteral("kovrano %1: %2\nSee \"kovrano %1 --help\".\n")
+                 .arg(m_command.name, message));
+    return ExitBadArguments;
+}
+
+QCommandLineOption valueOption(const char *name, const char *valueName, const char *description)
+{
+    return QCommandLineOption(QString::fromLatin1(name), QString::fromLatin1(description),
+                              QString::fromLatin1(valueName));
+}
+
+// The header this machine has used so far: its own bill settings where they are set, else the
+// given one.
+RestaurantHeader machineHeader(const RestaurantHeader &fallback)
+{
+    const QSettings settings(QStringLiteral("Kovrano"), QStringLiteral("Kovrano"));
+    RestaurantHeader header = fallback;
+    const std::pair<const char *, QString RestaurantHeader::*> keys[] = {
+        {"bill/address1", &RestaurantHeader::address},
+        {"bill/address2", &RestaurantHeader::city},
+        {"bill/mobile", &RestaurantHeader::mobile},
+        {"bill/landline", &RestaurantHeader::landline}};
+    for (const auto &[key, member] : keys)
+        if (settings.contains(QString::fromLatin1(key)))
+            header.*member = settings.value(QString::fromLatin1(key)).toString();
+    return header;
+}
+
+// --- tables -------------------------------------------------------------------------------
+
+int runTables(Invocation &call)
+{
+    const QStringList words = call.words();
+    const QString verb = words.value(0);
+    QList<qint64> numbers;
+    QString error;
+    if (verb == QLatin1String("list")) {
+        if (words.size() != 1)
+            return call.badArguments(QStringLiteral("\"tables list\" takes nothing more."));
+    } else if (verb == QLatin1String("set")) {
+        if (words.size() != 2)
+            return call.badArguments(
+                QStringLiteral("give the table numbers as one list, for example: "
+                               "kovrano tables set 1-12,20,21"));
+        if (!parseTableNumbers(words[1], &numbers, &error))
+            return call.badArguments(error);
+    } else {
+        return call.badArguments(
+            verb.isEmpty() ? QStringLiteral("say \"list\" or \"set\".")
+                           : QStringLiteral("\"%1\" is neither \"list\" nor \"set\".").arg(verb));
+    }
+
+    int status = ExitDone;
+    std::unique_ptr<Store> store = call.openStore(&status);
+    if (!store)
+        return status;
+    if (verb == QLatin1String("set")) {
+        if (!replaceTableNumbers(*store, numbers, &error))
+            return call.refused(error);
+        say(QStringLiteral("The restaurant's tables are now %1 (%2 tables).\n")
+                .arg(tableNumbersText(numbers))
+                .arg(numbers.size()));
+        return ExitDone;
+    }
+    if (!readTableNumbers(*store, &numbers, &error))
+        return call.refused(error);
+    if (numbers.isEmpty())
+        say(QStringLiteral("No tables are set. Set them with: kovrano tables set 1-12\n"));
+    else
+        say(tableNumbersText(numbers) + QLatin1Char('\n'));
+    return ExitDone;
+}
+
+// --- header -------------------------------------------------------------------------------
+
+int runHeader(Invocation &call)
+{
+    const QStringList words = call.words();
+    const QString verb = words.value(0);
+    const char *const fieldOptions[] = {"name", "address", "city", "mobile", "landline", "gstin"};
+    if (verb == QLatin1String("show")) {
+        if (words.size() != 1)
+            return call.badArguments(QStringLiteral("\"header show\" takes nothing more."));
+        for (const char *option : fieldOptions)
+            if (call.isSet(option))
+                return call.badArguments(
+                    QStringLiteral("--%1 belongs to \"header set\".").arg(QLatin1String(option)));
+    } else if (verb == QLatin1String("set")) {
+        if (words.size() != 1)
+            return call.badArguments(
+                QStringLiteral("give the values as options, for example --mobile 9876543210."));
+        bool any = false;
+        for (const char *option : fieldOptions)
+            any = any || call.isSet(option);
+        if (!any)
+            return call.badArguments(QStringLiteral("give at least one of --name, --address, "
+                                                    "--city, --mobile, --landline, --gstin."));
+    } else {
+        return call.badArguments(
+            verb.isEmpty() ? QStringLiteral("say \"show\" or \"set\".")
+                           : QStringLiteral("\"%1\" is neither \"show\" nor \"set\".").arg(verb));
+    }
+
+    // The new values are checked before the store is touched.
+    std::optional<QString> name, address, city, mobile, landline, gstin;
+    auto text = [&](const char *option, std::optional<QString> *out,
+                    const QString &caption) -> QString {
+        if (!call.isSet(option))
+            return QString();
+        *out = call.value(option).simplified();
+        if (out->value().isEmpty())
+            return QStringLiteral("The %1 cannot be empty.").arg(caption);
+        return QString();
+    };
+    QString problem;
+    for (const QString &p : {text("name", &name, QStringLiteral("restaurant's name")),
+                             text("address", &address, QStringLiteral("address")),
+                             text("city", &city, QStringLiteral("city line"))})
+        if (problem.isEmpty())
+            problem = p;
+    if (problem.isEmpty() && call.isSet("mobile")) {
+        mobile = call.value("mobile").trimmed();
+        problem = checkMobile(*mobile);
+    }
+    if (problem.isEmpty() && call.isSet("landline")) {
+        landline = call.value("landline").trimmed();
+        problem = checkLandline(*landline);
+    }
+    if (problem.isEmpty() && call.isSet("gstin")) {
+        gstin = call.value("gstin").trimmed().toUpper();
+        if (!gstin->isEmpty()) // an empty GSTIN takes it off the bill
+            problem = checkGstin(*gstin);
+    }
+    if (!problem.isEmpty())
+        return call.badArguments(problem);
+
+    int status = ExitDone;
+    std::unique_ptr<Store> store = call.openStore(&status);
+    if (!store)
+        return status;
+    QString error;
+    RestaurantHeader header;
+    if (!readRestaurantHeader(*store, machineHeader(defaultRestaurantHeader()), &header, &error))
+        return call.refused(error);
+    if (verb == QLatin1String("set")) {
+        const std::pair<std::optional<QString> *, QString RestaurantHeader::*> changes[] = {
+            {&name, &RestaurantHeader::name},         {&address, &RestaurantHeader::address},
+            {&city, &RestaurantHeader::city},         {&mobile, &RestaurantHeader::mobile},
+            {&landline, &RestaurantHeader::landline}, {&gstin, &RestaurantHeader::gstin}};
+        for (const auto &[value, member] : changes)
+            if (*value)
+                header.*member = **value;
+        if (!writeRestaurantHeader(*store, header, &error))
+            return call.refused(error);
+        say(QStringLiteral("The bill's header is now:\n"));
+    }
+    say(QStringLiteral("Name:     %1\nAddress:  %2\nCity:     %3\nMobile:   %4\nLandline: %5\n"
+                       "GSTIN:    %6\n")
+            .arg(header.name, header.address, header.city, header.mobile, header.landline,
+                 header.gstin.isEmpty() ? QStringLiteral("(none)") : header.gstin));
+    return ExitDone;
+}
+
+// --- sample-data --------------------------------------------------------------------------
+
+int runSampleData(Invocation &call)
+{
+    if (!call.words().isEmpty())
+        return call.badArguments(QStringLiteral("\"sample-data\" takes no arguments."));
+    int status = ExitDone;
+    std::unique_ptr<Store> store = call.openStore(&status);
+    if (!store)
+        return status;
+    QString message;
+    switch (fillSampleData(*store, machineHeader(sampleRestaurantHeader()), &message)) {
+    case SampleDataResult::Filled:
+        say(message + QLatin1Char('\n'));
+        return ExitDone;
+    case SampleDataResult::Refused:
+    case SampleDataResult::Failed:
+        break;
+    }
+    return call.refused(message);
+}
+
+// --- backup and restore -------------------------------------------------------------------
+
+int runBackup(Invocation &call)
+{
+    const QStringList words = call.words();
+    if (words.size() != 1 || words[0].isEmpty())
+        return call.badArguments(
+            QStringLiteral("name the one file to write, for example: kovrano backup "
+                           "velmora-2026-12-12.kovrano-backup"));
+    int status = ExitDone;
+    std::unique_ptr<Store> store = call.openStore(&status);
+    if (!store)
+        return status;
+    QString message;
+    if (backupStore(*store, words[0], &message) != StoreCopyResult::Done)
+        return call.refused(message);
+    say(message + QLatin1Char('\n'));
+    return ExitDone;
+}
+
+int runRestore(Invocation &call)
+{
+    const QStringList words = call.words();
+    if (words.size() != 1 || words[0].isEmpty())
+        return call.badArguments(QStringLiteral("name the one backup file to restore."));
+    int status = ExitDone;
+    std::unique_ptr<Store> store = call.openStore(&status);
+    if (!store)
+        return status;
+    QString message;
+    if (restoreStore(*store, words[0], call.isSet("force"), &message) != StoreCopyResult::Done)
+        return call.refused(message);
+    say(message + QLatin1Char('\n'));
+    return ExitDone;
+}
+
+// --- export-csv ---------------------------------------------------------------------------
+
+int runExportCsv(Invocation &call)
+{
+    const QStringList words = call.words();
+    if (words.size() != 1 || words[0].isEmpty())
+        return call.badArguments(QStringLiteral("name the one folder to write the files into."));
+    QDate bounds[2];
+    const char *names[2] = {"from", "to"};
+    for (int i = 0; i < 2; ++i) {
+        if (!call.isSet(names[i]))
+            continue;
+        bounds[i] = dateFromText(call.value(names[i]));
+        if (!bounds[i].isValid())
+            return call.badArguments(
+                QStringLiteral("--%1 \"%2\" is not a date; write it day/month/year "
+                               "(31/12/2026) or year-month-day (2026-12-31).")
+                    .arg(QLatin1String(names[i]), call.value(names[i])));
+    }
+    if (bounds[0].isValid() && bounds[1].isValid() && bounds[1] < bounds[0])
+        return call.badArguments(QStringLiteral("--to is before --from."));
+    int status = ExitDone;
+    std::unique_ptr<Store> store = call.openStore(&status);
+    if (!store)
+        return status;
+    QString message;
+    QStringList written;
+    if (exportCsv(*store, words[0], bounds[0], bounds[1], &written, &message) !=
+        CsvExportResult::Written)
+        return call.refused(message);
+    say(message + QLatin1Char('\n'));
+    return ExitDone;
+}
+
+// --- the list -----------------------------------------------------------------------------
+
+const QList<Subcommand> &subcommands()
+{
+    static const QList<Subcommand> all = {
+        {QStringLiteral("tables"),
+         QStringLiteral("tables list\ntables set LIST"),
+         QStringLiteral("List or set the restaurant's table numbers."),
+         QStringLiteral("\"tables list\" shows the table numbers that the bill screen offers.\n"
+                        "\"tables set LIST\" replaces them with LIST: numbers and ranges separated "
+                        "by\ncommas, in the order the bill screen lists them, for example "
+                        "1-12,20,21."),
+         {},
+         runTables},
+        {QStringLiteral("header"),
+         QStringLiteral("header show\nheader set [--name TEXT] [--address TEXT] [--city TEXT]\n"
+                        "           [--mobile NUMBER] [--landline NUMBER] [--gstin GSTIN]"),
+         QStringLiteral("Show or set the bill's header: name, address, telephones, GSTIN."),
+         QStringLiteral("The header heads the bill screen and every printed bill. It is kept in "
+                        "the store,\nso every terminal of the store shows and prints the same "
+                        "one. \"header set\"\nchanges only the parts given. With a GSTIN the "
+                        "printed bill is a \"Tax Invoice\"\nwith a \"GSTIN:\" line; --gstin \"\" "
+                        "takes the GSTIN off."),
+         {valueOption("name", "TEXT", "The restaurant's name."),
+          valueOption("address", "TEXT", "The street address."),
+          valueOption("city", "TEXT", "The city, state, postal code and country."),
+          valueOption("mobile", "NUMBER", "10 digits, for example 9876543210."),
+          valueOption("landline", "NUMBER",
+                      "2-4 digits, a hyphen, 6-8 digits, for example 029-41234567."),
+          valueOption("gstin", "GSTIN",
+                      "15 characters with a valid check character, for example "
+                      "27AAPFU0939F1ZV.")},
+         runHeader},
+        {QStringLiteral("sample-data"),
+         QStringLiteral("sample-data"),
+         QStringLiteral("Fill an empty store with a sample restaurant to try the program."),
+         QStringLiteral("Adds a menu of 20 dishes, 4 employees and 3 customers, and, where the "
+                        "store has none,\nten tables (1-10) and a header. No accounts are made. "
+                        "Refused when the store\nholds any employee, customer, dish or bill, so "
+                        "that it never mixes with real\nrecords."),
+         {},
+         runSampleData},
+        {QStringLiteral("backup"),
+         QStringLiteral("backup FILE"),
+         QStringLiteral("Write a copy of all five databases into one new file."),
+         QStringLiteral("The copy is of one moment of the whole store and may be taken while "
+                        "Kovrano is\nrunning and bills are being settled. FILE must not exist "
+                        "yet. For a store on a\nPostgreSQL server, use pg_dump instead."),
+         {},
+         runBackup},
+        {QStringLiteral("restore"),
+         QStringLiteral("restore FILE [--force]"),
+         QStringLiteral("Put the databases of a backup file back in place of the store's."),
+         QStringLiteral("The file is checked first (that it is a Kovrano backup of this or an "
+                        "older version,\nthat every copy in it is whole). A store that holds "
+                        "rows is replaced only with\n--force. The restored databases are made "
+                        "as new files and swapped in at the end;\non any failure the store "
+                        "stays as it was. Close Kovrano on every terminal first.\nFor a store "
+                        "on a PostgreSQL server, use pg_restore instead."),
+         {QCommandLineOption(QStringLiteral("force"),
+                             QStringLiteral("Replace a store that holds rows."))},
+         runRestore},
+        {QStringLiteral("export-csv"),
+         QStringLiteral("export-csv DIR [--from DATE] [--to DATE]"),
+         QStringLiteral("Write every table as a CSV file for a spreadsheet."),
+         QStringLiteral("Writes Log.csv, Emp.csv, Cust.csv, Food.csv, REST_TABLE.csv and "
+                        "Billl.csv into DIR\n(made if missing; refused if one of them is "
+                        "there already): UTF-8, a header row\nof column names, fields quoted "
+                        "as RFC 4180 says. Passwords are not written.\n--from and --to narrow "
+                        "the bills to those dated between them, both days\nincluded; write a "
+                        "date as 31/12/2026 or 2026-12-31."),
+         {valueOption("from", "DATE", "The first day of the bills written."),
+          valueOption("to", "DATE", "The last day of the bills written.")},
+         runExportCsv},
+    };
+    return all;
+}
+
+const Subcommand *findSubcommand(const QString &name)
+{
+    for (const Subcommand &c : subcommands())
+        if (c.name == name)
+            return &c;
+    return nullptr;
+}
+
+} // namespace
+
+bool isSubcommand(const QString &name)
+{
+    return findSubcommand(name) != nullptr;
+}
+
+QString subcommandsSummary()
+{
+    QString text;
+    for (const Subcommand &c : subcommands())
+        text += QStringLiteral("  %1%2\n").arg(c.name.leftJustified(20), c.summary);
+    return text;
+}
+
+int runSubcommand(const QStringList &arguments, const QString &dataDir)
+{
+    const Subcommand *command = findSubcommand(arguments.value(0));
+    if (!command) {
+        complain(QStringLiteral("kovrano: unknown command \"%1\".\n").arg(arguments.value(0)));
+        return ExitBadArguments;
+    }
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QString());
+    const QCommandLineOption folder(QStringLiteral("data-dir"), QString(), QStringLiteral("DIR"));
+    parser.addOption(help);
+    parser.addOption(folder);
+    for (const QCommandLineOption &o : command->options)
+        parser.addOption(o);
+
+    // The parser skips the program's name: the command's name stands in for it.
+    Invocation call(*command, parser, dataDir);
+    // "-3" is a number below one, not an option.
+    for (const QString &word : arguments)
+        if (word.size() > 1 && word.startsWith(QLatin1Char('-')) && word.at(1).isDigit())
+            return call.badArguments(
+                QStringLiteral("\"%1\": numbers here are positive, from 1 up.").arg(word));
+    if (!parser.parse(QStringList{QStringLiteral("kovrano")} + arguments))
+        return call.badArguments(parser.errorText());
+    if (parser.isSet(help)) {
+        say(command->help());
+        return ExitDone;
+    }
+    if (parser.isSet(folder) && parser.value(folder).isEmpty())
+        return call.badArguments(QStringLiteral("--data-dir needs a folder."));
+    Invocation withFolder(*command, parser, parser.isSet(folder) ? parser.value(folder) : dataDir);
+    return command->run(withFolder);
+}
+
+} // namespace kovrano

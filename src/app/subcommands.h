@@ -1,0 +1,22 @@
+#pragma once
+// The subcommands that set up a restaurant and keep its data, run from a terminal without opening
+// a window: "kovrano tables set 1-12", "kovrano backup FILE" and the others. Each has its own
+// --help. Exit status: 0 done, 1 refused (nothing was changed), 2 bad arguments.
+
+#include <QString>
+#include <QStringList>
+
+namespace kovrano {
+
+enum ExitStatus { ExitDone = 0, ExitRefused = 1, ExitBadArguments = 2 };
+
+bool isSubcommand(const QString &name);
+
+// One line per subcommand, for "kovrano --help".
+QString subcommandsSummary();
+
+// Runs a subcommand. arguments begin with its name; dataDir is the --data-dir given before it
+// (one given after it counts instead).
+int runSubcommand(const QStringList &arguments, const QString &dataDir);
+
+} // namespace kovrano

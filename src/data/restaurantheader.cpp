@@ -1,0 +1,216 @@
+#include "restaurantheader.h"
+
+#include "storefailure.h"
+
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <utility>
+
+namespace kovrano {
+
+namespace {
+
+const QString kSettings = QStringLiteral("Settings");
+
+// The settings that hold the header, in the order they are written.
+QList<std::pair<QString, QString RestaurantHeader::*>> fields()
+{
+    return {{QStringLiteral("header/name"), &RestaurantHeader::name},
+            {QStringLiteral("header/address"), &RestaurantHeader::address},
+            {QStringLiteral("header/city"), &RestaurantHeader::city},
+            {QStringLiteral("header/mobile"), &RestaurantHeader::mobile},
+            {QStringLiteral("header/landline"), &RestaurantHeader::landline},
+            {QStringLiteral("header/gstin"), &RestaurantHeader::gstin}};
+}
+
+QString quoted(const char *identifier)
+{
+    return Dialect::quote(QString::fromLatin1(identifier));
+}
+
+const QString kGstinCharacters = QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+
+QString failure(Store &store, const QString &what, const QSqlError &why)
+{
+    return storeFailureMessage(what, why, store.location(Database::Login));
+}
+
+// Writes every field of the header: replacing stored values, or only where none is stored.
+bool writeFields(Store &store, const RestaurantHeader &header, bool onlyMissing, QString *error)
+{
+    Connection connection = store.connect(Database::Login);
+    if (!connection.isOpen()) {
+        *error = connection.errorText();
+        return false;
+    }
+    QSqlDatabase db = connection.database();
+    auto failed = [&](const QSqlError &why) {
+        *error = failure(store, QStringLiteral("The bill's header could not be stored."), why);
+        db.rollback();
+        return false;
+    };
+    if (!db.transaction())
+        return failed(db.lastError());
+    {
+        QSqlQuery query(db);
+        for (const auto &[key, member] : fields()) {
+            const QString value = header.*member;
+            if (!onlyMissing) {
+                query.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
+                                  .arg(Dialect::quote(kSettings), quoted("Name")));
+                query.addBindValue(key);
+                if (!query.exec())
+                    return failed(query.lastError());
+            }
+            // One statement, so that two terminals storing it together cannot both add it.
+            query.prepare(QStringLiteral("INSERT INTO %1 (%2, %3) SELECT ?, ? WHERE NOT EXISTS "
+                                         "(SELECT 1 FROM %1 WHERE %2 = ?)")
+                              .arg(Dialect::quote(kSettings), quoted("Name"), quoted("Value")));
+            query.addBindValue(key);
+            query.addBindValue(value);
+            query.addBindValue(key);
+            if (!query.exec())
+                return failed(query.lastError());
+        }
+    }
+    if (!db.commit())
+        return failed(db.lastError());
+    return true;
+}
+
+} // namespace
+
+bool RestaurantHeader::operator==(const RestaurantHeader &other) const
+{
+    return name == other.name && address == other.address && city == other.city &&
+           mobile == other.mobile && landline == other.landline && gstin == other.gstin;
+}
+
+RestaurantHeader defaultRestaurantHeader()
+{
+    RestaurantHeader header;
+    header.name = QStringLiteral("Hotel Velmora");
+    header.address = QStringLiteral("12 Lake Road");
+    header.city = QStringLiteral("Udaipur, Rajasthan 313001, India");
+    header.mobile = QStringLiteral("9876543210");
+    header.landline = QStringLiteral("029-41234567");
+    return header;
+}
+
+QString checkMobile(const QString &mobile)
+{
+    static const QRegularExpression form(QStringLiteral("^[0-9]{10}$"));
+    if (form.match(mobile).hasMatch())
+        return QString();
+    return QStringLiteral("The mobile number \"%1\" is not 10 digits (for example 9876543210).")
+        .arg(mobile);
+}
+
+QString checkLandline(const QString &landline)
+{
+    static const QRegularExpression form(QStringLiteral("^[0-9]{2,4}-[0-9]{6,8}$"));
+    if (form.match(landline).hasMatch())
+        return QString();
+    return QStringLiteral("The landline number \"%1\" is not 2 to 4 digits of the area code, a "
+                          "hyphen and 6 to 8 digits (for example 029-41234567).")
+        .arg(landline);
+}
+
+QChar gstinCheckCharacter(const QString &first14)
+{
+    if (first14.size() != 14)
+        return QChar();
+    // Each character's value (0-9, A-Z as 10-35) is weighted 1 and 2 in turn; the quotient and
+    // remainder of each product by 36 are added; the check character brings the sum to a
+    // multiple of 36.
+    int sum = 0;
+    for (int i = 0; i < 14; ++i) {
+        const int value = int(kGstinCharacters.indexOf(first14.at(i)));
+        if (value < 0)
+            return QChar();
+        const int product = value * (i % 2 == 0 ? 1 : 2);
+        sum += product / 36 + product % 36;
+    }
+    return kGstinCharacters.at((36 - sum % 36) % 36);
+}
+
+QString checkGstin(const QString &gstin)
+{
+    // Two digits of the state, the holder's PAN (five letters, four digits, a letter), the
+    // registration's number within the PAN, "Z", and the check character.
+    static const QRegularExpression form(
+        QStringLiteral("^[0-9]{2}[A-Z]{5}[0-9]{4}[A-Z][0-9A-Z]Z[0-9A-Z]$"));
+    const QString expected =
+        QStringLiteral("a GSTIN is 15 characters: 2 digits of the state, the 10 characters of the "
+                       "PAN, 1 character, Z and a check character (for example 27AAPFU0939F1ZV)");
+    if (!form.match(gstin).hasMatch())
+        return QStringLiteral("The GSTIN \"%1\" is not of the right form: %2.")
+            .arg(gstin, expected);
+    if (gstinCheckCharacter(gstin.left(14)) != gstin.at(14))
+        return QStringLiteral("The GSTIN \"%1\" has a wrong check character (the last one); "
+                              "look for a mistyped character.")
+            .arg(gstin);
+    return QString();
+}
+
+bool hasRestaurantHeader(Store &store, bool *has, QString *error)
+{
+    Connection connection = store.connect(Database::Login);
+    if (!connection.isOpen()) {
+        *error = connection.errorText();
+        return false;
+    }
+    QSqlQuery query(connection.database());
+    query.prepare(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?")
+                      .arg(Dialect::quote(kSettings), quoted("Name")));
+    query.addBindValue(fields().first().first);
+    if (!query.exec() || !query.next()) {
+        *error =
+            failure(store, QStringLiteral("The bill's header cannot be read."), query.lastError());
+        return false;
+    }
+    *has = query.value(0).toLongLong() > 0;
+    return true;
+}
+
+bool readRestaurantHeader(Store &store, const RestaurantHeader &firstUse, RestaurantHeader *header,
+                          QString *error)
+{
+    bool has = false;
+    if (!hasRestaurantHeader(store, &has, error))
+        return false;
+    if (!has && !writeFields(store, firstUse, true, error))
+        return false;
+
+    Connection connection = store.connect(Database::Login);
+    if (!connection.isOpen()) {
+        *error = connection.errorText();
+        return false;
+    }
+    QSqlQuery query(connection.database());
+    // Should a setting ever be there twice, the newest value counts.
+    query.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY %4 DESC LIMIT 1")
+                      .arg(quoted("Value"), Dialect::quote(kSettings), quoted("Name"),
+                           Dialect::quote(catalogue::keyColumn())));
+    *header = firstUse;
+    for (const auto &[key, member] : fields()) {
+        query.addBindValue(key);
+        if (!query.exec()) {
+            *error = failure(store, QStringLiteral("The bill's header cannot be read."),
+                             query.lastError());
+            return false;
+        }
+        if (query.next())
+            (*header).*member = query.value(0).toString();
+    }
+    return true;
+}
+
+bool writeRestaurantHeader(Store &store, const RestaurantHeader &header, QString *error)
+{
+    return writeFields(store, header, false, error);
+}
+
+} // namespace kovrano

@@ -1,0 +1,460 @@
+#include "storebackup.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
+
+#include <sqlite3.h>
+
+#include <vector>
+
+namespace kovrano {
+
+namespace {
+
+const QString kFormat = QStringLiteral("Kovrano backup");
+const int kFormatVersion = 1;
+const QByteArray kSqliteMagic("SQLite format 3\0", 16);
+
+QString native(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+QString postgresAdvice(bool restoring)
+{
+    return restoring ? QStringLiteral("This store is on a PostgreSQL server. Restore it with the "
+                                      "server's own tool, for example:\n  pg_restore --clean "
+                                      "--if-exists --dbname=DATABASE FILE")
+                     : QStringLiteral("This store is on a PostgreSQL server. Back it up with the "
+                                      "server's own tool, for example:\n  pg_dump --format=custom "
+                                      "--file=FILE DATABASE");
+}
+
+// An SQLite connection of our own, closed when it goes.
+class Sqlite
+{
+public:
+    Sqlite() = default;
+    Sqlite(const Sqlite &) = delete;
+    Sqlite &operator=(const Sqlite &) = delete;
+    ~Sqlite() { close(); }
+
+    bool open(const QString &path, int flags)
+    {
+        const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, flags, nullptr);
+        if (rc == SQLITE_OK)
+            sqlite3_extended_result_codes(m_db, 1);
+        return rc == SQLITE_OK;
+    }
+    void close()
+    {
+        if (m_db)
+            sqlite3_close(m_db);
+        m_db = nullptr;
+    }
+    sqlite3 *handle() const { return m_db; }
+    QString errorText() const
+    {
+        return m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("out of memory");
+    }
+
+    bool exec(const char *sql) { return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == 0; }
+
+    // The first column of the first row, as text; a null string when there is none.
+    QString text(const char *sql)
+    {
+        sqlite3_stmt *statement = nullptr;
+        QString out;
+        if (sqlite3_prepare_v2(m_db, sql, -1, &statement, nullptr) == SQLITE_OK &&
+            sqlite3_step(statement) == SQLITE_ROW) {
+            const auto *value = sqlite3_column_text(statement, 0);
+            out = value ? QString::fromUtf8(reinterpret_cast<const char *>(value))
+                        : QString(QLatin1String(""));
+        }
+        sqlite3_finalize(statement);
+        return out;
+    }
+
+    bool intact() { return text("PRAGMA integrity_check") == QLatin1String("ok"); }
+
+private:
+    sqlite3 *m_db = nullptr;
+};
+
+// The SQLite connection under a Qt one.
+sqlite3 *driverHandle(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.constData());
+}
+
+QString fileName(Database db)
+{
+    return catalogue::databaseName(db) + QStringLiteral(".sqlite");
+}
+
+bool startsLikeSqlite(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.read(16) == kSqliteMagic;
+}
+
+// Moves a file; a file that is not there is nothing to move.
+bool moveIfThere(const QString &from, const QString &to)
+{
+    return !QFile::exists(from) || QFile::rename(from, to);
+}
+
+QStringList withCompanions(const QString &path)
+{
+    return {path, path + QStringLiteral("-wal"), path + QStringLiteral("-shm"),
+            path + QStringLiteral("-journal")};
+}
+
+} // namespace
+
+bool countStoreRows(Store &store, qint64 *rows, QString *error)
+{
+    *rows = 0;
+    for (Database which : catalogue::databases()) {
+        Connection c = store.connect(which);
+        if (!c.isOpen()) {
+            *error = c.errorText();
+            return false;
+        }
+        QSqlQuery q(c.database());
+        for (const TableDef *table : catalogue::tables(which)) {
+            if (table->name == QLatin1String("Settings"))
+                continue;
+            if (!q.exec(
+                    QStringLiteral("SELECT COUNT(*) FROM %1").arg(Dialect::quote(table->name))) ||
+                !q.next()) {
+                *error = QStringLiteral("The table %1 in \"%2\" cannot be read: %3")
+                             .arg(table->name, native(store.location(which)), q.lastError().text());
+                return false;
+            }
+            *rows += q.value(0).toLongLong();
+        }
+    }
+    return true;
+}
+
+StoreCopyResult backupStore(Store &store, const QString &file, QString *message)
+{
+    if (store.dialect().driver() != QLatin1String("QSQLITE")) {
+        *message = postgresAdvice(false);
+        return StoreCopyResult::Refused;
+    }
+    const QFileInfo target(file);
+    if (target.exists()) {
+        *message = QStringLiteral("The file \"%1\" already exists. Choose a new name, so that no "
+                                  "earlier backup is overwritten.")
+                       .arg(native(target.absoluteFilePath()));
+        return StoreCopyResult::Refused;
+    }
+    if (!target.absoluteDir().exists()) {
+        *message =
+            QStringLiteral("The folder \"%1\" does not exist.").arg(native(target.absolutePath()));
+        return StoreCopyResult::Refused;
+    }
+
+    // The copies and the new backup file are made beside the target and take its name last.
+    QTemporaryFile partial(target.absoluteFilePath() + QStringLiteral(".partial-XXXXXX"));
+    if (!partial.open()) {
+        *message = QStringLiteral("The file \"%1\" cannot be written: %2")
+                       .arg(native(target.absoluteFilePath()), partial.errorString());
+        return StoreCopyResult::Refused;
+    }
+    partial.close();
+    QTemporaryDir copies(target.absoluteFilePath() + QStringLiteral(".copies-XXXXXX"));
+    if (!copies.isValid()) {
+        *message = QStringLiteral("No room for the copies beside \"%1\": %2")
+                       .arg(native(target.absoluteFilePath()), copies.errorString());
+        return StoreCopyResult::Refused;
+    }
+
+    // One read snapshot of every database first: the copies are of one moment.
+    std::vector<Connection> sources;
+    for (Database which : catalogue::databases()) {
+        Connection c = store.connect(which);
+        if (!c.isOpen()) {
+            *message = c.errorText();
+            return StoreCopyResult::Failed;
+        }
+        QSqlDatabase db = c.database();
+        QSqlQuery q(db);
+        if (!db.transaction() || !q.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")) ||
+            !q.next()) {
+            *message = QStringLiteral("The database \"%1\" cannot be read: %2")
+                           .arg(native(store.location(which)), db.lastError().text());
+            return StoreCopyResult::Failed;
+        }
+        q.finish();
+        sources.push_back(std::move(c));
+    }
+    int index = 0;
+    for (Database which : catalogue::databases()) {
+        QSqlDatabase db = sources[size_t(index++)].database();
+        sqlite3 *source = driverHandle(db);
+        Sqlite copy;
+        const QString path = QDir(copies.path()).filePath(fileName(which));
+        bool done = source && copy.open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        QString why = source ? copy.errorText() : QStringLiteral("no SQLite connection");
+        if (done) {
+            sqlite3_backup *backup = sqlite3_backup_init(copy.handle(), "main", source, "main");
+            done = backup && sqlite3_backup_step(backup, -1) == SQLITE_DONE;
+            if (sqlite3_backup_finish(backup) != SQLITE_OK || !done) {
+                done = false;
+                why = copy.errorText();
+            } else if (!copy.exec("PRAGMA journal_mode=DELETE") || !copy.intact()) {
+                done = false;
+                why = QStringLiteral("the copy did not pass its integrity check");
+            }
+        }
+        db.rollback();
+        if (!done) {
+            *message = QStringLiteral("The database \"%1\" could not be copied: %2")
+                           .arg(native(store.location(which)), why);
+            return StoreCopyResult::Failed;
+        }
+    }
+    sources.clear();
+
+    Sqlite out;
+    auto failed = [&](const QString &why) {
+        *message = QStringLiteral("The backup \"%1\" could not be written: %2")
+                       .arg(native(target.absoluteFilePath()), why);
+        return StoreCopyResult::Failed;
+    };
+    if (!out.open(partial.fileName(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE))
+        return failed(out.errorText());
+    if (!out.exec("PRAGMA synchronous=FULL") || !out.exec("BEGIN") ||
+        !out.exec("CREATE TABLE kovrano_backup (name TEXT PRIMARY KEY, value TEXT NOT NULL)") ||
+        !out.exec("CREATE TABLE databases (name TEXT PRIMARY KEY, sha256 TEXT NOT NULL, "
+                  "content BLOB NOT NULL)"))
+        return failed(out.errorText());
+    auto insert = [&](const char *sql, const QList<QByteArray> &texts, const QByteArray *blob) {
+        sqlite3_stmt *statement = nullptr;
+        bool ok = sqlite3_prepare_v2(out.handle(), sql, -1, &statement, nullptr) == SQLITE_OK;
+        int i = 1;
+        for (const QByteArray &t : texts)
+            ok = ok && sqlite3_bind_text(statement, i++, t.constData(), int(t.size()),
+                                         SQLITE_TRANSIENT) == SQLITE_OK;
+        if (blob)
+            ok =
+                ok && sqlite3_bind_blob64(statement, i, blob->constData(),
+                                          sqlite3_uint64(blob->size()), SQLITE_STATIC) == SQLITE_OK;
+        ok = ok && sqlite3_step(statement) == SQLITE_DONE;
+        sqlite3_finalize(statement);
+        return ok;
+    };
+    const char *infoRow = "INSERT INTO kovrano_backup VALUES (?, ?)";
+    if (!insert(infoRow, {"format", kFormat.toUtf8()}, nullptr) ||
+        !insert(infoRow, {"format_version", QByteArray::number(kFormatVersion)}, nullptr) ||
+        !insert(infoRow, {"schema_version", QByteArray::number(catalogue::kSchemaVersion)},
+                nullptr) ||
+        !insert(infoRow, {"made", QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toUtf8()},
+                nullptr))
+        return failed(out.errorText());
+    for (Database which : catalogue::databases()) {
+        QFile copy(QDir(copies.path()).filePath(fileName(which)));
+        if (!copy.open(QIODevice::ReadOnly))
+            return failed(copy.errorString());
+        const QByteArray content = copy.readAll();
+        const QByteArray sum =
+            QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex();
+        if (!insert("INSERT INTO databases VALUES (?, ?, ?)",
+                    {catalogue::databaseName(which).toUtf8(), sum}, &content))
+            return failed(out.errorText());
+    }
+    if (!out.exec("COMMIT"))
+        return failed(out.errorText());
+    out.close();
+    if (!QFile::rename(partial.fileName(), target.absoluteFilePath()))
+        return failed(QStringLiteral("it could not be given its name"));
+    partial.setAutoRemove(false);
+    *message = QStringLiteral("The store in \"%1\" was backed up to \"%2\".")
+                   .arg(native(store.folder()), native(target.absoluteFilePath()));
+    return StoreCopyResult::Done;
+}
+
+StoreCopyResult restoreStore(Store &store, const QString &file, bool replaceRows, QString *message)
+{
+    if (store.dialect().driver() != QLatin1String("QSQLITE")) {
+        *message = postgresAdvice(true);
+        return StoreCopyResult::Refused;
+    }
+    const QString path = QFileInfo(file).absoluteFilePath();
+    auto refuse = [&](const QString &why) {
+        *message = QStringLiteral("\"%1\" %2").arg(native(path), why);
+        return StoreCopyResult::Refused;
+    };
+    if (!QFileInfo(path).isFile())
+        return refuse(QStringLiteral("is not a file."));
+    if (!startsLikeSqlite(path))
+        return refuse(QStringLiteral("is not a Kovrano backup."));
+
+    // The backup is checked whole before the store is looked at.
+    Sqlite backup;
+    if (!backup.open(path, SQLITE_OPEN_READONLY))
+        return refuse(QStringLiteral("cannot be read: %1").arg(backup.errorText()));
+    if (!backup.intact())
+        return refuse(QStringLiteral("is damaged (it fails SQLite's integrity check)."));
+    if (backup.text("SELECT value FROM kovrano_backup WHERE name = 'format'") != kFormat)
+        return refuse(QStringLiteral("is not a Kovrano backup."));
+    if (backup.text("SELECT value FROM kovrano_backup WHERE name = 'format_version'").toInt() !=
+        kFormatVersion)
+        return refuse(QStringLiteral("is a backup of a form this version of Kovrano does not "
+                                     "know."));
+    const int schema =
+        backup.text("SELECT value FROM kovrano_backup WHERE name = 'schema_version'").toInt();
+    if (schema > catalogue::kSchemaVersion)
+        return refuse(QStringLiteral("was made by a newer version of Kovrano (schema version %1)."
+                                     " Restore it with that version.")
+                          .arg(schema));
+    if (schema < 1)
+        return refuse(QStringLiteral("has no schema version; it is not a Kovrano backup."));
+
+    qint64 rows = 0;
+    QString error;
+    if (!countStoreRows(store, &rows, &error)) {
+        *message = error;
+        return StoreCopyResult::Failed;
+    }
+    if (rows > 0 && !replaceRows) {
+        *message = QStringLiteral("The store in \"%1\" holds %2 rows. Restoring replaces them "
+                                  "all; to do that, give --force.")
+                       .arg(native(store.folder()))
+                       .arg(rows);
+        return StoreCopyResult::Refused;
+    }
+
+    // The copies go into new files beside the store and are opened as a store of their own.
+    QTemporaryDir work(QDir(store.folder()).filePath(QStringLiteral(".restore-XXXXXX")));
+    if (!work.isValid()) {
+        *message = QStringLiteral("No room for the restored files in \"%1\": %2")
+                       .arg(native(store.folder()), work.errorString());
+        return StoreCopyResult::Failed;
+    }
+    for (Database which : catalogue::databases()) {
+        sqlite3_stmt *statement = nullptr;
+        const QByteArray name = catalogue::databaseName(which).toUtf8();
+        QByteArray content, sum;
+        if (sqlite3_prepare_v2(backup.handle(),
+                               "SELECT sha256, content FROM databases WHERE name = ?", -1,
+                               &statement, nullptr) == SQLITE_OK &&
+            sqlite3_bind_text(statement, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT) ==
+                SQLITE_OK &&
+            sqlite3_step(statement) == SQLITE_ROW) {
+            sum = QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)));
+            content = QByteArray(static_cast<const char *>(sqlite3_column_blob(statement, 1)),
+                                 sqlite3_column_bytes(statement, 1));
+        }
+        sqlite3_finalize(statement);
+        if (content.isEmpty())
+            return refuse(
+                QStringLiteral("holds no copy of the %1 database.").arg(QString::fromUtf8(name)));
+        if (QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex() != sum ||
+            !content.startsWith(kSqliteMagic))
+            return refuse(QStringLiteral("is damaged: its copy of the %1 database is not what "
+                                         "was written.")
+                              .arg(QString::fromUtf8(name)));
+        QFile out(QDir(work.path()).filePath(fileName(which)));
+        if (!out.open(QIODevice::WriteOnly) || out.write(content) != content.size() ||
+            !out.flush()) {
+            *message = QStringLiteral("The restored file \"%1\" could not be written: %2")
+                           .arg(native(out.fileName()), out.errorString());
+            return StoreCopyResult::Failed;
+        }
+    }
+    backup.close();
+    for (Database which : catalogue::databases()) {
+        Sqlite copy;
+        if (!copy.open(QDir(work.path()).filePath(fileName(which)), SQLITE_OPEN_READWRITE) ||
+            !copy.intact())
+            return refuse(QStringLiteral("is damaged: its copy of the %1 database fails "
+                                         "SQLite's integrity check.")
+                              .arg(catalogue::databaseName(which)));
+    }
+    {
+        std::unique_ptr<Store> restored = Store::sqlite(work.path());
+        if (!restored->open(&error))
+            return refuse(QStringLiteral("cannot be used: %1").arg(error));
+    }
+    // Everything the restored store wrote while it was opened goes into its main files.
+    for (Database which : catalogue::databases()) {
+        Sqlite copy;
+        if (!copy.open(QDir(work.path()).filePath(fileName(which)), SQLITE_OPEN_READWRITE) ||
+            !copy.exec("PRAGMA journal_mode=DELETE")) {
+            *message = QStringLiteral("The restored files could not be prepared: %1")
+                           .arg(copy.errorText());
+            return StoreCopyResult::Failed;
+        }
+    }
+
+    // The swap: the store's files are moved aside and the new ones take their place; on any
+    // failure every file goes back where it was.
+    const QDir aside(QDir(work.path()).filePath(QStringLiteral("before")));
+    if (!QDir().mkpath(aside.path())) {
+        *message =
+            QStringLiteral("No room beside the store in \"%1\".").arg(native(store.folder()));
+        return StoreCopyResult::Failed;
+    }
+    QList<std::pair<QString, QString>> moved; // (from, to), undone in reverse
+    auto undo = [&]() {
+        for (auto it = moved.crbegin(); it != moved.crend(); ++it)
+            QFile::rename(it->second, it->first);
+    };
+    bool swapped = true;
+    for (Database which : catalogue::databases()) {
+        const QString live = store.location(which);
+        for (const QString &f : withCompanions(live)) {
+            if (!QFile::exists(f))
+                continue;
+            const QString to = aside.filePath(QFileInfo(f).fileName());
+            if (!moveIfThere(f, to)) {
+                swapped = false;
+                break;
+            }
+            moved.append({f, to});
+        }
+        const QString fresh = QDir(work.path()).filePath(fileName(which));
+        if (!swapped || !QFile::rename(fresh, live)) {
+            swapped = false;
+            break;
+        }
+        moved.append({fresh, live});
+    }
+    if (swapped) {
+        swapped = store.open(&error);
+        if (!swapped) {
+            // What the failed opening left beside the restored files goes too.
+            for (Database which : catalogue::databases())
+                for (const QString &f : withCompanions(store.location(which)).mid(1))
+                    QFile::remove(f);
+        }
+    }
+    if (!swapped) {
+        undo();
+        *message = QStringLiteral("The restored files could not take the place of the store's "
+                                  "files in \"%1\"%2; the store is as it was.")
+                       .arg(native(store.folder()),
+                            error.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(error));
+        return StoreCopyResult::Failed;
+    }
+    *message = QStringLiteral("The store in \"%1\" was restored from \"%2\".")
+                   .arg(native(store.folder()), native(path));
+    return StoreCopyResult::Done;
+}
+
+} // namespace kovrano

@@ -1,0 +1,320 @@
+#include "reportwindow.h"
+
+#include "core/clock.h"
+#include "core/dialogs.h"
+#include "core/waitcursor.h"
+#include "data/store.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPdfWriter>
+#include <QPixmap>
+#include <QPrinter>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+namespace kovrano {
+
+ReportWindow::ReportWindow(ScreenId id, int number, ScreenContext &context, QWidget *parent)
+    : Screen(id, context, parent), m_definition(reportDefinition(number)),
+      m_data(createReportData(m_definition, context.store, context.clock)),
+      m_renderer(m_definition, *m_data)
+{
+    setObjectName(m_definition.name);
+    setWindowTitle(m_definition.title);
+    setWindowIcon(QIcon(QStringLiteral(":/pictures/kovrano.svg")));
+
+    auto button = [this](const char *name, const QString &caption, const QString &tip) {
+        auto *b = new QPushButton(caption, this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setToolTip(tip);
+        b->setAutoDefault(false);
+        return b;
+    };
+    m_first = button("firstPage", QStringLiteral("|<"), QStringLiteral("First page (Home)"));
+    m_previous =
+        button("previousPage", QStringLiteral("<"), QStringLiteral("Previous page (Page Up)"));
+    m_next = button("nextPage", QStringLiteral(">"), QStringLiteral("Next page (Page Down)"));
+    m_last = button("lastPage", QStringLiteral(">|"), QStringLiteral("Last page (End)"));
+    m_first->setAccessibleName(QStringLiteral("First page"));
+    m_previous->setAccessibleName(QStringLiteral("Previous page"));
+    m_next->setAccessibleName(QStringLiteral("Next page"));
+    m_last->setAccessibleName(QStringLiteral("Last page"));
+    m_pageLabel = new QLabel(this);
+    m_pageLabel->setObjectName(QStringLiteral("pageCount"));
+    m_zoomBox = new QComboBox(this);
+    m_zoomBox->setObjectName(QStringLiteral("zoom"));
+    m_zoomBox->setAccessibleName(QStringLiteral("Zoom"));
+    m_zoomBox->addItem(QStringLiteral("Page width"), 0.0);
+    for (int percent : {50, 75, 100, 150, 200})
+        m_zoomBox->addItem(QStringLiteral("%1%").arg(percent), percent / 100.0);
+    m_print = button("print", QStringLiteral("Print..."), QStringLiteral("Print (Ctrl+P)"));
+    m_export = button("exportPdf", QStringLiteral("Export PDF..."),
+                      QStringLiteral("Save the report as a PDF file"));
+
+    auto *bar = new QHBoxLayout;
+    bar->addWidget(m_first);
+    bar->addWidget(m_previous);
+    bar->addWidget(m_pageLabel);
+    bar->addWidget(m_next);
+    bar->addWidget(m_last);
+    bar->addSpacing(16);
+    bar->addWidget(m_zoomBox);
+    bar->addStretch();
+    bar->addWidget(m_print);
+    bar->addWidget(m_export);
+
+    m_failure = new QLabel(this);
+    m_failure->setObjectName(QStringLiteral("storeFailure"));
+    m_failure->setWordWrap(true);
+    m_failure->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_failure->setStyleSheet(QStringLiteral("color: #800000; font-weight: 600; padding: 12px;"));
+    m_failure->hide();
+
+    m_sheet = new QLabel;
+    m_sheet->setObjectName(QStringLiteral("page"));
+    m_sheet->setAlignment(Qt::AlignCenter);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("preview"));
+    m_scroll->setWidget(m_sheet);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setAlignment(Qt::AlignCenter);
+    m_scroll->setBackgroundRole(QPalette::Dark);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(bar);
+    layout->addWidget(m_failure);
+    layout->addWidget(m_scroll, 1);
+
+    connect(m_first, &QPushButton::clicked, this, [this] { showPage(0); });
+    connect(m_previous, &QPushButton::clicked, this, [this] { showPage(m_page - 1); });
+    connect(m_next, &QPushButton::clicked, this, [this] { showPage(m_page + 1); });
+    connect(m_last, &QPushButton::clicked, this, [this] { showPage(pageCount() - 1); });
+    connect(m_zoomBox, &QComboBox::activated, this,
+            [this](int index) { setZoom(m_zoomBox->itemData(index).toDouble()); });
+    connect(m_print, &QPushButton::clicked, this, &ReportWindow::print);
+    connect(m_export, &QPushButton::clicked, this, &ReportWindow::exportPdf);
+    new QShortcut(QKeySequence(Qt::Key_Home), this, [this] { showPage(0); });
+    new QShortcut(QKeySequence(Qt::Key_PageUp), this, [this] { showPage(m_page - 1); });
+    new QShortcut(QKeySequence(Qt::Key_PageDown), this, [this] { showPage(m_page + 1); });
+    new QShortcut(QKeySequence(Qt::Key_End), this, [this] { showPage(pageCount() - 1); });
+    new QShortcut(QKeySequence::Print, this, [this] { print(); });
+}
+
+ReportWindow::~ReportWindow() = default;
+
+bool ReportWindow::load()
+{
+    refresh();
+    placeOnScreen();
+    return true; // a store failure is shown in the window itself
+}
+
+void ReportWindow::refreshData()
+{
+    refresh();
+    // Closed by the operator since: the button shows it again.
+    if (isHidden())
+        show();
+}
+
+void ReportWindow::refresh()
+{
+    QString error;
+    {
+        WaitCursor busy;
+        m_readOk = m_data->refresh(&error);
+    }
+    if (m_readOk) {
+        m_failure->hide();
+    } else {
+        m_failure->setText(QStringLiteral("This report could not be read from the store, so "
+                                          "it shows no rows. Nothing was changed.\n\n%1\n\n"
+                                          "Press the report's button again once that is "
+                                          "put right.")
+                               .arg(error));
+        m_failure->show();
+    }
+    m_page = 0;
+    updatePage();
+}
+
+int ReportWindow::pageCount() const
+{
+    return m_readOk ? m_renderer.pagination(m_renderer.previewFrame()).pageCount() : 0;
+}
+
+QString ReportWindow::failureText() const
+{
+    return m_failure->isHidden() ? QString() : m_failure->text();
+}
+
+void ReportWindow::showPage(int page)
+{
+    const int last = pageCount() - 1;
+    page = std::clamp(page, 0, std::max(0, last));
+    if (page == m_page && !m_sheet->pixmap().isNull())
+        return;
+    m_page = page;
+    updatePage();
+}
+
+void ReportWindow::setZoom(double zoom)
+{
+    m_zoom = zoom;
+    const int index = m_zoomBox->findData(zoom);
+    if (index >= 0)
+        m_zoomBox->setCurrentIndex(index);
+    updatePage();
+}
+
+double ReportWindow::previewDpi() const
+{
+    const PageFrame frame = m_renderer.previewFrame();
+    if (m_zoom > 0)
+        return logicalDpiX() * m_zoom;
+    // The page's width fits the preview beside its upright scroll bar, which a page shown
+    // this wide always needs.
+    const int room = m_scroll->width() - 2 * m_scroll->frameWidth() -
+                     m_scroll->verticalScrollBar()->sizeHint().width() - 8;
+    const double inches = frame.page.width() / double(TwipsPerInch);
+    return std::max(24.0, room / inches);
+}
+
+void ReportWindow::updatePage()
+{
+    QString error;
+    QImage image;
+    if (m_readOk) {
+        const double ratio = devicePixelRatioF();
+        image = m_renderer.pageImage(m_page, previewDpi() * ratio, &error);
+        image.setDevicePixelRatio(ratio);
+        if (image.isNull()) {
+            m_readOk = false;
+            m_failure->setText(
+                QStringLiteral("The report's page could not be read from the store.\n\n%1")
+                    .arg(error));
+            m_failure->show();
+        }
+    }
+    m_sheet->setPixmap(image.isNull() ? QPixmap() : QPixmap::fromImage(image));
+    m_scroll->setVisible(m_readOk);
+    updateControls();
+}
+
+void ReportWindow::updateControls()
+{
+    const int pages = pageCount();
+    m_pageLabel->setText(pages > 0 ? QStringLiteral("Page %1 of %2").arg(m_page + 1).arg(pages)
+                                   : QStringLiteral("No pages"));
+    m_first->setEnabled(m_page > 0);
+    m_previous->setEnabled(m_page > 0);
+    m_next->setEnabled(m_page + 1 < pages);
+    m_last->setEnabled(m_page + 1 < pages);
+    m_print->setEnabled(m_readOk);
+    m_export->setEnabled(m_readOk);
+}
+
+void ReportWindow::print()
+{
+    if (!m_readOk)
+        return;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(m_definition.title);
+    if (!dialogs().choosePrinter(this, &printer))
+        return;
+    QString error;
+    bool ok;
+    {
+        WaitCursor busy;
+        ok = m_renderer.print(printer, &error);
+    }
+    if (!ok)
+        dialogs().message(this, QStringLiteral("The report was not printed: %1").arg(error),
+                          QString(), MessageIcon::Critical);
+}
+
+void ReportWindow::exportPdf()
+{
+    if (!m_readOk)
+        return;
+    QString path = dialogs().saveFile(this, QStringLiteral("Export PDF"),
+                                      m_definition.title + QStringLiteral(".pdf"),
+                                      QStringLiteral("PDF files (*.pdf)"));
+    if (path.isEmpty())
+        return;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".pdf");
+    const QFileInfo target(path);
+    const QFileInfo folder(target.absolutePath());
+    if (!folder.isDir() || !folder.isWritable() || target.isDir() ||
+        (target.exists() && !target.isWritable())) {
+        dialogs().message(this,
+                          QStringLiteral("The report cannot be saved as \"%1\": the folder does "
+                                         "not exist or cannot be written to. Choose another "
+                                         "place.")
+                              .arg(QDir::toNativeSeparators(path)),
+                          QString(), MessageIcon::Critical);
+        return;
+    }
+    QString error;
+    bool ok;
+    {
+        WaitCursor busy;
+        QPdfWriter writer(path);
+        writer.setTitle(m_definition.title);
+        writer.setCreator(QStringLiteral("Kovrano"));
+        writer.setResolution(600);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        ok = m_renderer.print(writer, &error);
+    }
+    if (!ok)
+        dialogs().message(this,
+                          QStringLiteral("The report could not be saved as \"%1\": %2")
+                              .arg(QDir::toNativeSeparators(path), error),
+                          QString(), MessageIcon::Critical);
+}
+
+void ReportWindow::resizeEvent(QResizeEvent *event)
+{
+    Screen::resizeEvent(event);
+    if (m_zoom == 0 && m_readOk && isVisible())
+        updatePage();
+}
+
+void ReportWindow::showEvent(QShowEvent *event)
+{
+    Screen::showEvent(event);
+    if (!m_placed) {
+        m_placed = true;
+        placeOnScreen();
+        updatePage();
+    }
+}
+
+void ReportWindow::placeOnScreen()
+{
+    // Over the upper part of the screen, where the menus keep their pictures and captions, not
+    // over their buttons; each report a little to the right of the one before. The place is the
+    // inside of the window: its title bar stands above it, inside the screen too.
+    QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect room = screen->availableGeometry();
+    const int number = int(screenId()) - int(ScreenId::DataReport1);
+    const int titleBar = 32;
+    const QSize size(std::min(room.width() * 3 / 4, 1100), room.height() / 2 - titleBar);
+    setGeometry(QRect(QPoint(room.left() + (room.width() - size.width()) / 2 + (number - 2) * 28,
+                             room.top() + titleBar),
+                      size));
+}
+
+} // namespace kovrano

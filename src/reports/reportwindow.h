@@ -1,0 +1,73 @@
+#pragma once
+// A report's window: the pages of one report definition in a preview, with page navigation,
+// zoom and the page count, Print through the printer dialog and Export PDF to a chosen file.
+// Only the page in view is laid out and painted, from its own rows.
+
+#include "core/screen.h"
+#include "reportdata.h"
+#include "reportrenderer.h"
+
+#include <memory>
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QScrollArea;
+
+namespace kovrano {
+
+class ReportWindow : public Screen
+{
+    Q_OBJECT
+public:
+    // number: 1 to 5, the report "DataReport<number>".
+    ReportWindow(ScreenId id, int number, ScreenContext &context, QWidget *parent = nullptr);
+    ~ReportWindow() override;
+
+    bool load() override;
+    void refreshData() override;
+
+    int pageCount() const;
+    int currentPage() const { return m_page; } // from 0
+    void showPage(int page);
+    // The zoom as a share of the page's real size; 0 fits the page's width to the window.
+    void setZoom(double zoom);
+    // The message shown in place of the pages when the store could not be read; empty if none.
+    QString failureText() const;
+
+    void print();
+    void exportPdf();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void refresh();
+    void updatePage();
+    void updateControls();
+    void placeOnScreen();
+    double previewDpi() const;
+
+    const ReportDefinition &m_definition;
+    std::unique_ptr<ReportData> m_data;
+    ReportRenderer m_renderer;
+    bool m_readOk = false;
+    int m_page = 0;
+    double m_zoom = 0;
+    bool m_placed = false;
+
+    QPushButton *m_first;
+    QPushButton *m_previous;
+    QPushButton *m_next;
+    QPushButton *m_last;
+    QLabel *m_pageLabel;
+    QComboBox *m_zoomBox;
+    QPushButton *m_print;
+    QPushButton *m_export;
+    QLabel *m_failure;
+    QScrollArea *m_scroll;
+    QLabel *m_sheet;
+};
+
+} // namespace kovrano

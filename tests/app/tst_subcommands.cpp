@@ -1,0 +1,256 @@
+// The set-up subcommands on the real executable: each is listed and has its own help, bad
+// arguments are refused with status 2 and a message, and a refused command changes nothing.
+
+#include "kovranoprocess.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace kovrano::test;
+
+namespace {
+const QStringList kCommands{"tables", "header", "sample-data", "backup", "restore", "export-csv"};
+} // namespace
+
+class TestSubcommands : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void eachCommandIsListedWithItsHelp_data();
+    void eachCommandIsListedWithItsHelp();
+    void badArgumentsChangeNothing_data();
+    void badArgumentsChangeNothing();
+    void tablesSetAndList();
+    void headerMovesThisMachinesValuesIntoTheStore();
+    void sampleDataGoesOnlyIntoAStoreWithoutRecords();
+    void exportCsvNarrowsTheBills();
+
+private:
+    QTemporaryDir m_config;
+};
+
+void TestSubcommands::initTestCase()
+{
+    QVERIFY2(QFile::exists(kovranoExecutable()), "build the kovrano executable first");
+}
+
+void TestSubcommands::eachCommandIsListedWithItsHelp_data()
+{
+    QTest::addColumn<QString>("command");
+    for (const QString &c : kCommands)
+        QTest::newRow(qPrintable(c)) << c;
+}
+
+void TestSubcommands::eachCommandIsListedWithItsHelp()
+{
+    QFETCH(QString, command);
+    const CommandRun all = runKovrano({"--help"}, m_config.path());
+    QCOMPARE(all.exitCode, 0);
+    QVERIFY2(all.out.contains("\n  " + command + " "), qPrintable(all.out));
+    for (const QStringList &asked :
+         {QStringList{command, "--help"}, {"--data-dir", "/nowhere/at/all", command, "-h"}}) {
+        const CommandRun own = runKovrano(asked, m_config.path());
+        QCOMPARE(own.exitCode, 0);
+        QVERIFY2(own.out.contains("Usage:\n  kovrano [--data-dir DIR] " + command),
+                 qPrintable(own.out));
+    }
+}
+
+void TestSubcommands::badArgumentsChangeNothing_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message"); // part of what is said on the error output
+
+    QTest::newRow("unknown command") << QStringList{"tablez"} << "Unknown command";
+    QTest::newRow("unknown option") << QStringList{"tables", "list", "--fast"} << "'fast'";
+    QTest::newRow("tables alone") << QStringList{"tables"} << "\"list\" or \"set\"";
+    QTest::newRow("tables other verb") << QStringList{"tables", "add", "3"} << "\"add\"";
+    QTest::newRow("tables list more") << QStringList{"tables", "list", "3"} << "nothing more";
+    QTest::newRow("tables set nothing") << QStringList{"tables", "set"} << "1-12,20,21";
+    QTest::newRow("tables set two lists") << QStringList{"tables", "set", "1", "2"} << "one list";
+    QTest::newRow("tables set zero") << QStringList{"tables", "set", "0-4"} << "from 1";
+    QTest::newRow("tables set falling") << QStringList{"tables", "set", "9-3"} << "smaller";
+    QTest::newRow("tables set twice") << QStringList{"tables", "set", "1-4,2"} << "twice";
+    QTest::newRow("tables set letters") << QStringList{"tables", "set", "1,T2"} << "\"T2\"";
+    QTest::newRow("tables set negative") << QStringList{"tables", "set", "-3"} << "positive";
+    QTest::newRow("empty data folder")
+        << QStringList{"tables", "list", "--data-dir", ""} << "--data-dir";
+    QTest::newRow("header alone") << QStringList{"header"} << "\"show\" or \"set\"";
+    QTest::newRow("header show more") << QStringList{"header", "show", "x"} << "nothing more";
+    QTest::newRow("header show with value")
+        << QStringList{"header", "show", "--mobile", "9876543210"} << "header set";
+    QTest::newRow("header set nothing") << QStringList{"header", "set"} << "at least one";
+    QTest::newRow("header set word") << QStringList{"header", "set", "Velmora"} << "options";
+    QTest::newRow("header empty name")
+        << QStringList{"header", "set", "--name", "  "} << "cannot be empty";
+    QTest::newRow("header short mobile")
+        << QStringList{"header", "set", "--mobile", "98765"} << "10 digits";
+    QTest::newRow("header bad landline")
+        << QStringList{"header", "set", "--landline", "02941234567"} << "hyphen";
+    QTest::newRow("header bad GSTIN check")
+        << QStringList{"header", "set", "--gstin", "27AAPFU0939F1ZW"} << "check character";
+    QTest::newRow("header bad GSTIN form")
+        << QStringList{"header", "set", "--gstin", "27AAPFU0939F1Z"} << "15 characters";
+    QTest::newRow("header one bad of several")
+        << QStringList{"header", "set", "--name", "New", "--mobile", "12"} << "10 digits";
+    QTest::newRow("sample-data with a word") << QStringList{"sample-data", "now"} << "no arguments";
+    QTest::newRow("backup without a file") << QStringList{"backup"} << "one file";
+    QTest::newRow("backup two files") << QStringList{"backup", "a", "b"} << "one file";
+    QTest::newRow("backup empty name") << QStringList{"backup", ""} << "one file";
+    QTest::newRow("backup with --force") << QStringList{"backup", "x", "--force"} << "'force'";
+    QTest::newRow("restore without a file")
+        << QStringList{"restore", "--force"} << "one backup file";
+    QTest::newRow("restore two files") << QStringList{"restore", "a", "b"} << "one backup file";
+    QTest::newRow("restore bad option") << QStringList{"restore", "a", "--forced"} << "'forced'";
+    QTest::newRow("export-csv without a folder") << QStringList{"export-csv"} << "one folder";
+    QTest::newRow("export-csv bad date")
+        << QStringList{"export-csv", "out", "--from", "31/02/2026"} << "not a date";
+    QTest::newRow("export-csv words for a date")
+        << QStringList{"export-csv", "out", "--to", "yesterday"} << "not a date";
+    QTest::newRow("export-csv dates reversed")
+        << QStringList{"export-csv", "out", "--from", "2026-12-31", "--to", "01/12/2026"}
+        << "before";
+    QTest::newRow("export-csv missing date")
+        << QStringList{"export-csv", "out", "--from"} << "--from";
+    QTest::newRow("header missing value") << QStringList{"header", "set", "--name"} << "--name";
+}
+
+void TestSubcommands::badArgumentsChangeNothing()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    QTemporaryDir folder;
+    QCOMPARE(
+        runKovrano({"--data-dir", folder.path(), "tables", "set", "1-3"}, m_config.path()).exitCode,
+        0);
+    QCOMPARE(runKovrano({"--data-dir", folder.path(), "header", "set", "--name", "Velmora"},
+                        m_config.path())
+                 .exitCode,
+             0);
+    const QString before = storeDump(folder.path());
+
+    QStringList withFolder = arguments;
+    if (!arguments.contains("--data-dir"))
+        withFolder = QStringList{"--data-dir", folder.path()} + arguments;
+    const CommandRun run = runKovrano(withFolder, m_config.path());
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(run.err.contains(message), qPrintable(run.err));
+    QCOMPARE(storeDump(folder.path()), before);
+}
+
+void TestSubcommands::tablesSetAndList()
+{
+    QTemporaryDir folder;
+    const QStringList store{"--data-dir", folder.path()};
+    CommandRun run = runKovrano(store + QStringList{"tables", "list"}, m_config.path());
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.out.contains("No tables"), qPrintable(run.out));
+
+    run = runKovrano(store + QStringList{"tables", "set", "1-12,20,21"}, m_config.path());
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.out.contains("14 tables"), qPrintable(run.out));
+    // Another set replaces them all, in the order given.
+    run = runKovrano({"tables", "set", "30, 5-7", "--data-dir", folder.path()}, m_config.path());
+    QCOMPARE(run.exitCode, 0);
+    run = runKovrano(store + QStringList{"tables", "list"}, m_config.path());
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, "30,5-7\n");
+    QCOMPARE(storeDump(folder.path()).count("REST_TABLE:"), 4);
+}
+
+void TestSubcommands::headerMovesThisMachinesValuesIntoTheStore()
+{
+    // This machine's own bill settings, as the program kept them so far.
+    QTemporaryDir machine;
+    QVERIFY(QDir(machine.path()).mkpath("Kovrano"));
+    QFile conf(machine.path() + "/Kovrano/Kovrano.conf");
+    QVERIFY(conf.open(QIODevice::WriteOnly));
+    conf.write("[bill]\naddress1=4 Fateh Sagar Road\nmobile=9123456780\n");
+    conf.close();
+
+    QTemporaryDir folder;
+    const QStringList store{"--data-dir", folder.path()};
+    CommandRun run = runKovrano(store + QStringList{"header", "show"}, machine.path());
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.out.contains("Address:  4 Fateh Sagar Road\n"), qPrintable(run.out));
+    QVERIFY2(run.out.contains("Mobile:   9123456780\n"), qPrintable(run.out));
+    QVERIFY2(run.out.contains("Landline: 029-41234567\n"), qPrintable(run.out));
+    QVERIFY2(run.out.contains("GSTIN:    (none)\n"), qPrintable(run.out));
+
+    // Another terminal, without those settings, shows the store's header.
+    run = runKovrano(store + QStringList{"header", "set", "--gstin", "08abcde1234f1z0", "--city",
+                                         "Udaipur 313001"},
+                     m_config.path());
+    QCOMPARE(run.exitCode, 0);
+    run = runKovrano(store + QStringList{"header", "show"}, m_config.path());
+    QCOMPARE(
+        run.out,
+        QString("Name:     Hotel Velmora\nAddress:  4 Fateh Sagar Road\nCity:     Udaipur 313001\n"
+                "Mobile:   9123456780\nLandline: 029-41234567\nGSTIN:    08ABCDE1234F1Z0\n"));
+    run = runKovrano(store + QStringList{"header", "set", "--gstin", ""}, m_config.path());
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.out.contains("GSTIN:    (none)\n"), qPrintable(run.out));
+}
+
+void TestSubcommands::sampleDataGoesOnlyIntoAStoreWithoutRecords()
+{
+    QTemporaryDir folder;
+    const QStringList store{"--data-dir", folder.path()};
+    // Tables set up before are kept; a registered account does not count as a record.
+    QCOMPARE(runKovrano(store + QStringList{"tables", "set", "1-4"}, m_config.path()).exitCode, 0);
+    execInStore(folder.path(), kovrano::Database::Login,
+                "INSERT INTO Log (Name, Username) VALUES ('Ravi', 'ravi')");
+    CommandRun run = runKovrano(store + QStringList{"sample-data"}, m_config.path());
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    const QString filled = storeDump(folder.path());
+    QCOMPARE(filled.count("\nFood:"), 20);
+    QCOMPARE(filled.count("\nEmp:"), 4);
+    QCOMPARE(filled.count("\nCust:"), 3);
+    QCOMPARE(filled.count("REST_TABLE:"), 4);
+    QCOMPARE(filled.count("Log:"), 1);
+    QVERIFY(filled.contains("|Rasmalai|89.75\n"));
+    run = runKovrano(store + QStringList{"header", "show"}, m_config.path());
+    QVERIFY2(run.out.contains("GSTIN:    08ABCDE1234F1Z0"), qPrintable(run.out));
+
+    // A second time it would mix: refused, nothing changed.
+    run = runKovrano(store + QStringList{"sample-data"}, m_config.path());
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains("already holds records"), qPrintable(run.err));
+    QCOMPARE(storeDump(folder.path()), filled);
+
+    // One bill is enough to refuse.
+    QTemporaryDir billed;
+    execInStore(billed.path(), kovrano::Database::BillS,
+                "INSERT INTO Billl (Bno, bdate, amt) VALUES (1, '2026-12-12', 10)");
+    const QString before = storeDump(billed.path());
+    run = runKovrano({"--data-dir", billed.path(), "sample-data"}, m_config.path());
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(storeDump(billed.path()), before);
+}
+
+void TestSubcommands::exportCsvNarrowsTheBills()
+{
+    QTemporaryDir folder;
+    for (const auto &[number, date] :
+         {std::pair{1, "2026-11-30"}, std::pair{2, "2026-12-01"}, std::pair{3, "2026-12-31"}})
+        execInStore(folder.path(), kovrano::Database::BillS,
+                    "INSERT INTO Billl (Bno, bdate, amt) VALUES (?, ?, 10)",
+                    {number, QString(date)});
+    QTemporaryDir out;
+    const CommandRun run =
+        runKovrano({"--data-dir", folder.path(), "export-csv", out.path() + "/december", "--from",
+                    "01/12/2026", "--to", "2026-12-31"},
+                   m_config.path());
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QFile bills(out.path() + "/december/Billl.csv");
+    QVERIFY(bills.open(QIODevice::ReadOnly));
+    QCOMPARE(bills.readAll(),
+             QByteArray("Bno,bdate,amt\r\n2,01/12/2026,10\r\n3,31/12/2026,10\r\n"));
+    QCOMPARE(QDir(out.path() + "/december").entryList(QDir::Files).size(), 6);
+}
+
+QTEST_GUILESS_MAIN(TestSubcommands)
+#include "tst_subcommands.moc"

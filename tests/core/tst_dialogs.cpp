@@ -1,0 +1,59 @@
+// The real message box: at least as wide as its title needs, so the window manager never cuts
+// the title short.
+
+#include "core/dialogs.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QMessageBox>
+#include <QTest>
+
+using namespace kovrano;
+
+class TestDialogs : public QObject
+{
+    Q_OBJECT
+private slots:
+    void messageBoxIsAsWideAsItsTitle_data();
+    void messageBoxIsAsWideAsItsTitle();
+};
+
+void TestDialogs::messageBoxIsAsWideAsItsTitle_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("title");
+
+    QTest::newRow("login granted") << " Login Successful."
+                                   << "Permission Granted";
+    QTest::newRow("login refused") << "Login Failed Please Try Again....!"
+                                   << "Incorrect Username Or Password";
+    QTest::newRow("application title") << "Authentication Complated..... Permission Granted"
+                                       << "";
+    QTest::newRow("long title") << "Saved."
+                                << "A title far longer than the one line of text under it";
+}
+
+void TestDialogs::messageBoxIsAsWideAsItsTitle()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, title);
+
+    const QString shown = title.isEmpty() ? applicationTitle() : title;
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    // The title in bold, with room for the window's icon and its three buttons.
+    QVERIFY(widthForTitle(shown) >= QFontMetrics(bold).horizontalAdvance(shown) + 100);
+
+    std::unique_ptr<QMessageBox> box =
+        QtDialogs::messageBox(nullptr, text, title, MessageIcon::Information);
+    QCOMPARE(box->windowTitle(), shown);
+    QCOMPARE(box->text(), text);
+    box->show();
+    QCoreApplication::processEvents();
+    QVERIFY2(box->width() >= widthForTitle(shown),
+             qPrintable(QString("%1 < %2").arg(box->width()).arg(widthForTitle(shown))));
+    box->hide();
+}
+
+QTEST_MAIN(TestDialogs)
+#include "tst_dialogs.moc"

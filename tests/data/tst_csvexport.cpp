@@ -1,0 +1,226 @@
+// CSV export: every table as a file with a header row of the column names, fields quoted as
+// RFC 4180 says and read back unchanged by a CSV reader, bills narrowed by date, passwords left
+// out, and an earlier export never overwritten.
+
+#include "data/csvexport.h"
+#include "fixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace kovrano;
+using namespace kovrano::test;
+
+namespace {
+
+// A reader of RFC 4180 text written for the test: records of fields, quoted fields may hold
+// commas, doubled quotes and line breaks. A fault in the text fails the test.
+QList<QStringList> readCsv(const QString &text)
+{
+    QList<QStringList> records;
+    QStringList record;
+    QString field;
+    bool quoted = false, wasQuoted = false;
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (quoted) {
+            if (c == '"' && i + 1 < text.size() && text.at(i + 1) == '"') {
+                field += '"';
+                ++i;
+            } else if (c == '"') {
+                quoted = false;
+            } else {
+                field += c;
+            }
+            continue;
+        }
+        if (c == '"') {
+            if (!field.isEmpty() || wasQuoted)
+                qFatal("a quote inside an unquoted field at %d", i);
+            quoted = wasQuoted = true;
+        } else if (c == ',') {
+            record << field;
+            field.clear();
+            wasQuoted = false;
+        } else if (c == '\r') {
+            if (i + 1 >= text.size() || text.at(i + 1) != '\n')
+                qFatal("a CR without LF at %d", i);
+            record << field;
+            records << record;
+            record.clear();
+            field.clear();
+            wasQuoted = false;
+            ++i;
+        } else if (c == '\n') {
+            qFatal("a line ends without CR at %d", i);
+        } else {
+            if (wasQuoted)
+                qFatal("text after a closing quote at %d", i);
+            field += c;
+        }
+    }
+    if (quoted || !field.isEmpty() || !record.isEmpty())
+        qFatal("the last record does not end with CR LF");
+    return records;
+}
+
+QList<QStringList> readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    const QString text = QString::fromUtf8(bytes);
+    if (text.toUtf8() != bytes)
+        qFatal("%s is not UTF-8", qPrintable(path));
+    return readCsv(text);
+}
+
+} // namespace
+
+class TestCsvExport : public QObject
+{
+    Q_OBJECT
+private slots:
+    void fieldsAreQuotedOnlyWhereNeeded_data();
+    void fieldsAreQuotedOnlyWhereNeeded();
+    void everyTableIsReadBackUnchanged();
+    void billsAreNarrowedByDate_data();
+    void billsAreNarrowedByDate();
+    void anEarlierExportIsNeverOverwritten();
+};
+
+void TestCsvExport::fieldsAreQuotedOnlyWhereNeeded_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("field");
+    QTest::newRow("plain") << "Masala Dosa"
+                           << "Masala Dosa";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("comma") << "Sharma, Sunita"
+                           << "\"Sharma, Sunita\"";
+    QTest::newRow("quote") << "The \"Lake\" Room"
+                           << "\"The \"\"Lake\"\" Room\"";
+    QTest::newRow("line break") << "Line 1\nLine 2"
+                                << "\"Line 1\nLine 2\"";
+    QTest::newRow("CR LF") << "a\r\nb"
+                           << "\"a\r\nb\"";
+    QTest::newRow("leading blank") << " 12"
+                                   << "\" 12\"";
+    QTest::newRow("rupee sign") << "₹ 90"
+                                << "₹ 90";
+}
+
+void TestCsvExport::fieldsAreQuotedOnlyWhereNeeded()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, field);
+    QCOMPARE(csvField(text), field);
+}
+
+void TestCsvExport::everyTableIsReadBackUnchanged()
+{
+    TempStore t;
+    QVERIFY2(t.ok(), qPrintable(t.error()));
+    t.exec(Database::Customer,
+           "INSERT INTO Cust (Cust_ID, \"Cust Name\", \"Cust Add\", Phone) "
+           "VALUES (?, ?, ?, ?)",
+           {7, "Mehta, \"Priya\"", "Flat 3,\nHiran Magri\r\nUdaipur", "9829056789"});
+    t.exec(Database::Customer, "INSERT INTO Cust (Cust_ID, \"Cust Name\") VALUES (8, 'Ådne Øye')");
+    t.exec(Database::Table, "INSERT INTO Food (ID, Items, Price) VALUES (1, 'Rasmalai', 89.75)");
+    t.exec(Database::BillS, "INSERT INTO Billl (Bno, bdate, amt) VALUES (18, '2026-12-12', "
+                            "300.775)");
+    t.exec(Database::BillS, "INSERT INTO Billl (Bno) VALUES (19)"); // closed before settling
+    t.exec(Database::Login, "INSERT INTO Log (Name, Username, Password, Hint) VALUES "
+                            "('Ravi', 'ravi', '$argon2id$secret-hash', 'lake')");
+
+    QTemporaryDir out;
+    const QString folder = out.path() + "/export";
+    QStringList written;
+    QString message;
+    QCOMPARE(exportCsv(t.store(), folder, {}, {}, &written, &message), CsvExportResult::Written);
+    QCOMPARE(written.size(), 6);
+    QVERIFY(!QFile::exists(folder + "/Settings.csv"));
+
+    QCOMPARE(readFile(folder + "/Cust.csv"),
+             (QList<QStringList>{
+                 {"Cust_ID", "Cust Name", "Cust Add", "Phone"},
+                 {"7", "Mehta, \"Priya\"", "Flat 3,\nHiran Magri\r\nUdaipur", "9829056789"},
+                 {"8", "Ådne Øye", "", ""}}));
+    QCOMPARE(readFile(folder + "/Food.csv"),
+             (QList<QStringList>{{"ID", "Items", "Price"}, {"1", "Rasmalai", "89.75"}}));
+    QCOMPARE(readFile(folder + "/Billl.csv"),
+             (QList<QStringList>{
+                 {"Bno", "bdate", "amt"}, {"18", "12/12/2026", "300.775"}, {"19", "", ""}}));
+    QCOMPARE(readFile(folder + "/Log.csv"),
+             (QList<QStringList>{{"Name", "Username", "Hint"}, {"Ravi", "ravi", "lake"}}));
+    QCOMPARE(readFile(folder + "/Emp.csv"),
+             (QList<QStringList>{{"Id", "Name", "Desig", "Phno", "Sal", "Photo"}}));
+    QCOMPARE(readFile(folder + "/REST_TABLE.csv"), (QList<QStringList>{{"Tableno"}}));
+}
+
+void TestCsvExport::billsAreNarrowedByDate_data()
+{
+    QTest::addColumn<QDate>("from");
+    QTest::addColumn<QDate>("to");
+    QTest::addColumn<QStringList>("numbers");
+    QTest::newRow("all") << QDate() << QDate() << QStringList{"1", "2", "3", "4", "5"};
+    QTest::newRow("one month, both days included")
+        << QDate(2026, 11, 1) << QDate(2026, 11, 30) << QStringList{"2", "3"};
+    QTest::newRow("from only") << QDate(2026, 11, 30) << QDate() << QStringList{"3", "4"};
+    QTest::newRow("to only") << QDate() << QDate(2026, 10, 31) << QStringList{"1"};
+    QTest::newRow("one day") << QDate(2026, 12, 1) << QDate(2026, 12, 1) << QStringList{"4"};
+    QTest::newRow("none") << QDate(2027, 1, 1) << QDate(2027, 1, 31) << QStringList{};
+}
+
+void TestCsvExport::billsAreNarrowedByDate()
+{
+    QFETCH(QDate, from);
+    QFETCH(QDate, to);
+    QFETCH(QStringList, numbers);
+    TempStore t;
+    QVERIFY2(t.ok(), qPrintable(t.error()));
+    const QStringList dates{"2026-10-31", "2026-11-01", "2026-11-30", "2026-12-01"};
+    for (int i = 0; i < dates.size(); ++i)
+        t.exec(Database::BillS, "INSERT INTO Billl (Bno, bdate, amt) VALUES (?, ?, 10)",
+               {i + 1, dates[i]});
+    t.exec(Database::BillS, "INSERT INTO Billl (Bno) VALUES (5)"); // no date
+    t.exec(Database::Table, "INSERT INTO REST_TABLE (Tableno) VALUES (3)");
+
+    QTemporaryDir out;
+    QStringList written;
+    QString message;
+    QCOMPARE(exportCsv(t.store(), out.path(), from, to, &written, &message),
+             CsvExportResult::Written);
+    QStringList got;
+    for (const QStringList &row : readFile(out.path() + "/Billl.csv").mid(1))
+        got << row.first();
+    QCOMPARE(got, numbers);
+    // Only the bills are narrowed.
+    QCOMPARE(readFile(out.path() + "/REST_TABLE.csv").size(), 2);
+}
+
+void TestCsvExport::anEarlierExportIsNeverOverwritten()
+{
+    TempStore t;
+    QVERIFY2(t.ok(), qPrintable(t.error()));
+    QTemporaryDir out;
+    QFile earlier(out.path() + "/Billl.csv");
+    QVERIFY(earlier.open(QIODevice::WriteOnly));
+    earlier.write("Bno,bdate,amt\r\n1,01/11/2026,10\r\n");
+    earlier.close();
+    QStringList written;
+    QString message;
+    QCOMPARE(exportCsv(t.store(), out.path(), {}, {}, &written, &message),
+             CsvExportResult::Refused);
+    QVERIFY2(message.contains("Billl.csv"), qPrintable(message));
+    QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList{"Billl.csv"});
+    QVERIFY(earlier.open(QIODevice::ReadOnly));
+    QCOMPARE(earlier.readAll(), QByteArray("Bno,bdate,amt\r\n1,01/11/2026,10\r\n"));
+}
+
+QTEST_GUILESS_MAIN(TestCsvExport)
+#include "tst_csvexport.moc"
