@@ -28,6 +28,7 @@ ScreenFlow::ScreenFlow(Dialogs &dialogs, Clock &clock, Store &store, MachineSett
     : QObject(parent), m_context{dialogs, clock, store, *this, settings},
       m_factory(createApplicationScreen)
 {
+    installEnterPressesFocusedButton(this);
 }
 
 ScreenFlow::ScreenFlow(Dialogs &dialogs, Clock &clock, Store &store, QObject *parent)
