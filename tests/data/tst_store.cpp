@@ -15,6 +15,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <chrono>
+#include <thread>
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 using namespace kovrano;
 using namespace kovrano::test;
 
@@ -35,6 +43,7 @@ private slots:
     void refusesUnusableFolders();
     void givesTablesToAFileAFirstStartLeftEmpty_data();
     void givesTablesToAFileAFirstStartLeftEmpty();
+    void firstStartKilledAtAnyMomentStartsNextTime();
     void damagedFilesAreReportedAsDamaged_data();
     void damagedFilesAreReportedAsDamaged();
     void upgradesAVersionOneStoreInPlace();
@@ -274,6 +283,44 @@ void TestStore::givesTablesToAFileAFirstStartLeftEmpty()
     QCOMPARE(q.value(0).toInt(), catalogue::kSchemaVersion);
     QVERIFY(q.exec("PRAGMA journal_mode") && q.next());
     QCOMPARE(q.value(0).toString(), QString("wal"));
+}
+
+// A first start killed at one moment after another: whatever the moment, the next start opens
+// the store with all its tables.
+void TestStore::firstStartKilledAtAnyMomentStartsNextTime()
+{
+#ifdef Q_OS_UNIX
+    int interrupted = 0;
+    for (int moment = 0; moment < 40; ++moment) {
+        QTemporaryDir dir;
+        const pid_t child = fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            std::unique_ptr<Store> store = Store::sqlite(dir.path());
+            QString error;
+            _exit(store->open(&error) ? 0 : 1);
+        }
+        // The kill falls at a later moment of the first start each time round.
+        std::this_thread::sleep_for(std::chrono::microseconds(1500 * moment));
+        kill(child, SIGKILL);
+        int status = 0;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        if (WIFSIGNALED(status))
+            ++interrupted;
+        else
+            QCOMPARE(WEXITSTATUS(status), 0);
+
+        std::unique_ptr<Store> store = Store::sqlite(dir.path());
+        QString error;
+        QVERIFY2(store->open(&error),
+                 qPrintable(QString("killed after %1 us: %2").arg(1500 * moment).arg(error)));
+        Connection c = store->connect(Database::BillS);
+        QVERIFY(QSqlQuery(c.database()).exec(R"(SELECT COUNT(*) FROM "Billl")"));
+    }
+    QVERIFY(interrupted > 0);
+#else
+    QSKIP("needs fork()");
+#endif
 }
 
 void TestStore::damagedFilesAreReportedAsDamaged_data()
