@@ -386,21 +386,27 @@ void TestMasterScreens::sharedOperations()
     QCOMPARE(m.rows().first()[1], QString("Moved"));
     QCOMPARE(m.boxes(), in.samples[1]);
 
-    // Exit stores the row being added and goes back to the main menu.
+    // Add pressed again stores the row begun before it.
     m.press("Command1");
     m.typeRow(in.samples[3]);
+    m.press("Command1");
+    QCOMPARE(m.rows().size(), 4);
+    QCOMPARE(m.rows().last(), in.samples[3]);
+
+    // Exit stores the row being added and goes back to the main menu.
+    m.typeRow(in.samples[2]);
     m.press("Command4");
     FlowFixture::settle();
     QVERIFY(!m.f.flow->isOpen(in.id));
     QVERIFY(m.f.flow->isOpen(S::Form5));
-    QCOMPARE(m.rows().size(), 4);
-    QCOMPARE(m.rows().last(), in.samples[3]);
+    QCOMPARE(m.rows().size(), 5);
+    QCOMPARE(m.rows().last(), in.samples[2]);
     // An Add left empty stores nothing.
     QVERIFY(m.open());
     m.press("Command1");
     m.press("Command4");
     FlowFixture::settle();
-    QCOMPARE(m.rows().size(), 4);
+    QCOMPARE(m.rows().size(), 5);
 }
 
 void TestMasterScreens::differences_data()
@@ -526,7 +532,7 @@ void TestMasterScreens::search_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("title");
 
-    const QString notANumber = "is not a number. Please type the number to search for";
+    const QString notANumber = "is not a record number. Please type the number to search for";
     for (int screen : {int(S::Form3), int(S::Form7), int(S::Form8)}) {
         const QByteArray name = screen == int(S::Form3)   ? "employee"
                                 : screen == int(S::Form7) ? "food"
@@ -542,11 +548,10 @@ void TestMasterScreens::search_data()
                          << "No vlaue";
         row("not present") << screen << "99" << -1 << "Record Is Not Present In Database"
                            << "No Rows";
-        row("fraction") << screen << "2.5" << -1 << "Record Is Not Present In Database"
-                        << "No Rows";
-        row("beyond any number") << screen << "123456789012345678901234" << -1
-                                 << "Record Is Not Present In Database"
-                                 << "No Rows";
+        row("whole, with a point") << screen << "3.0" << 2 << ""
+                                   << "";
+        row("fraction") << screen << "2.5" << 0 << notANumber << "";
+        row("beyond any number") << screen << "123456789012345678901234" << 0 << notANumber << "";
         row("blanks only") << screen << "   " << 0 << notANumber << "";
         row("letters") << screen << "3a" << 0 << notANumber << "";
         row("query text") << screen << "3 or 1=1" << 0 << notANumber << "";
