@@ -211,4 +211,38 @@ QString PostgresDialect::caseBlindEquals(const QString &column, const QString &p
         .arg(quote(column), placeholder);
 }
 
+bool SqliteDialect::beginNumbering(QSqlDatabase &db, QSqlError *error) const
+{
+    // The driver's commit and rollback end this transaction as any other.
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+        *error = q.lastError();
+        return false;
+    }
+    return true;
+}
+
+bool PostgresDialect::beginNumbering(QSqlDatabase &db, QSqlError *error) const
+{
+    // The same key on every terminal: "kovrano bills".
+    constexpr qint64 kBillNumbering = 0x6b6f7662696c6c;
+    if (!db.transaction()) {
+        *error = db.lastError();
+        return false;
+    }
+    QSqlQuery q(db);
+    if (!q.prepare(QStringLiteral("SELECT pg_advisory_xact_lock(?)"))) {
+        *error = q.lastError();
+        db.rollback();
+        return false;
+    }
+    q.addBindValue(kBillNumbering);
+    if (!q.exec()) {
+        *error = q.lastError();
+        db.rollback();
+        return false;
+    }
+    return true;
+}
+
 } // namespace kovrano
