@@ -77,6 +77,7 @@ CommandLine parseCommandLine(const QStringList &arguments)
         QCommandLineParser own;
         own.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
         own.addOption(dataDir);
+        own.addOption(help);
         if (!own.parse(QStringList{arguments.value(0)} + rest) ||
             own.positionalArguments().size() != 1) {
             out.action = CommandLine::Error;
@@ -85,7 +86,7 @@ CommandLine parseCommandLine(const QStringList &arguments)
                             : own.errorText();
             return out;
         }
-        out.action = CommandLine::SetAdminPassword;
+        out.action = own.isSet(help) ? CommandLine::Help : CommandLine::SetAdminPassword;
         if (own.isSet(dataDir))
             out.dataDir = own.value(dataDir);
     } else if (!rest.isEmpty() && isSubcommand(rest.first())) {
