@@ -1,13 +1,16 @@
-// The bills report: refreshing it and painting its first preview page with 100,000 stored bills
-// against 100, painting its last page against its first, and exporting all of it to PDF.
+// The bills report: a button press on its window (refreshing it and painting its first preview
+// page) with 100,000 stored bills against 100, painting its last page against its first, and
+// exporting all of it to PDF.
 
 #include "core/clock.h"
+#include "core/dialogs.h"
 #include "filledstore.h"
 #include "ratios.h"
 #include "reports/reportdata.h"
 #include "reports/reportrenderer.h"
+#include "reports/reportwindow.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QPdfWriter>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -47,13 +50,47 @@ QImage page(BillsReport &report, int number)
     return image;
 }
 
-// A button press on the report: read the rows afresh and show the first page.
+class NoDialogs : public Dialogs
+{
+public:
+    void message(QWidget *, const QString &text, const QString &, MessageIcon) override
+    {
+        qFatal("message while measuring: %s", qPrintable(text));
+    }
+    std::optional<QString> input(QWidget *, const QString &, const QString &, const QString &,
+                                 bool) override
+    {
+        return std::nullopt;
+    }
+    QString openFile(QWidget *, const QString &, const QString &) override { return QString(); }
+    bool choosePrinter(QWidget *, QPrinter *) override { return false; }
+};
+
+class NoNavigator : public Navigator
+{
+public:
+    void fire(Transition, ScreenId) override {}
+    void setStartPanel(bool) override {}
+};
+
+// A button press on the bills report's open window: its rows read afresh and its first page
+// painted at the width the window shows it.
 void BM_ReportFirstPage(benchmark::State &state)
 {
-    BillsReport report(int(state.range(0)));
+    NoDialogs dialogs;
+    FixedClock clock;
+    NoNavigator navigator;
+    ScreenContext context{dialogs, clock, *bench::storeWithBills(int(state.range(0))).store,
+                          navigator};
+    ReportWindow window(ScreenId::DataReport4, 4, context);
+    window.load();
+    window.show();
+    window.resize(1024, 384);
+    QApplication::processEvents();
     for (auto _ : state) {
-        report.refresh();
-        benchmark::DoNotOptimize(page(report, 0));
+        window.refreshData();
+        if (window.pageCount() < 1 || !window.failureText().isEmpty())
+            qFatal("the report did not refresh");
     }
 }
 BENCHMARK(BM_ReportFirstPage)->Arg(100)->Arg(100000)->Unit(benchmark::kMillisecond);
@@ -98,7 +135,7 @@ BENCHMARK(BM_ReportExportPdf)->Arg(100000)->Iterations(1)->Repetitions(1)->Unit(
 
 int main(int argc, char **argv)
 {
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     return bench::runWithRatios(
         argc, argv,
         {{"report_first_page_100k_vs_100", "BM_ReportFirstPage/100000", "BM_ReportFirstPage/100",

@@ -4,6 +4,7 @@
 #include "accounts/registrationscreen.h"
 #include "billing/billscreen.h"
 #include "mainmenu.h"
+#include "masters/masterscreen.h"
 #include "placeholderscreen.h"
 #include "reports/reportwindow.h"
 #include "reportsmenu.h"
@@ -15,7 +16,6 @@ namespace kovrano {
 Screen *createApplicationScreen(ScreenId id, ScreenContext &context)
 {
     using S = ScreenId;
-    using T = Transition;
     switch (id) {
     case S::Form2:
         return new Splash(context);
@@ -26,14 +26,11 @@ Screen *createApplicationScreen(ScreenId id, ScreenContext &context)
     case S::Form5:
         return new MainMenu(context);
     case S::Form3:
-        return new PlaceholderScreen(id, context, QStringLiteral("Employee Master"),
-                                     {{"Command4", "Exit", T::EmployeesExited}});
+        return new MasterScreen(employeeDesign(), context);
     case S::Form7:
-        return new PlaceholderScreen(id, context, QStringLiteral("Food Details"),
-                                     {{"Command4", "Exit", T::FoodItemsExited}});
+        return new MasterScreen(foodDesign(), context);
     case S::Form8:
-        return new PlaceholderScreen(id, context, QStringLiteral("Customer's Details"),
-                                     {{"Command4", "Exit", T::CustomersExited}});
+        return new MasterScreen(customerDesign(), context);
     case S::Form4:
         return new BillScreen(context);
     case S::Form9:

@@ -61,7 +61,9 @@ std::optional<QString> QtDialogs::input(QWidget *parent, const QString &prompt,
 
 QString QtDialogs::openFile(QWidget *parent, const QString &caption, const QString &filter)
 {
-    return QFileDialog::getOpenFileName(parent, caption, QString(), filter);
+    // The filter's name says what is offered; its patterns may spell out letter cases.
+    return QFileDialog::getOpenFileName(parent, caption, QString(), filter, nullptr,
+                                        QFileDialog::HideNameFilterDetails);
 }
 
 QString Dialogs::saveFile(QWidget *, const QString &, const QString &, const QString &)

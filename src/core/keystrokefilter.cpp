@@ -28,6 +28,8 @@ bool keyPasses(KeyRule rule, int code)
     switch (rule) {
     case KeyRule::DigitsOnly:
         return code >= '0' && code <= '9';
+    case KeyRule::DigitsAndOnePoint:
+        return (code >= '0' && code <= '9') || code == '.';
     case KeyRule::LettersOnly:
         return (code >= 'A' && code <= 'Z') || (code >= 'a' && code <= 'z');
     }
@@ -38,6 +40,7 @@ QString refusalMessage(KeyRule rule)
 {
     switch (rule) {
     case KeyRule::DigitsOnly:
+    case KeyRule::DigitsAndOnePoint:
         return QStringLiteral("Enter Numbers Only 0 To 9");
     case KeyRule::LettersOnly:
         return QStringLiteral("Enter Alphabets Only");
@@ -106,6 +109,17 @@ int KeystrokeFilter::characterCode(const QKeyEvent &event)
     return text.at(0).unicode();
 }
 
+bool KeystrokeFilter::pointsFit(const QLineEdit *box, const QString &typed) const
+{
+    if (m_rule != KeyRule::DigitsAndOnePoint || !typed.contains(QLatin1Char('.')))
+        return true;
+    // The points that would stand in the box: the selection is replaced by what is typed.
+    QString kept = box->text();
+    if (box->hasSelectedText())
+        kept.remove(box->selectionStart(), box->selectedText().size());
+    return kept.count(QLatin1Char('.')) + typed.count(QLatin1Char('.')) <= 1;
+}
+
 void KeystrokeFilter::refuse(QLineEdit *box)
 {
     m_dialogs.message(box, refusalMessage(m_rule), QString(), MessageIcon::Critical);
@@ -123,13 +137,15 @@ bool KeystrokeFilter::eventFilter(QObject *watched, QEvent *event)
         const int code = characterCode(*key);
         if (code == NoCharacter)
             return false;
-        bool passes = keyPasses(m_rule, code);
+        bool passes = keyPasses(m_rule, code) && pointsFit(box, QString(QChar(code)));
         // Input methods, accessibility tools and some keyboards send several characters in one
         // key event: every one of them must pass, or none reaches the box.
         const QString text = key->text();
-        if (passes && text.size() > 1)
+        if (passes && text.size() > 1) {
             for (const QChar c : text)
                 passes = passes && keyPasses(m_rule, c.unicode());
+            passes = passes && pointsFit(box, text);
+        }
         if (passes)
             return false;
         // The character is dropped before the message is shown, so the box never sees it.
@@ -145,6 +161,10 @@ bool KeystrokeFilter::eventFilter(QObject *watched, QEvent *event)
                 refuse(box);
                 return true;
             }
+        }
+        if (!pointsFit(box, commit)) {
+            refuse(box);
+            return true;
         }
         return false;
     }

@@ -12,9 +12,11 @@ namespace kovrano {
 
 class Dialogs;
 
-enum class KeyRule { DigitsOnly, LettersOnly };
+// DigitsAndOnePoint is the digits-only rule that also takes one decimal point, for a price.
+enum class KeyRule { DigitsOnly, LettersOnly, DigitsAndOnePoint };
 
-// Whether the character code passes the rule. Both rules pass space (32) and backspace (8).
+// Whether the character code passes the rule. Every rule passes space (32) and backspace (8).
+// Under DigitsAndOnePoint the point (46) passes here; the box refuses a second one.
 bool keyPasses(KeyRule rule, int code);
 
 // The message shown when the rule refuses a character.
@@ -43,6 +45,8 @@ protected:
 private:
     KeystrokeFilter(QLineEdit *box, KeyRule rule, Dialogs &dialogs);
     void refuse(QLineEdit *box);
+    // Whether the box keeps at most one point once the typed text is in.
+    bool pointsFit(const QLineEdit *box, const QString &typed) const;
 
     KeyRule m_rule;
     Dialogs &m_dialogs;

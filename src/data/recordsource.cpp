@@ -75,12 +75,12 @@ bool RecordSource::isOpen() const
 bool RecordSource::ensureConnection()
 {
     if (m_renewConnection) {
-        m_connection = Connection();
+        setConnection(Connection());
         m_renewConnection = false;
     }
     if (m_connection.isOpen())
         return true;
-    m_connection = m_store.connect(m_database);
+    setConnection(m_store.connect(m_database));
     if (!m_connection.isOpen())
         return fail(m_connection.errorText());
     return true;
@@ -117,34 +117,66 @@ bool RecordSource::refresh()
         return false;
     if (!ensureConnection())
         return false;
-    // The snapshot's upper bound: the newest row present now.
-    QSqlQuery q(m_connection.database());
-    QString sql =
-        QStringLiteral("SELECT MAX(%1) FROM %2").arg(keyName(), Dialect::quote(m_table->name));
+    // One statement reads the snapshot's upper bound (the newest row present now) and the
+    // first row.
+    QString where;
+    QVariant filterValue;
     if (m_hasFilter) {
         const ColumnDef *c = m_table->column(m_filterColumn);
         if (!c)
             return fail(QStringLiteral("The table %1 has no column %2.")
                             .arg(m_table->name, m_filterColumn));
-        sql += QStringLiteral(" WHERE %1 = ?").arg(Dialect::quote(c->name));
-        if (!q.prepare(sql))
-            return storeFail(readFailure(m_table), q.lastError());
-        q.addBindValue(m_store.dialect().toStore(c->type, m_filterValue));
-    } else if (!q.prepare(sql)) {
-        return storeFail(readFailure(m_table), q.lastError());
+        where = QStringLiteral(" WHERE %1 = ?").arg(Dialect::quote(c->name));
+        filterValue = m_store.dialect().toStore(c->type, m_filterValue);
     }
-    if (!q.exec())
-        return storeFail(readFailure(m_table), q.lastError());
-    m_maxKey = (q.next() && !q.value(0).isNull()) ? q.value(0).toLongLong() : -1;
+    const QString table = Dialect::quote(m_table->name);
+    QSqlQuery *q =
+        prepared(QStringLiteral("SELECT (SELECT MAX(%1) FROM %2%3), %4 FROM %2%3 ORDER BY %1 "
+                                "LIMIT 1")
+                     .arg(keyName(), table, where, selectList()));
+    if (!q)
+        return false;
+    if (m_hasFilter) {
+        q->bindValue(0, filterValue);
+        q->bindValue(1, filterValue);
+    }
+    if (!q->exec())
+        return storeFail(readFailure(m_table), q->lastError());
     m_refreshed = true;
-    m_position = Position::BeforeFirst;
-    m_empty = m_maxKey < 0;
-    if (m_empty) {
+    if (!q->next()) {
+        q->finish();
+        m_maxKey = -1;
+        m_empty = true;
         m_position = Position::AfterLast;
+        m_key = -1;
+        m_values.clear();
         showBlank();
         return true;
     }
-    return fetchOne(QString(), QVariant(), false);
+    m_maxKey = q->value(0).toLongLong();
+    m_empty = false;
+    showRow(*q, 1);
+    q->finish();
+    return true;
+}
+
+QSqlQuery *RecordSource::prepared(const QString &sql)
+{
+    if (const std::shared_ptr<QSqlQuery> &known = m_prepared.value(sql))
+        return known.get();
+    auto q = std::make_shared<QSqlQuery>(m_connection.database());
+    if (!q->prepare(sql)) {
+        storeFail(readFailure(m_table), q->lastError());
+        return nullptr;
+    }
+    m_prepared.insert(sql, q);
+    return q.get();
+}
+
+void RecordSource::setConnection(Connection connection)
+{
+    m_prepared.clear(); // its statements go before the connection does
+    m_connection = std::move(connection);
 }
 
 bool RecordSource::fetchOne(const QString &keyCondition, const QVariant &key, bool descending)
@@ -156,16 +188,17 @@ bool RecordSource::fetchOne(const QString &keyCondition, const QVariant &key, bo
         QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4 %5 LIMIT 1")
             .arg(selectList(), Dialect::quote(m_table->name), whereClause(keyCondition, &binds),
                  keyName(), descending ? QStringLiteral("DESC") : QStringLiteral("ASC"));
-    QSqlQuery q(m_connection.database());
-    if (!q.prepare(sql))
-        return storeFail(readFailure(m_table), q.lastError());
-    for (const QVariant &v : binds)
-        q.addBindValue(v);
+    QSqlQuery *q = prepared(sql);
+    if (!q)
+        return false;
     if (key.isValid())
-        q.addBindValue(key);
-    if (!q.exec())
-        return storeFail(readFailure(m_table), q.lastError());
-    if (!q.next()) {
+        binds.append(key);
+    for (int i = 0; i < binds.size(); ++i)
+        q->bindValue(i, binds[i]);
+    if (!q->exec())
+        return storeFail(readFailure(m_table), q->lastError());
+    if (!q->next()) {
+        q->finish();
         if (keyCondition.isEmpty()) {
             m_empty = true;
             m_position = Position::AfterLast;
@@ -178,17 +211,18 @@ bool RecordSource::fetchOne(const QString &keyCondition, const QVariant &key, bo
         return true;
     }
     m_empty = false;
-    showRow(q);
+    showRow(*q);
+    q->finish();
     return true;
 }
 
-void RecordSource::showRow(const QSqlQuery &q)
+void RecordSource::showRow(const QSqlQuery &q, int first)
 {
     m_position = Position::OnRow;
-    m_key = q.value(0).toLongLong();
+    m_key = q.value(first).toLongLong();
     m_values.clear();
     for (int i = 0; i < m_table->columns.size(); ++i)
-        m_values << m_store.dialect().fromStore(m_table->columns[i].type, q.value(i + 1));
+        m_values << m_store.dialect().fromStore(m_table->columns[i].type, q.value(first + i + 1));
     for (Binding &b : m_bindings) {
         const ColumnDef *c = m_table->column(b.column);
         const int i = c ? int(c - m_table->columns.data()) : -1;
@@ -269,7 +303,7 @@ bool RecordSource::moveNext()
     if (!savePending())
         return false;
     // Before the first row, or from an empty added row that was just dropped: the first row.
-    if (m_position != Position::OnRow)
+    if (m_position != Position::OnRow && m_position != Position::Deleted)
         return fetchOne(QString(), QVariant(), false);
     return fetchOne(keyName() + QStringLiteral(" > ?"), m_key, false);
 }
@@ -281,7 +315,7 @@ bool RecordSource::movePrevious()
     if (!savePending())
         return false;
     // Past the last row, or from an empty added row that was just dropped: the last row.
-    if (m_position != Position::OnRow)
+    if (m_position != Position::OnRow && m_position != Position::Deleted)
         return fetchOne(QString(), QVariant(), true);
     return fetchOne(keyName() + QStringLiteral(" < ?"), m_key, true);
 }
@@ -307,7 +341,7 @@ bool RecordSource::update()
     return savePending();
 }
 
-bool RecordSource::deleteCurrent()
+bool RecordSource::deleteCurrent(AfterDelete after)
 {
     if (m_position == Position::Adding) {
         // Deleting a row that was never stored just drops it.
@@ -327,6 +361,12 @@ bool RecordSource::deleteCurrent()
     q.addBindValue(m_key);
     if (!q.exec())
         return storeFail(notDeleted, q.lastError());
+    if (after == AfterDelete::StayInItsPlace) {
+        m_position = Position::Deleted;
+        m_values.clear();
+        showBlank();
+        return true;
+    }
     // The cursor goes on to the following row, or the one before when the last was deleted.
     const qint64 gone = m_key;
     if (!fetchOne(keyName() + QStringLiteral(" > ?"), gone, false))
@@ -342,13 +382,24 @@ bool RecordSource::deleteCurrent()
     return true;
 }
 
+void RecordSource::cancelUpdate()
+{
+    if (m_position == Position::Adding) {
+        m_position = Position::AfterLast;
+        showBlank();
+        return;
+    }
+    for (Binding &b : m_bindings)
+        setControlText(b, b.loadedText);
+}
+
 bool RecordSource::close()
 {
     if (!savePending())
         return false;
     m_position = Position::AfterLast;
     m_refreshed = false;
-    m_connection = Connection();
+    setConnection(Connection());
     return true;
 }
 

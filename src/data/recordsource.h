@@ -17,9 +17,12 @@
 #include "catalogue.h"
 #include "store.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QVariant>
+
+#include <memory>
 
 class QSqlError;
 class QSqlQuery;
@@ -58,7 +61,14 @@ public:
     bool movePrevious();
     bool addNew();
     bool update();
-    bool deleteCurrent();
+    // Deletes the current row. MoveOn shows the row that follows it (or the one before, when it
+    // was the last); StayInItsPlace leaves the cursor where the row was, with the bound controls
+    // blank, so that Next shows the row that followed it and Previous the one before.
+    enum class AfterDelete { MoveOn, StayInItsPlace };
+    bool deleteCurrent(AfterDelete after = AfterDelete::MoveOn);
+    // Forgets what was typed into the current row since it was shown or saved; an added row is
+    // dropped.
+    void cancelUpdate();
     // Saves or drops the pending row and lets go of the connection. False when the store refused
     // the pending row; the source then stays open with the typed texts.
     bool close();
@@ -92,7 +102,7 @@ signals:
     void storeFailed(const QString &message);
 
 private:
-    enum class Position { BeforeFirst, OnRow, AfterLast, Adding };
+    enum class Position { BeforeFirst, OnRow, AfterLast, Adding, Deleted };
     struct Binding
     {
         QPointer<QObject> control;
@@ -104,7 +114,12 @@ private:
     bool moveToEnd(bool last);
     bool savePending();
     bool fetchOne(const QString &keyCondition, const QVariant &key, bool descending);
-    void showRow(const QSqlQuery &q);
+    // The reads that the cursor repeats are prepared once per connection; nullptr (with the
+    // failure told) when the store refuses the statement.
+    QSqlQuery *prepared(const QString &sql);
+    void setConnection(Connection connection);
+    // Shows the row whose key stands in column first of q, its columns after it.
+    void showRow(const QSqlQuery &q, int first = 0);
     void showBlank();
     QString controlText(const Binding &b) const;
     void setControlText(Binding &b, const QString &text);
@@ -120,6 +135,8 @@ private:
     Store &m_store;
     Database m_database;
     Connection m_connection;
+    // Declared after the connection, so that they go before it does.
+    QHash<QString, std::shared_ptr<QSqlQuery>> m_prepared;
     QString m_text;
     const TableDef *m_table = nullptr;
     QString m_filterColumn;

@@ -25,7 +25,7 @@ const QString Letters = QStringLiteral("Enter Alphabets Only");
 
 QString messageOf(KeyRule rule)
 {
-    return rule == KeyRule::DigitsOnly ? Digits : Letters;
+    return rule == KeyRule::LettersOnly ? Letters : Digits;
 }
 
 } // namespace
@@ -195,6 +195,12 @@ void TestKeystrokeFilter::typing_data()
                                        << "1 2" << 0;
     QTest::newRow("decimal point and sign") << KeyRule::DigitsOnly << "-3.5"
                                             << "35" << 2;
+    QTest::newRow("price with a point") << KeyRule::DigitsAndOnePoint << "85.5"
+                                        << "85.5" << 0;
+    QTest::newRow("price, second point and sign") << KeyRule::DigitsAndOnePoint << "-1.2.5"
+                                                  << "1.25" << 2;
+    QTest::newRow("price, letter and comma") << KeyRule::DigitsAndOnePoint << "9,5x"
+                                             << "95" << 2;
     QTest::newRow("name with blank") << KeyRule::LettersOnly << "Ravi Kumar"
                                      << "Ravi Kumar" << 0;
     QTest::newRow("Z and z") << KeyRule::LettersOnly << "Zz"

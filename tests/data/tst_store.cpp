@@ -15,6 +15,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <chrono>
+#include <thread>
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 using namespace kovrano;
 using namespace kovrano::test;
 
@@ -35,6 +43,7 @@ private slots:
     void refusesUnusableFolders();
     void givesTablesToAFileAFirstStartLeftEmpty_data();
     void givesTablesToAFileAFirstStartLeftEmpty();
+    void firstStartKilledAtAnyMomentStartsNextTime();
     void damagedFilesAreReportedAsDamaged_data();
     void damagedFilesAreReportedAsDamaged();
     void upgradesAVersionOneStoreInPlace();
@@ -69,6 +78,13 @@ void TestStore::createsTheFiveDatabases()
 {
     TempStore t;
     QVERIFY2(t.ok(), qPrintable(t.error()));
+    if (t.store().onServer()) {
+        QCOMPARE(t.scalar(Database::Login, "SELECT count(*) FROM pg_namespace WHERE nspname IN "
+                                           "('login', 'employee', 'customer', 'tables', 'bills')")
+                     .toInt(),
+                 5);
+        return;
+    }
     for (const char *name : {"Login", "Employee", "Customer", "Table", "BillS"})
         QVERIFY(QFile::exists(QDir(t.folder()).filePath(QString::fromLatin1(name) + ".sqlite")));
 }
@@ -112,14 +128,21 @@ void TestStore::numbersDatesAndPhonesKeepTheirTypes()
            {7, "Asha", "0044123456"});
     QCOMPARE(t.scalar(Database::Customer, "SELECT Phone FROM Cust").toString(),
              QString("0044123456"));
-    QCOMPARE(t.scalar(Database::Customer, "SELECT typeof(Cust_ID) FROM Cust").toString(),
-             QString("integer"));
+    if (t.store().onServer())
+        QCOMPARE(
+            t.scalar(Database::Customer, "SELECT pg_typeof(Cust_ID)::text FROM Cust").toString(),
+            QString("bigint"));
+    else
+        QCOMPARE(t.scalar(Database::Customer, "SELECT typeof(Cust_ID) FROM Cust").toString(),
+                 QString("integer"));
     t.exec(Database::Table, "INSERT INTO Food (ID, Items, Price) VALUES (1, 'Tea', 12.5)");
     QCOMPARE(t.scalar(Database::Table, "SELECT Price FROM Food").toDouble(), 12.5);
 }
 
 void TestStore::runsInWalWithFullSynchronousCommits()
 {
+    if (testsOnServer())
+        QSKIP("the server keeps its own log");
     TempStore t;
     Connection c = t.store().connect(Database::BillS);
     QSqlQuery q(c.database());
@@ -276,6 +299,44 @@ void TestStore::givesTablesToAFileAFirstStartLeftEmpty()
     QCOMPARE(q.value(0).toString(), QString("wal"));
 }
 
+// A first start killed at one moment after another: whatever the moment, the next start opens
+// the store with all its tables.
+void TestStore::firstStartKilledAtAnyMomentStartsNextTime()
+{
+#ifdef Q_OS_UNIX
+    int interrupted = 0;
+    for (int moment = 0; moment < 40; ++moment) {
+        QTemporaryDir dir;
+        const pid_t child = fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            std::unique_ptr<Store> store = Store::sqlite(dir.path());
+            QString error;
+            _exit(store->open(&error) ? 0 : 1);
+        }
+        // The kill falls at a later moment of the first start each time round.
+        std::this_thread::sleep_for(std::chrono::microseconds(1500 * moment));
+        kill(child, SIGKILL);
+        int status = 0;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        if (WIFSIGNALED(status))
+            ++interrupted;
+        else
+            QCOMPARE(WEXITSTATUS(status), 0);
+
+        std::unique_ptr<Store> store = Store::sqlite(dir.path());
+        QString error;
+        QVERIFY2(store->open(&error),
+                 qPrintable(QString("killed after %1 us: %2").arg(1500 * moment).arg(error)));
+        Connection c = store->connect(Database::BillS);
+        QVERIFY(QSqlQuery(c.database()).exec(R"(SELECT COUNT(*) FROM "Billl")"));
+    }
+    QVERIFY(interrupted > 0);
+#else
+    QSKIP("needs fork()");
+#endif
+}
+
 void TestStore::damagedFilesAreReportedAsDamaged_data()
 {
     QTest::addColumn<int>("database");
@@ -293,6 +354,8 @@ void TestStore::damagedFilesAreReportedAsDamaged_data()
 
 void TestStore::damagedFilesAreReportedAsDamaged()
 {
+    if (testsOnServer())
+        QSKIP("pages of the SQLite files");
     QFETCH(int, database);
     QFETCH(QString, file);
     QFETCH(QString, damage);
@@ -406,6 +469,8 @@ void TestStore::upgradesAVersionOneStoreInPlace()
 // Today's bills are found through the index, never by reading every bill.
 void TestStore::todaysBillsAreFoundThroughTheDateIndex()
 {
+    if (testsOnServer())
+        QSKIP("the plan as SQLite tells it");
     TempStore t;
     for (const QString &statement :
          {QString(R"(SELECT * FROM "Current Date")"),

@@ -26,7 +26,7 @@ QList<ShownBox> ScriptedDialogs::messages() const
 void ScriptedDialogs::message(QWidget *, const QString &text, const QString &title,
                               MessageIcon icon)
 {
-    ShownBox box{ShownBox::Message, text, title, icon, false};
+    ShownBox box{ShownBox::Message, text, title, icon, false, QString()};
     m_shown.append(box);
     if (m_onMessage)
         m_onMessage(box);
@@ -35,15 +35,16 @@ void ScriptedDialogs::message(QWidget *, const QString &text, const QString &tit
 std::optional<QString> ScriptedDialogs::input(QWidget *, const QString &prompt,
                                               const QString &title, const QString &, bool masked)
 {
-    m_shown.append({ShownBox::Input, prompt, title, MessageIcon::Information, masked});
+    m_shown.append({ShownBox::Input, prompt, title, MessageIcon::Information, masked, QString()});
     if (m_inputs.isEmpty())
         return std::nullopt;
     return m_inputs.takeFirst();
 }
 
-QString ScriptedDialogs::openFile(QWidget *, const QString &caption, const QString &)
+QString ScriptedDialogs::openFile(QWidget *, const QString &caption, const QString &filter)
 {
-    m_shown.append({ShownBox::OpenFile, caption, QString(), MessageIcon::Information, false});
+    m_shown.append(
+        {ShownBox::OpenFile, caption, QString(), MessageIcon::Information, false, filter});
     return m_files.isEmpty() ? QString() : m_files.takeFirst();
 }
 
@@ -56,7 +57,8 @@ QString ScriptedDialogs::saveFile(QWidget *, const QString &caption, const QStri
 
 bool ScriptedDialogs::choosePrinter(QWidget *, QPrinter *printer)
 {
-    m_shown.append({ShownBox::Printer, QString(), QString(), MessageIcon::Information, false});
+    m_shown.append(
+        {ShownBox::Printer, QString(), QString(), MessageIcon::Information, false, QString()});
     if (m_printers.isEmpty())
         return false;
     PrinterAnswer a = m_printers.takeFirst();

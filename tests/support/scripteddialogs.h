@@ -18,6 +18,7 @@ struct ShownBox
     QString title; // as passed (empty means the application title)
     MessageIcon icon = MessageIcon::Information;
     bool masked = false;
+    QString filter; // the file dialog's filter
 
     QString shownTitle() const { return title.isEmpty() ? applicationTitle() : title; }
 };

@@ -1,0 +1,193 @@
+// The employee screen over 100 and 100,000 stored employees: opening it (construct, load, the
+// first row shown) against reading the first row with a bare query, a search by number against
+// the bare indexed query, and "Last" with 100,000 rows against 100. Nothing the screen does may
+// read the whole table.
+
+#include "core/clock.h"
+#include "core/dialogs.h"
+#include "core/screen.h"
+#include "data/recordsource.h"
+#include "data/store.h"
+#include "masters/masterscreen.h"
+#include "ratios.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <memory>
+
+using namespace kovrano;
+
+namespace {
+
+struct EmployeeStore
+{
+    QTemporaryDir dir;
+    std::unique_ptr<Store> store;
+};
+
+// A store with rows employees numbered 1 to rows, made once per size.
+Store &storeWithEmployees(int rows)
+{
+    static std::map<int, std::unique_ptr<EmployeeStore>> cache;
+    auto &slot = cache[rows];
+    if (!slot) {
+        slot = std::make_unique<EmployeeStore>();
+        slot->store = Store::sqlite(slot->dir.path());
+        QString error;
+        if (!slot->store->open(&error))
+            qFatal("%s", qPrintable(error));
+        Connection c = slot->store->connect(Database::Employee);
+        QSqlDatabase db = c.database();
+        db.transaction();
+        QSqlQuery q(db);
+        q.prepare("INSERT INTO Emp (Id, Name, Desig, Phno, Sal, Photo) VALUES (?, ?, ?, ?, ?, '')");
+        for (int i = 1; i <= rows; ++i) {
+            q.addBindValue(i);
+            q.addBindValue(QString("Employee %1").arg(i));
+            q.addBindValue(QStringLiteral("Waiter"));
+            q.addBindValue(QStringLiteral("9876543210"));
+            q.addBindValue(9000 + i % 1000);
+            if (!q.exec())
+                qFatal("cannot fill the store");
+        }
+        q.finish();
+        db.commit();
+    }
+    return *slot->store;
+}
+
+// No box may come up while measuring: a message means something went wrong.
+class NoDialogs : public Dialogs
+{
+public:
+    void message(QWidget *, const QString &text, const QString &, MessageIcon) override
+    {
+        qFatal("message while measuring: %s", qPrintable(text));
+    }
+    std::optional<QString> input(QWidget *, const QString &, const QString &, const QString &,
+                                 bool) override
+    {
+        return std::nullopt;
+    }
+    QString openFile(QWidget *, const QString &, const QString &) override { return QString(); }
+    bool choosePrinter(QWidget *, QPrinter *) override { return false; }
+};
+
+class NoNavigator : public Navigator
+{
+public:
+    void fire(Transition, ScreenId) override {}
+    void setStartPanel(bool) override {}
+};
+
+struct Context
+{
+    explicit Context(int rows) : store(storeWithEmployees(rows)) {}
+    Store &store;
+    NoDialogs dialogs;
+    FixedClock clock;
+    NoNavigator navigator;
+    ScreenContext context{dialogs, clock, store, navigator};
+};
+
+void BM_OpenMaster(benchmark::State &state)
+{
+    Context c(int(state.range(0)));
+    for (auto _ : state) {
+        MasterScreen screen(employeeDesign(), c.context);
+        if (!screen.load())
+            state.SkipWithError("the employee screen did not open");
+        benchmark::DoNotOptimize(screen.findChild<QLineEdit *>("Text1")->text());
+    }
+}
+
+// What opening must at least do: connect and read the first row.
+void BM_BareFirstRow(benchmark::State &state)
+{
+    Store &store = storeWithEmployees(int(state.range(0)));
+    for (auto _ : state) {
+        Connection c = store.connect(Database::Employee);
+        QSqlQuery q(c.database());
+        q.prepare("SELECT _key, Id, Name, Desig, Phno, Sal, Photo FROM Emp ORDER BY _key LIMIT 1");
+        if (!q.exec() || !q.next())
+            state.SkipWithError("no first row");
+        benchmark::DoNotOptimize(q.value(2).toString());
+    }
+}
+
+void BM_SearchMaster(benchmark::State &state)
+{
+    const int rows = int(state.range(0));
+    Context c(rows);
+    MasterScreen screen(employeeDesign(), c.context);
+    if (!screen.load())
+        state.SkipWithError("the employee screen did not open");
+    auto *box = screen.findChild<QLineEdit *>("Text6");
+    auto *search = screen.findChild<QPushButton *>("Command11");
+    auto *id = screen.findChild<QLineEdit *>("Text1");
+    int n = 0;
+    for (auto _ : state) {
+        n = n * 7919 % rows + 1;
+        box->setText(QString::number(n));
+        search->click();
+        benchmark::DoNotOptimize(id->text());
+    }
+}
+
+// The same search with a bare query over the index on the number.
+void BM_BareSearch(benchmark::State &state)
+{
+    const int rows = int(state.range(0));
+    Store &store = storeWithEmployees(rows);
+    Connection c = store.connect(Database::Employee);
+    int n = 0;
+    for (auto _ : state) {
+        n = n * 7919 % rows + 1;
+        QSqlQuery q(c.database());
+        q.prepare("SELECT _key, Id, Name, Desig, Phno, Sal, Photo FROM Emp WHERE Id = ? "
+                  "ORDER BY _key");
+        q.addBindValue(n);
+        if (!q.exec() || !q.next())
+            state.SkipWithError("not found");
+        benchmark::DoNotOptimize(q.value(2).toString());
+    }
+}
+
+void BM_LastMaster(benchmark::State &state)
+{
+    Context c(int(state.range(0)));
+    MasterScreen screen(employeeDesign(), c.context);
+    if (!screen.load())
+        state.SkipWithError("the employee screen did not open");
+    auto *last = screen.findChild<QPushButton *>("Command8");
+    auto *id = screen.findChild<QLineEdit *>("Text1");
+    for (auto _ : state) {
+        last->click();
+        benchmark::DoNotOptimize(id->text());
+    }
+}
+
+BENCHMARK(BM_OpenMaster)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BareFirstRow)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SearchMaster)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BareSearch)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LastMaster)->Arg(100)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    return bench::runWithRatios(
+        argc, argv,
+        {{"master_open_100k_vs_bare", "BM_OpenMaster/100000", "BM_BareFirstRow/100000", 3},
+         {"master_search_100k_vs_bare", "BM_SearchMaster/100000", "BM_BareSearch/100000", 2},
+         {"master_last_100k_vs_100", "BM_LastMaster/100000", "BM_LastMaster/100", 1.5}});
+}

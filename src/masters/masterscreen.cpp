@@ -1,0 +1,469 @@
+#include "masterscreen.h"
+
+#include "core/designsurface.h"
+#include "core/dialogs.h"
+#include "core/keystrokefilter.h"
+#include "core/look.h"
+#include "data/recordsource.h"
+
+#include <QHash>
+#include <QImage>
+#include <QImageReader>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace kovrano {
+
+namespace {
+
+const Qt::Alignment kCentred = Qt::AlignHCenter | Qt::AlignTop;
+
+std::optional<KeyRule> keyRule(BoxRule rule)
+{
+    switch (rule) {
+    case BoxRule::DigitsOnly:
+        return KeyRule::DigitsOnly;
+    case BoxRule::LettersOnly:
+        return KeyRule::LettersOnly;
+    case BoxRule::Price:
+        return KeyRule::DigitsAndOnePoint;
+    case BoxRule::None:
+        break;
+    }
+    return std::nullopt;
+}
+
+// A picture file as the photo box shows it; a null image when the file is missing or holds no
+// readable picture.
+QImage readPicture(const QString &path)
+{
+    if (path.isEmpty())
+        return QImage();
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    return reader.read();
+}
+
+} // namespace
+
+std::optional<QVariant> searchNumber(const QString &text)
+{
+    static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)$"));
+    const QString t = text.trimmed();
+    if (!number.match(t).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const qlonglong whole = t.toLongLong(&ok);
+    if (ok)
+        return QVariant(whole);
+    const double d = t.toDouble(&ok);
+    if (!ok || !std::isfinite(d))
+        return std::nullopt;
+    if (d == std::floor(d) && std::fabs(d) < 9.0e15)
+        return QVariant(qlonglong(d));
+    return QVariant(d);
+}
+
+QString pictureFilter()
+{
+    return QStringLiteral("*.jpg (*.[jJ][pP][gG] *.[jJ][pP][eE][gG])");
+}
+
+MasterScreen::MasterScreen(const MasterDesign &design, ScreenContext &context, QWidget *parent)
+    : Screen(design.id, context, parent), m_design(design)
+{
+    setWindowTitle(design.caption);
+    auto *surface = new DesignSurface(design.surfaceTwips, this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(surface);
+
+    m_adodc1 = new RecordSource(context.store, design.database, QStringLiteral("Adodc1"), this);
+    m_adodc1->setRecordSource(design.designedQuery);
+    connect(m_adodc1, &RecordSource::storeFailed, this, &MasterScreen::reportFailure);
+
+    QHash<QString, QLabel *> captions;
+    QHash<QString, QWidget *> controls;
+    for (const MasterControl &c : design.controls) {
+        const QString name = QString::fromLatin1(c.name);
+        const QString caption = QString::fromLatin1(c.caption);
+        QWidget *made = nullptr;
+        switch (c.kind) {
+        case MasterKind::Caption:
+        case MasterKind::Heading: {
+            const FontSpec font = semibold(c.kind == MasterKind::Caption ? 12 : 15.75);
+            QLabel *label = surface->addLabel(name, caption, c.place, font, kCentred);
+            captions.insert(name, label);
+            made = label;
+            break;
+        }
+        case MasterKind::TextBox: {
+            QLineEdit *box = surface->addTextBox(name, QString(), c.place, FontSpec{9.75},
+                                                 captions.value(QString::fromLatin1(c.buddy)));
+            if (c.maxLength > 0)
+                box->setMaxLength(c.maxLength);
+            if (const std::optional<KeyRule> rule = keyRule(c.rule))
+                KeystrokeFilter::attach(box, *rule, context.dialogs);
+            if (c.role == MasterRole::Field) {
+                m_fields.append(box);
+                m_adodc1->bind(box, QString::fromLatin1(c.column));
+            } else if (c.role == MasterRole::SearchBox) {
+                m_searchBox = box;
+            }
+            made = box;
+            break;
+        }
+        case MasterKind::Button:
+        case MasterKind::SmallButton: {
+            const FontSpec font = semibold(c.kind == MasterKind::Button ? 12 : 9.75);
+            QPushButton *button = surface->addButton(name, caption, c.place, font);
+            setButtonFace(button, highlightTextFace());
+            made = button;
+            break;
+        }
+        case MasterKind::Photo: {
+            m_photo = surface->place(new QLabel, name, c.place);
+            m_photo->setScaledContents(true); // the picture is stretched to fill the box
+            m_photo->setFrameShape(QFrame::Box);
+            m_photo->setAccessibleName(QStringLiteral("Employee photo"));
+            made = m_photo;
+            break;
+        }
+        case MasterKind::HiddenText: {
+            m_photoPath = surface->place(new QLabel, name, c.place);
+            m_photoPath->hide();
+            m_adodc1->bind(m_photoPath, QString::fromLatin1(c.column));
+            made = m_photoPath;
+            break;
+        }
+        case MasterKind::Frame:
+            made = surface->addShape(name, c.place);
+            break;
+        case MasterKind::Rule:
+            made = surface->addLine(name, c.place.topLeft(),
+                                    QPoint(c.place.width(), c.place.height()));
+            break;
+        }
+        controls.insert(name, made);
+
+        auto *button = qobject_cast<QPushButton *>(made);
+        if (!button)
+            continue;
+        void (MasterScreen::*handler)() = nullptr;
+        switch (c.role) {
+        case MasterRole::Add:
+            handler = &MasterScreen::add;
+            break;
+        case MasterRole::Update:
+            handler = &MasterScreen::update;
+            break;
+        case MasterRole::Delete:
+            handler = &MasterScreen::remove;
+            break;
+        case MasterRole::Exit:
+            handler = &MasterScreen::exit;
+            break;
+        case MasterRole::First:
+            handler = &MasterScreen::moveFirst;
+            break;
+        case MasterRole::Next:
+            handler = &MasterScreen::moveNext;
+            break;
+        case MasterRole::Previous:
+            handler = &MasterScreen::movePrevious;
+            break;
+        case MasterRole::Last:
+            handler = &MasterScreen::moveLast;
+            break;
+        case MasterRole::Load:
+            handler = &MasterScreen::loadAll;
+            break;
+        case MasterRole::Search:
+            handler = &MasterScreen::search;
+            break;
+        case MasterRole::LoadPicture:
+            handler = &MasterScreen::loadPicture;
+            break;
+        default:
+            break;
+        }
+        if (c.role >= MasterRole::First && c.role <= MasterRole::Last)
+            m_traversing.append(button);
+        if (handler)
+            connect(button, &QPushButton::clicked, this, [this, handler, role = c.role] {
+                // Any other step than leaving again takes back "Exit again leaves without it".
+                if (role != MasterRole::Exit)
+                    m_leaveRefused = false;
+                (this->*handler)();
+            });
+    }
+
+    QWidget *previous = nullptr;
+    for (const QString &name : design.keyboardOrder) {
+        QWidget *next = controls.value(name);
+        if (!next)
+            continue;
+        if (previous)
+            setTabOrder(previous, next);
+        previous = next;
+    }
+    if (!m_fields.isEmpty())
+        m_fields.first()->setFocus();
+}
+
+bool MasterScreen::load()
+{
+    m_adodc1->setVisible(false);
+    if (!m_adodc1->refresh())
+        return false; // the operator has been told why
+    refreshPhoto();
+    followCursor();
+    return true;
+}
+
+bool MasterScreen::hasRow() const
+{
+    return m_adodc1->hasCurrentRow() || m_adodc1->isAdding();
+}
+
+void MasterScreen::followCursor()
+{
+    const bool editable = hasRow();
+    for (QLineEdit *box : std::as_const(m_fields)) {
+        box->setEnabled(editable);
+        // A long value shows from its beginning, not scrolled to its end.
+        if (!box->hasFocus())
+            box->setCursorPosition(0);
+    }
+}
+
+void MasterScreen::setTraversing(bool enabled)
+{
+    for (QPushButton *button : std::as_const(m_traversing))
+        button->setEnabled(enabled);
+}
+
+void MasterScreen::reportFailure(const QString &message)
+{
+    dialogs().message(this, message + m_failureNote, QString(), MessageIcon::Critical);
+}
+
+void MasterScreen::noRow(const QString &what)
+{
+    dialogs().message(this,
+                      QStringLiteral("There is no record on the screen %1. Press Add to begin a "
+                                     "new one, or Load to see every record.")
+                          .arg(what),
+                      QString(), MessageIcon::Critical);
+}
+
+void MasterScreen::add()
+{
+    if (!m_adodc1->addNew()) {
+        followCursor();
+        return; // the row being edited could not be stored; it stays on the screen
+    }
+    followCursor();
+    if (!m_fields.isEmpty())
+        m_fields.first()->setFocus();
+    if (m_photo)
+        m_photo->clear();
+    dialogs().message(this, QStringLiteral("Successfully Inserted New Record"),
+                      QStringLiteral("Record Inserted"), MessageIcon::Information);
+    setTraversing(false);
+}
+
+void MasterScreen::update()
+{
+    if (!hasRow()) {
+        noRow(QStringLiteral("to update"));
+        return;
+    }
+    const bool adding = m_adodc1->isAdding();
+    if (!m_adodc1->update())
+        return;
+    followCursor();
+    if (adding && !m_adodc1->hasCurrentRow()) {
+        // An added row into which nothing was typed is not stored.
+        dialogs().message(this,
+                          QStringLiteral("Nothing was typed into the new record, so nothing was "
+                                         "stored."),
+                          QString(), MessageIcon::Information);
+        return;
+    }
+    if (m_design.announcesSaves)
+        dialogs().message(this, QStringLiteral("Successfully Updated Record"),
+                          QStringLiteral("Record Updated"), MessageIcon::Information);
+}
+
+void MasterScreen::remove()
+{
+    if (!hasRow()) {
+        noRow(QStringLiteral("to delete"));
+        return;
+    }
+    if (!m_adodc1->deleteCurrent(RecordSource::AfterDelete::StayInItsPlace))
+        return;
+    followCursor();
+    refreshPhoto();
+    if (m_design.announcesSaves)
+        dialogs().message(this, QStringLiteral("Successfully Deleted Record"),
+                          QStringLiteral("Record Deleted"), MessageIcon::Information);
+}
+
+bool MasterScreen::saveBeforeLeaving()
+{
+    if (m_leaveRefused)
+        m_adodc1->cancelUpdate(); // the operator was told that leaving again drops it
+    m_failureNote = QStringLiteral("\n\nTo leave without storing it, press Exit again.");
+    const bool saved = m_adodc1->update();
+    m_failureNote.clear();
+    m_leaveRefused = !saved;
+    followCursor();
+    return saved;
+}
+
+void MasterScreen::exit()
+{
+    if (!saveBeforeLeaving())
+        return;
+    navigator().fire(m_design.exitRow);
+}
+
+bool MasterScreen::prepareClose()
+{
+    return saveBeforeLeaving() && m_adodc1->close();
+}
+
+void MasterScreen::moveFirst()
+{
+    if (m_adodc1->moveFirst())
+        refreshPhoto();
+    followCursor();
+}
+
+void MasterScreen::moveLast()
+{
+    if (m_adodc1->moveLast())
+        refreshPhoto();
+    followCursor();
+}
+
+void MasterScreen::moveNext()
+{
+    // The rows form a ring: past the last comes the first.
+    if (m_adodc1->moveNext() && (!m_adodc1->eof() || m_adodc1->moveFirst()))
+        refreshPhoto();
+    followCursor();
+}
+
+void MasterScreen::movePrevious()
+{
+    if (m_adodc1->movePrevious() && (!m_adodc1->bof() || m_adodc1->moveLast()))
+        refreshPhoto();
+    followCursor();
+}
+
+bool MasterScreen::requery(const std::optional<QVariant> &number)
+{
+    const QString previousText = m_adodc1->recordSource();
+    const std::optional<QVariant> previousNumber = m_searched;
+    m_adodc1->setRecordSource(m_design.loadQuery);
+    if (number)
+        m_adodc1->setFilter(m_design.numberColumn, *number);
+    else
+        m_adodc1->clearFilter();
+    if (m_adodc1->refresh()) {
+        m_searched = number;
+        followCursor();
+        return true;
+    }
+    m_adodc1->setRecordSource(previousText);
+    if (previousNumber)
+        m_adodc1->setFilter(m_design.numberColumn, *previousNumber);
+    else
+        m_adodc1->clearFilter();
+    followCursor();
+    return false;
+}
+
+void MasterScreen::loadAll()
+{
+    if (!requery(std::nullopt))
+        return;
+    refreshPhoto();
+    setTraversing(true);
+}
+
+void MasterScreen::search()
+{
+    const QString text = m_searchBox->text();
+    if (text.isEmpty()) {
+        dialogs().message(this, QStringLiteral("Please Insert Value"), QStringLiteral("No vlaue"),
+                          MessageIcon::Critical);
+        refreshPhoto();
+        return;
+    }
+    const std::optional<QVariant> number = searchNumber(text);
+    if (!number) {
+        dialogs().message(this,
+                          QStringLiteral("\"%1\" is not a number. Please type the number to "
+                                         "search for, in digits.")
+                              .arg(text),
+                          QString(), MessageIcon::Critical);
+        return;
+    }
+    if (!requery(number))
+        return;
+    if (m_adodc1->eof())
+        dialogs().message(this, QStringLiteral("Record Is Not Present In Database"),
+                          QStringLiteral("No Rows"), MessageIcon::Critical);
+    refreshPhoto();
+}
+
+void MasterScreen::refreshPhoto()
+{
+    if (!m_photo)
+        return;
+    // A missing file or one that holds no picture leaves the box empty, without a message on
+    // every move.
+    showPicture(readPicture(m_photoPath->text()));
+}
+
+void MasterScreen::showPicture(const QImage &picture)
+{
+    if (picture.isNull())
+        m_photo->clear();
+    else
+        m_photo->setPixmap(QPixmap::fromImage(picture));
+}
+
+void MasterScreen::loadPicture()
+{
+    if (!hasRow()) {
+        noRow(QStringLiteral("to give a photo to"));
+        return;
+    }
+    const QString path = dialogs().openFile(this, QString(), pictureFilter());
+    if (path.isEmpty())
+        return; // cancelled: the photo and its path stay as they were
+    const QImage picture = readPicture(path);
+    if (picture.isNull()) {
+        dialogs().message(this,
+                          QStringLiteral("\"%1\" is not a picture that can be shown. The photo "
+                                         "stays as it was.")
+                              .arg(path),
+                          QString(), MessageIcon::Critical);
+        return;
+    }
+    m_photoPath->setText(path);
+    showPicture(picture);
+}
+
+} // namespace kovrano
