@@ -60,7 +60,8 @@ public:
     std::unique_ptr<Store> openStore(int *status) const
     {
         QString error;
-        std::unique_ptr<Store> store = chooseStore(m_dataDir, QString(), &error);
+        const QString server = m_parser.value(QStringLiteral("database"));
+        std::unique_ptr<Store> store = chooseStore(m_dataDir, server, &error);
         if (!store) {
             complain(QStringLiteral("kovrano: %1\n").arg(error));
             *status = ExitBadArguments;
@@ -109,6 +110,9 @@ struct Subcommand
         text += QStringLiteral("  %1%2\n")
                     .arg(QStringLiteral("--data-dir DIR").leftJustified(22),
                          QStringLiteral("The data folder (see \"kovrano --help\")."));
+        text += QStringLiteral("  %1%2\n")
+                    .arg(QStringLiteral("--database URL").leftJustified(22),
+                         QStringLiteral("The database server (see \"kovrano --help\")."));
         text += QStringLiteral("  %1%2\n")
                     .arg(QStringLiteral("-h, --help").leftJustified(22),
                          QStringLiteral("Show this help and end."));
@@ -489,6 +493,8 @@ int runSubcommand(const QStringList &arguments, const QString &dataDir)
     const QCommandLineOption folder(QStringLiteral("data-dir"), QString(), QStringLiteral("DIR"));
     parser.addOption(help);
     parser.addOption(folder);
+    parser.addOption(
+        QCommandLineOption(QStringLiteral("database"), QString(), QStringLiteral("URL")));
     for (const QCommandLineOption &o : command->options)
         parser.addOption(o);
 
