@@ -2,6 +2,8 @@
 
 #include "commandline.h"
 
+#include "core/machinesettings.h"
+
 #include "data/csvexport.h"
 #include "data/datetext.h"
 #include "data/restaurantheader.h"
@@ -12,7 +14,6 @@
 
 #include <QCommandLineParser>
 #include <QDir>
-#include <QSettings>
 
 #include <cstdio>
 #include <functional>
@@ -139,7 +140,7 @@ QCommandLineOption valueOption(const char *name, const char *valueName, const ch
 // given one.
 RestaurantHeader machineHeader(const RestaurantHeader &fallback)
 {
-    const QSettings settings(QStringLiteral("Kovrano"), QStringLiteral("Kovrano"));
+    const QtMachineSettings settings;
     RestaurantHeader header = fallback;
     const std::pair<const char *, QString RestaurantHeader::*> keys[] = {
         {"bill/address1", &RestaurantHeader::address},
@@ -147,8 +148,8 @@ RestaurantHeader machineHeader(const RestaurantHeader &fallback)
         {"bill/mobile", &RestaurantHeader::mobile},
         {"bill/landline", &RestaurantHeader::landline}};
     for (const auto &[key, member] : keys)
-        if (settings.contains(QString::fromLatin1(key)))
-            header.*member = settings.value(QString::fromLatin1(key)).toString();
+        if (const std::optional<QString> value = settings.text(QString::fromLatin1(key)))
+            header.*member = *value;
     return header;
 }
 
