@@ -6,4 +6,5 @@ scripts/setup.sh
 scripts/check-format.sh
 export QT_QPA_PLATFORM=offscreen
 cd build
-ctest --output-on-failure -j "$(nproc)"
+# Every suite over the store runs on SQLite and, on a throwaway server, on PostgreSQL.
+../scripts/with-postgres.sh ctest --output-on-failure -j "$(nproc)"

@@ -1,5 +1,6 @@
 #include "commandline.h"
 
+#include "data/store.h"
 #include "subcommands.h"
 
 #include <QCommandLineParser>
@@ -28,6 +29,11 @@ QString helpText()
                "  --data-dir DIR      Keep the databases in DIR. Without it: the KOVRANO_DATA_DIR\n"
                "                      environment variable, else the dataDir setting, else\n"
                "                      Kovrano/Database in the per-user data folder.\n"
+               "  --database URL      Keep the databases on a PostgreSQL server, as\n"
+               "                      postgresql://USER@HOST:PORT/DBNAME; the password comes\n"
+               "                      from PGPASSWORD or the password file (~/.pgpass). Without\n"
+               "                      it: the KOVRANO_DATABASE environment variable, else the\n"
+               "                      database setting, else the data folder.\n"
                "\n"
                "Commands:\n"
                "  set-admin-password  Read a new administrator password from standard input "
@@ -44,9 +50,11 @@ CommandLine parseCommandLine(const QStringList &arguments)
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QString());
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")}, QString());
     const QCommandLineOption dataDir(QStringLiteral("data-dir"), QString(), QStringLiteral("DIR"));
+    const QCommandLineOption database(QStringLiteral("database"), QString(), QStringLiteral("URL"));
     parser.addOption(help);
     parser.addOption(version);
     parser.addOption(dataDir);
+    parser.addOption(database);
     parser.addPositionalArgument(QStringLiteral("command"), QString());
     // What follows a command is the command's own.
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
@@ -63,6 +71,12 @@ CommandLine parseCommandLine(const QStringList &arguments)
         out.error = QStringLiteral("--data-dir needs a folder.");
         return out;
     }
+    out.database = parser.value(database);
+    if (parser.isSet(database) && out.database.isEmpty()) {
+        out.action = CommandLine::Error;
+        out.error = QStringLiteral("--database needs an address.");
+        return out;
+    }
     if (parser.isSet(help)) {
         out.action = CommandLine::Help;
         return out;
@@ -77,6 +91,7 @@ CommandLine parseCommandLine(const QStringList &arguments)
         QCommandLineParser own;
         own.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
         own.addOption(dataDir);
+        own.addOption(database);
         if (!own.parse(QStringList{arguments.value(0)} + rest) ||
             own.positionalArguments().size() != 1) {
             out.action = CommandLine::Error;
@@ -88,6 +103,8 @@ CommandLine parseCommandLine(const QStringList &arguments)
         out.action = CommandLine::SetAdminPassword;
         if (own.isSet(dataDir))
             out.dataDir = own.value(dataDir);
+        if (own.isSet(database))
+            out.database = own.value(database);
     } else if (!rest.isEmpty() && isSubcommand(rest.first())) {
         out.action = CommandLine::Subcommand;
         out.subcommand = rest;
@@ -111,6 +128,28 @@ QString resolveDataDir(const QString &fromCommandLine)
         return fromSettings;
     return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
         .filePath(QStringLiteral("Kovrano/Database"));
+}
+
+QString resolveDatabase(const QString &fromCommandLine)
+{
+    if (!fromCommandLine.isEmpty())
+        return fromCommandLine;
+    const QString fromEnvironment = qEnvironmentVariable("KOVRANO_DATABASE");
+    if (!fromEnvironment.isEmpty())
+        return fromEnvironment;
+    QSettings settings(QStringLiteral("Kovrano"), QStringLiteral("Kovrano"));
+    return settings.value(QStringLiteral("database")).toString();
+}
+
+std::unique_ptr<Store> chooseStore(const QString &dataDir, const QString &database, QString *error)
+{
+    const QString server = resolveDatabase(database);
+    if (!server.isEmpty())
+        return Store::postgresql(server, error);
+    const QString folder = resolveDataDir(dataDir);
+    if (!Store::usableFolder(folder, error))
+        return nullptr;
+    return Store::sqlite(folder);
 }
 
 } // namespace kovrano

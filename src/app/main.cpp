@@ -98,7 +98,7 @@ std::optional<QString> readPasswordLine(const char *prompt)
 }
 
 // kovrano set-admin-password: the new password is read twice and only its hash is stored.
-int setAdminPassword(const QString &folder)
+int setAdminPassword(Store &store)
 {
     const std::optional<QString> first = readPasswordLine("New administrator password: ");
     if (!first) {
@@ -117,8 +117,7 @@ int setAdminPassword(const QString &folder)
         return 1;
     }
     QString error;
-    std::unique_ptr<Store> store = Store::sqlite(folder);
-    if (!store->open(&error) || !AdminPassword(*store).set(*first, &error)) {
+    if (!store.open(&error) || !AdminPassword(store).set(*first, &error)) {
         std::fprintf(stderr, "kovrano: %s\nNothing was changed.\n", qPrintable(error));
         return 2;
     }
@@ -146,6 +145,9 @@ int main(int argc, char **argv)
         return ExitBadArguments;
     case CommandLine::Subcommand: {
         QCoreApplication core(argc, argv);
+        // The command's store is the server the command line names, as for the program.
+        if (!command.database.isEmpty())
+            qputenv("KOVRANO_DATABASE", command.database.toLocal8Bit());
         return runSubcommand(command.subcommand, command.dataDir);
     }
     case CommandLine::SetAdminPassword:
@@ -153,14 +155,14 @@ int main(int argc, char **argv)
         break;
     }
 
-    const QString folder = resolveDataDir(command.dataDir);
     QString error;
-    if (!Store::usableFolder(folder, &error))
+    std::unique_ptr<Store> store = chooseStore(command.dataDir, command.database, &error);
+    if (!store)
         return refuseToStart(argc, argv, error, command.action == CommandLine::SetAdminPassword);
 
     if (command.action == CommandLine::SetAdminPassword) {
         QCoreApplication core(argc, argv);
-        return setAdminPassword(folder);
+        return setAdminPassword(*store);
     }
 
     QApplication app(argc, argv);
@@ -171,7 +173,6 @@ int main(int argc, char **argv)
     QApplication::setQuitOnLastWindowClosed(false);
     installFontSubstitutes();
 
-    std::unique_ptr<Store> store = Store::sqlite(folder);
     if (!store->open(&error))
         return refuseToStart(argc, argv, error);
 

@@ -59,14 +59,13 @@ public:
     // Opens the store of the data folder; on failure the message is told and *status is set.
     std::unique_ptr<Store> openStore(int *status) const
     {
-        const QString folder = resolveDataDir(m_dataDir);
         QString error;
-        if (!Store::usableFolder(folder, &error)) {
+        std::unique_ptr<Store> store = chooseStore(m_dataDir, QString(), &error);
+        if (!store) {
             complain(QStringLiteral("kovrano: %1\n").arg(error));
             *status = ExitBadArguments;
             return nullptr;
         }
-        std::unique_ptr<Store> store = Store::sqlite(folder);
         if (!store->open(&error)) {
             *status = refused(error);
             return nullptr;

@@ -189,7 +189,11 @@ bool PostgresDialect::prepareConnection(QSqlDatabase &db, const BusyWait &wait,
 
 QString PostgresDialect::caseBlindEquals(const QString &column, const QString &placeholder) const
 {
-    return QStringLiteral("lower(%1) = lower(%2)").arg(quote(column), placeholder);
+    // Through upper case and back under the Unicode collation, whatever the database's own:
+    // every letter folds, final sigma and sharp s included.
+    return QStringLiteral("lower(upper(%1 COLLATE \"und-x-icu\")) = "
+                          "lower(upper(CAST(%2 AS TEXT) COLLATE \"und-x-icu\"))")
+        .arg(quote(column), placeholder);
 }
 
 } // namespace kovrano

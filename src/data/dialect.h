@@ -75,7 +75,7 @@ public:
     QString keyColumnDefinition() const override;
     QString todayExpression() const override;
     bool prepareConnection(QSqlDatabase &db, const BusyWait &wait, QSqlError *error) const override;
-    // lower() folds every letter where the database's collation is a Unicode one.
+    // Folded through the Unicode collation, whatever collation the database has.
     QString caseBlindEquals(const QString &column, const QString &placeholder) const override;
 };
 

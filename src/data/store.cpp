@@ -9,13 +9,8 @@
 #include <QSqlRecord>
 #include <QTemporaryFile>
 
+#include "storebackend.h"
 #include "storefailure.h"
-
-#include <cstdio>
-#ifdef Q_OS_UNIX
-#include <fcntl.h>
-#include <unistd.h>
-#endif
 
 namespace kovrano {
 
@@ -28,13 +23,6 @@ const QString kTodayView = QStringLiteral("Current Date");
 QString fileLabel(const QString &path)
 {
     return QDir::toNativeSeparators(path);
-}
-
-QString damagedMessage(const QString &path)
-{
-    return QStringLiteral("The database file \"%1\" is damaged. It has been left as it is; "
-                          "restore it from a backup.")
-        .arg(fileLabel(path));
 }
 } // namespace
 
@@ -89,19 +77,57 @@ QSqlDatabase Connection::database() const
 
 // --- Store ------------------------------------------------------------------------------
 
-Store::Store(std::unique_ptr<Dialect> dialect, QString folder)
-    : m_dialect(std::move(dialect)), m_folder(std::move(folder))
+QString StoreBackend::connectionName(const QString &label)
+{
+    return QStringLiteral("kovrano-%1-%2").arg(label).arg(connectionCounter.fetchAndAddRelaxed(1));
+}
+
+QStringList StoreBackend::tables(QSqlDatabase &db, Database, QSql::TableType type) const
+{
+    return db.tables(type);
+}
+
+Store::Store(std::unique_ptr<Dialect> dialect, std::unique_ptr<StoreBackend> backend)
+    : m_dialect(std::move(dialect)), m_backend(std::move(backend))
 {
 }
 
+Store::~Store() = default;
+
 std::unique_ptr<Store> Store::sqlite(const QString &folder)
 {
-    return std::unique_ptr<Store>(new Store(std::make_unique<SqliteDialect>(), folder));
+    return std::unique_ptr<Store>(
+        new Store(std::make_unique<SqliteDialect>(), std::make_unique<SqliteBackend>(folder)));
+}
+
+std::unique_ptr<Store> Store::postgresql(const QString &url, QString *error)
+{
+    PostgresBackend::Server server;
+    if (!PostgresBackend::parse(url, &server, error))
+        return nullptr;
+    return std::unique_ptr<Store>(
+        new Store(std::make_unique<PostgresDialect>(), std::make_unique<PostgresBackend>(server)));
+}
+
+bool Store::isServerUrl(const QString &text)
+{
+    return text.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive) ||
+           text.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive);
+}
+
+QString Store::folder() const
+{
+    return m_backend->folder();
+}
+
+bool Store::onServer() const
+{
+    return m_backend->folder().isEmpty();
 }
 
 QString Store::location(Database db) const
 {
-    return QDir(m_folder).filePath(catalogue::databaseName(db) + QStringLiteral(".sqlite"));
+    return m_backend->location(db);
 }
 
 bool Store::usableFolder(const QString &folder, QString *error)
@@ -131,206 +157,23 @@ bool Store::usableFolder(const QString &folder, QString *error)
 
 bool Store::open(QString *error)
 {
-    for (Database db : catalogue::databases())
-        if (!openDatabase(db, error))
-            return false;
-    return true;
+    return m_backend->open(*this, error);
 }
 
 Connection Store::connect(Database which) const
 {
-    using Mode = SqliteDialect::OpenMode;
-    return connectTo(location(which), int(m_readOnly ? Mode::ReadOnly : Mode::Existing));
+    return m_backend->connect(*this, which, m_readOnly);
 }
 
-Connection Store::connectTo(const QString &path, int mode) const
-{
-    const QString name = QStringLiteral("kovrano-%1-%2")
-                             .arg(QFileInfo(path).completeBaseName())
-                             .arg(connectionCounter.fetchAndAddRelaxed(1));
-    QSqlDatabase db = QSqlDatabase::addDatabase(m_dialect->driver(), name);
-    db.setDatabaseName(SqliteDialect::databaseUri(path, SqliteDialect::OpenMode(mode)));
-    db.setConnectOptions(m_dialect->connectOptions());
-    QString error;
-    QSqlError why;
-    if (!db.open()) {
-        // The message names the file and says why it cannot be opened.
-        error = storeFailureMessage(QString(), db.lastError(), path);
-    } else if (!m_dialect->prepareConnection(db, m_wait, &why)) {
-        error = classifyStoreError(why) == StoreFault::Damaged
-                    ? damagedMessage(path)
-                    : storeFailureMessage(QString(), why, path);
-    }
-    return Connection(name, error);
-}
-
-namespace {
-
-// A database being built aside, before it is put in place.
-QString buildingPath(const QString &path)
-{
-    return path + QStringLiteral(".new");
-}
-
-void removeWithCompanions(const QString &path, bool includingMain)
-{
-    if (includingMain)
-        QFile::remove(path);
-    for (const char *suffix : {"-journal", "-wal", "-shm"})
-        QFile::remove(path + QLatin1String(suffix));
-}
-
-// Puts the built file in place in one step and makes the step itself durable.
-bool putInPlace(const QString &from, const QString &to)
-{
-    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
-        return false;
-#ifdef Q_OS_UNIX
-    const int folder =
-        ::open(QFile::encodeName(QFileInfo(to).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
-    if (folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
-    }
-#endif
-    return true;
-}
-
-} // namespace
-
-bool Store::openDatabase(Database which, QString *error)
-{
-    const QString path = location(which);
-    // What an interrupted first start left while building a database aside is of no use.
-    removeWithCompanions(buildingPath(path), true);
-    const QFileInfo info(path);
-    const bool hasLog = QFileInfo(path + QStringLiteral("-wal")).size() > 0;
-    if (!info.exists() || (info.size() == 0 && !hasLog)) {
-        if (info.exists() && !info.isFile()) {
-            *error = QStringLiteral("\"%1\" is not a database file. It has been left as it is; "
-                                    "move it away or choose another data folder.")
-                         .arg(fileLabel(path));
-            return false;
-        }
-        return createDatabase(which, error);
-    }
-    if (info.size() > 0) {
-        // Only a real database file is opened; anything else is left untouched.
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            *error =
-                QStringLiteral("The database file \"%1\" cannot be read.").arg(fileLabel(path));
-            return false;
-        }
-        if (file.read(16) != QByteArray("SQLite format 3\0", 16)) {
-            *error = QStringLiteral("The file \"%1\" is not a Kovrano database. It has been left "
-                                    "as it is; move it away or choose another data folder.")
-                         .arg(fileLabel(path));
-            return false;
-        }
-    }
-    Connection conn = connectTo(path, int(SqliteDialect::OpenMode::Existing));
-    if (!conn.isOpen()) {
-        *error = conn.errorText();
-        return false;
-    }
-    QSqlDatabase db = conn.database();
-    bool empty = false;
-    if (!checkWhole(db, which, &empty, error))
-        return false;
-    // A file with no table at all was left by a first start that did not finish: it is given
-    // its tables. Anything else is checked before a byte is written to it.
-    if (empty ? !createSchema(db, which, error) : !checkSchema(db, which, error))
-        return false;
-    QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL"))) {
-        *error = storeFailureMessage(
-            QStringLiteral("The database \"%1\" cannot be used.").arg(fileLabel(path)),
-            q.lastError(), path);
-        return false;
-    }
-    q.finish();
-    return ensureViews(db, which, error);
-}
-
-bool Store::createDatabase(Database which, QString *error)
-{
-    const QString path = location(which);
-    const QString building = buildingPath(path);
-    // Companions of a file that is not there belong to no database.
-    removeWithCompanions(path, false);
-    {
-        Connection conn = connectTo(building, int(SqliteDialect::OpenMode::Create));
-        if (!conn.isOpen()) {
-            *error = conn.errorText();
-            return false;
-        }
-        QSqlDatabase db = conn.database();
-        if (!createSchema(db, which, error))
-            return false;
-        // Write-ahead logging is switched on only once the tables are committed.
-        QSqlQuery q(db);
-        if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL"))) {
-            *error = storeFailureMessage(
-                QStringLiteral("The database \"%1\" could not be created.").arg(fileLabel(path)),
-                q.lastError(), path);
-            return false;
-        }
-    }
-    if (!putInPlace(building, path)) {
-        *error = QStringLiteral("The database \"%1\" could not be created: the new file could "
-                                "not be put in place.")
-                     .arg(fileLabel(path));
-        removeWithCompanions(building, true);
-        return false;
-    }
-    return true;
-}
-
-bool Store::checkWhole(QSqlDatabase &db, Database which, bool *empty, QString *error)
-{
-    const QString path = location(which);
-    QSqlQuery q(db);
-    // A quick check reads every page once: damaged pages are found here, not by a screen later.
-    if (!q.exec(QStringLiteral("PRAGMA quick_check"))) {
-        *error =
-            classifyStoreError(q.lastError()) == StoreFault::Damaged
-                ? damagedMessage(path)
-                : storeFailureMessage(
-                      QStringLiteral("The database \"%1\" cannot be checked.").arg(fileLabel(path)),
-                      q.lastError(), path);
-        return false;
-    }
-    if (!q.next() || q.value(0).toString() != QLatin1String("ok")) {
-        *error = damagedMessage(path);
-        return false;
-    }
-    q.finish();
-    if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")) || !q.next()) {
-        *error =
-            classifyStoreError(q.lastError()) == StoreFault::Damaged
-                ? damagedMessage(path)
-                : storeFailureMessage(
-                      QStringLiteral("The database \"%1\" cannot be read.").arg(fileLabel(path)),
-                      q.lastError(), path);
-        return false;
-    }
-    *empty = q.value(0).toInt() == 0;
-    return true;
-}
-
-bool Store::createSchema(QSqlDatabase &db, Database which, QString *error)
+bool Store::createTables(QSqlDatabase &db, Database which, QString *error)
 {
     const QString path = location(which);
     auto fail = [&](const QSqlError &why) {
         *error = storeFailureMessage(
             QStringLiteral("The database \"%1\" could not be created.").arg(fileLabel(path)), why,
             path);
-        db.rollback();
         return false;
     };
-    if (!db.transaction())
-        return fail(db.lastError());
     QSqlQuery q(db);
     for (const TableDef *t : catalogue::tables(which)) {
         QStringList cols{m_dialect->keyColumnDefinition()};
@@ -351,13 +194,7 @@ bool Store::createSchema(QSqlDatabase &db, Database which, QString *error)
     if (!q.exec())
         return fail(q.lastError());
     q.finish();
-    if (!createIndexes(db, which, error) || !ensureViews(db, which, error)) {
-        db.rollback();
-        return false;
-    }
-    if (!db.commit())
-        return fail(db.lastError());
-    return true;
+    return createIndexes(db, which, error) && ensureViews(db, which, error);
 }
 
 bool Store::createIndexes(QSqlDatabase &db, Database which, QString *error)
@@ -412,7 +249,7 @@ bool Store::upgradeSchema(QSqlDatabase &db, Database which, int from, QString *e
 bool Store::checkSchema(QSqlDatabase &db, Database which, QString *error)
 {
     const QString path = location(which);
-    const QStringList tables = db.tables(QSql::Tables);
+    const QStringList tables = m_backend->tables(db, which, QSql::Tables);
     auto hasTable = [&](const QString &name) { return tables.contains(name, Qt::CaseInsensitive); };
     for (const TableDef *t : catalogue::tables(which)) {
         if (!hasTable(t->name)) {
@@ -421,7 +258,7 @@ bool Store::checkSchema(QSqlDatabase &db, Database which, QString *error)
                          .arg(fileLabel(path), t->name);
             return false;
         }
-        const QSqlRecord record = db.record(t->name);
+        const QSqlRecord record = db.record(Dialect::quote(t->name));
         QStringList wanted{catalogue::keyColumn()};
         for (const ColumnDef &c : t->columns)
             wanted << c.name;
@@ -474,7 +311,7 @@ bool Store::ensureViews(QSqlDatabase &db, Database which, QString *error)
 {
     if (which != Database::BillS)
         return true;
-    if (db.tables(QSql::Views).contains(kTodayView, Qt::CaseInsensitive))
+    if (m_backend->tables(db, which, QSql::Views).contains(kTodayView, Qt::CaseInsensitive))
         return true;
     // Today's total for outside readers; the program itself sums with a bound date.
     QSqlQuery q(db);

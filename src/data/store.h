@@ -1,9 +1,11 @@
 #pragma once
 // The store: where the five databases live and how to reach them. It creates missing databases
-// with their tables (a database is built aside and put in place whole, so that an interrupted
-// first start leaves nothing or a complete file), checks that existing files are whole and ours,
-// upgrades older schemas, refuses files it does not recognise (never overwriting them), and hands
-// out one connection per record source, as the screens' data controls each had their own.
+// with their tables, checks that existing ones are whole and ours, upgrades older schemas,
+// refuses databases it does not recognise (never overwriting them), and hands out one
+// connection per record source, as the screens' data controls each had their own.
+//
+// Where the databases live is the backend's business: five SQLite files in one folder, or five
+// schemas of one PostgreSQL database that several terminals share.
 
 #include "catalogue.h"
 #include "dialect.h"
@@ -36,11 +38,20 @@ private:
     QString m_error;
 };
 
+class StoreBackend;
+
 class Store
 {
 public:
+    ~Store();
     // The embedded store: five SQLite files in one folder.
     static std::unique_ptr<Store> sqlite(const QString &folder);
+    // Five schemas of one PostgreSQL database, named postgresql://USER@HOST:PORT/DBNAME. The
+    // password comes from PGPASSWORD or the password file, never from the name: a name with a
+    // password, or one of another form, gives nothing and the reason in error.
+    static std::unique_ptr<Store> postgresql(const QString &url, QString *error);
+    // Whether a text names a database server rather than a folder.
+    static bool isServerUrl(const QString &text);
 
     // Creates what is missing and checks what exists. On failure, error names the file and
     // what is wrong with it.
@@ -56,26 +67,28 @@ public:
     void setBusyWait(const BusyWait &wait) { m_wait = wait; }
     // Connections opened from now on only read, as on a file the operator may not write.
     void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
-    QString folder() const { return m_folder; }
-    QString location(Database db) const; // the file of a database
+    QString folder() const; // the SQLite folder; empty on a server
+    bool onServer() const;
+    // Where a database is, for messages: its file, or its schema on the server.
+    QString location(Database db) const;
 
     // Checks that a folder can hold the store: it exists (or can be made) and is writable.
     static bool usableFolder(const QString &folder, QString *error);
 
-private:
-    Store(std::unique_ptr<Dialect> dialect, QString folder);
-    Connection connectTo(const QString &path, int mode) const;
-    bool openDatabase(Database db, QString *error);
-    bool createDatabase(Database which, QString *error);
-    bool checkWhole(QSqlDatabase &db, Database which, bool *empty, QString *error);
-    bool createSchema(QSqlDatabase &db, Database which, QString *error);
+    // What the backends share, on a connection to one database: its tables, meta table and
+    // indexes made in the caller's transaction; the schema checked and upgraded; the view of
+    // today's total.
+    bool createTables(QSqlDatabase &db, Database which, QString *error);
     bool checkSchema(QSqlDatabase &db, Database which, QString *error);
-    bool upgradeSchema(QSqlDatabase &db, Database which, int from, QString *error);
-    bool createIndexes(QSqlDatabase &db, Database which, QString *error);
     bool ensureViews(QSqlDatabase &db, Database which, QString *error);
 
+private:
+    Store(std::unique_ptr<Dialect> dialect, std::unique_ptr<StoreBackend> backend);
+    bool upgradeSchema(QSqlDatabase &db, Database which, int from, QString *error);
+    bool createIndexes(QSqlDatabase &db, Database which, QString *error);
+
     std::unique_ptr<Dialect> m_dialect;
-    QString m_folder;
+    std::unique_ptr<StoreBackend> m_backend;
     BusyWait m_wait;
     bool m_readOnly = false;
 };

@@ -25,6 +25,12 @@ QString label(const QString &path)
     return QDir::toNativeSeparators(path);
 }
 
+// Server databases are named by their address, files by their path.
+bool onServer(const QString &location)
+{
+    return location.startsWith(QLatin1String("postgresql://"));
+}
+
 QString driverText(const QSqlError &error)
 {
     const QString text = error.databaseText().trimmed();
@@ -61,6 +67,14 @@ StoreFault classifyStoreError(const QSqlError &error)
     }
     // The PostgreSQL driver reports SQLSTATE codes; a few texts are recognised for both.
     const QString state = error.nativeErrorCode();
+    if (state.startsWith(QLatin1String("08")) || state == QLatin1String("57P01") ||
+        state == QLatin1String("57P02") || state == QLatin1String("57P03") ||
+        text.contains(QLatin1String("server closed the connection")) ||
+        text.contains(QLatin1String("no connection to the server")) ||
+        text.contains(QLatin1String("terminating connection")) ||
+        text.contains(QLatin1String("connection to server")) ||
+        text.contains(QLatin1String("could not connect to server")))
+        return StoreFault::Unreachable;
     if (state == QLatin1String("55P03") || state == QLatin1String("40P01") ||
         text.contains(QLatin1String("database is locked")))
         return StoreFault::Busy;
@@ -118,6 +132,13 @@ QString storeFailureMessage(const QString &what, const QSqlError &error, const Q
                   .arg(f);
         break;
     case StoreFault::ReadOnly: {
+        if (onServer(file)) {
+            why = QStringLiteral("The database \"%1\" cannot be written to: the server lets "
+                                 "this user only read. Ask the server's administrator, then try "
+                                 "again.")
+                      .arg(f);
+            break;
+        }
         const QString fix = fileToMakeWritable(file);
         why = fix == file
                   ? QStringLiteral("The database \"%1\" cannot be written to. Make \"%1\" and "
@@ -145,6 +166,13 @@ QString storeFailureMessage(const QString &what, const QSqlError &error, const Q
                   .arg(f);
         break;
     case StoreFault::Unreachable: {
+        if (onServer(file)) {
+            why = QStringLiteral("The database \"%1\" cannot be reached: the connection to its "
+                                 "server was lost or refused (%2). Check the network and the "
+                                 "server, then try again.")
+                      .arg(f, driverText(error));
+            break;
+        }
         const QString folder = QFileInfo(file).absolutePath();
         why = !QFileInfo::exists(folder)
                   ? QStringLiteral("The database \"%1\" cannot be reached: its folder \"%2\" is "

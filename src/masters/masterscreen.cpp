@@ -52,7 +52,7 @@ QImage readPicture(const QString &path)
 
 } // namespace
 
-std::optional<QVariant> searchNumber(const QString &text)
+std::optional<qlonglong> searchNumber(const QString &text)
 {
     static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)$"));
     const QString t = text.trimmed();
@@ -61,13 +61,12 @@ std::optional<QVariant> searchNumber(const QString &text)
     bool ok = false;
     const qlonglong whole = t.toLongLong(&ok);
     if (ok)
-        return QVariant(whole);
+        return whole;
+    // Written with a point: a whole number still ("12.0"), within what a number column holds.
     const double d = t.toDouble(&ok);
-    if (!ok || !std::isfinite(d))
-        return std::nullopt;
-    if (d == std::floor(d) && std::fabs(d) < 9.0e15)
-        return QVariant(qlonglong(d));
-    return QVariant(d);
+    if (ok && std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9.0e15)
+        return qlonglong(d);
+    return std::nullopt;
 }
 
 QString pictureFilter()
@@ -410,16 +409,16 @@ void MasterScreen::search()
         refreshPhoto();
         return;
     }
-    const std::optional<QVariant> number = searchNumber(text);
+    const std::optional<qlonglong> number = searchNumber(text);
     if (!number) {
         dialogs().message(this,
-                          QStringLiteral("\"%1\" is not a number. Please type the number to "
-                                         "search for, in digits.")
+                          QStringLiteral("\"%1\" is not a record number. Please type the number "
+                                         "to search for, in digits.")
                               .arg(text),
                           QString(), MessageIcon::Critical);
         return;
     }
-    if (!requery(number))
+    if (!requery(QVariant(*number)))
         return;
     if (m_adodc1->eof())
         dialogs().message(this, QStringLiteral("Record Is Not Present In Database"),

@@ -16,9 +16,9 @@ class QPushButton;
 
 namespace kovrano {
 
-// The number a search text stands for, blanks around it ignored: a whole number as an integer,
-// any other decimal number as it is (no row has it). Nothing when the text is not a number.
-std::optional<QVariant> searchNumber(const QString &text);
+// The record number a search text stands for, blanks around it ignored. Nothing when the text
+// is not a whole number that a number column can hold (letters, blanks only, "2.5").
+std::optional<qlonglong> searchNumber(const QString &text);
 
 // The filter offered by "Load Picture": JPEG pictures, ".jpg" or ".jpeg" in any letter case.
 QString pictureFilter();

@@ -58,9 +58,10 @@ public:
         if (count > 0 && lastKey - m_firstKey + 1 != count) {
             QSqlQuery keys(m_connection.database());
             keys.setForwardOnly(true);
-            if (!keys.exec(QStringLiteral("SELECT %1 FROM %2 WHERE %1 <= %3 ORDER BY %1")
-                               .arg(key, table)
-                               .arg(lastKey))) {
+            const bool prepared = keys.prepare(
+                QStringLiteral("SELECT %1 FROM %2 WHERE %1 <= ? ORDER BY %1").arg(key, table));
+            keys.addBindValue(lastKey);
+            if (!prepared || !keys.exec()) {
                 *error = failure(keys);
                 return false;
             }

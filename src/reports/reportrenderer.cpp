@@ -2,6 +2,7 @@
 
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QPrinter>
 
 namespace kovrano {
 
@@ -111,8 +112,16 @@ bool ReportRenderer::print(QPagedPaintDevice &device, QString *error)
         return false;
     const Pagination pages = pagination(frame);
     PagedPainter out(painter, frame);
-    for (int page = 0; page < pages.pageCount(); ++page) {
-        if (page > 0 && !device.newPage()) {
+    // The pages chosen in the printer dialog, or all of them.
+    int first = 0;
+    int last = pages.pageCount() - 1;
+    if (auto *printer = dynamic_cast<QPrinter *>(&device);
+        printer && printer->printRange() == QPrinter::PageRange && printer->fromPage() > 0) {
+        first = std::min(printer->fromPage() - 1, last);
+        last = std::min(std::max(printer->toPage() - 1, first), last);
+    }
+    for (int page = first; page <= last; ++page) {
+        if (page > first && !device.newPage()) {
             *error = QStringLiteral("A new page could not be started.");
             painter.end();
             return false;

@@ -202,6 +202,8 @@ void TestRegistration::savingMoments()
 
 void TestRegistration::noPasswordReachesTheStoreFiles()
 {
+    if (testsOnServer())
+        QSKIP("the server keeps its files to itself");
     const QString first = QStringLiteral("Zq7-first-Secret");
     const QString second = QStringLiteral("Wk3-second-Secret");
     const QString hint = QStringLiteral("Hint-kept-in-clear");
@@ -299,6 +301,8 @@ void TestRegistration::storeFailureKeepsEverythingTyped()
 
 void TestRegistration::storeUnreachableWhileOpening()
 {
+    if (testsOnServer())
+        QSKIP("a database file moved away");
     FlowFixture f;
     // The accounts database cannot be opened at all while the screens open.
     const QString file = f.data.store().location(Database::Login);
@@ -329,6 +333,8 @@ void TestRegistration::storeUnreachableWhileOpening()
 
 void TestRegistration::lockHeldByAnotherProgram()
 {
+    if (testsOnServer())
+        QSKIP("a lock on the SQLite file");
     FlowFixture f;
     BusyWait shortWait = f.data.store().busyWait();
     shortWait.milliseconds = 100;
@@ -386,6 +392,8 @@ void TestRegistration::accountIntoARemovedFolderIsNotTakenForStored_data()
 
 void TestRegistration::accountIntoARemovedFolderIsNotTakenForStored()
 {
+    if (testsOnServer())
+        QSKIP("a folder of files only");
     QFETCH(QString, button);
     const QByteArray buttonName = button.toLatin1();
 

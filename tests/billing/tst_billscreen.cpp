@@ -293,6 +293,8 @@ void TestBillScreen::billNumberFollowsTheLastStoredRow()
 {
     QFETCH(QVariantList, stored);
     QFETCH(QString, next);
+    if (testsOnServer() && !stored.isEmpty() && stored.last().typeId() == QMetaType::QString)
+        QSKIP("a bill number column of the server holds numbers only");
     Bill b(kMenu, stored);
     QVERIFY(b.open());
     QCOMPARE(b.text("Label48"), next);
@@ -638,6 +640,8 @@ void TestBillScreen::storeFailureWhileSettling_data()
 
 void TestBillScreen::storeFailureWhileSettling()
 {
+    if (testsOnServer())
+        QSKIP("failures arranged with SQLite triggers");
     QFETCH(QString, trigger);
     QFETCH(bool, thenExit);
     Bill b;

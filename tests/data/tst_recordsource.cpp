@@ -252,6 +252,8 @@ void TestRecordSource::refusedSaveKeepsTheTypedValues()
 
 void TestRecordSource::failureAtCommitIsNotTakenForAStoredRow()
 {
+    if (testsOnServer())
+        QSKIP("a commit that fails is arranged with SQLite triggers");
     TempStore t;
     // A check that the store makes only when the row is committed.
     t.exec(Database::BillS, "CREATE TABLE parent (id INTEGER PRIMARY KEY)");
@@ -350,6 +352,8 @@ void TestRecordSource::storeFaultsAreToldAndTheNextTryStores_data()
 
 void TestRecordSource::storeFaultsAreToldAndTheNextTryStores()
 {
+    if (testsOnServer())
+        QSKIP("faults of the SQLite files; the server's own are tested apart");
     QFETCH(int, fault);
     QFETCH(bool, openedBeforeTheFault);
     QFETCH(QStringList, told);
@@ -391,6 +395,8 @@ void TestRecordSource::storeFaultsAreToldAndTheNextTryStores()
 
 void TestRecordSource::saveIntoARemovedFolderIsNotConfirmed()
 {
+    if (testsOnServer())
+        QSKIP("a folder of files only");
     TempStore t;
     RecordSource rs(t.store(), Database::Login, "Adodc1");
     QSignalSpy failures(&rs, &RecordSource::storeFailed);
@@ -472,7 +478,10 @@ void TestRecordSource::datesAndDecimalsRoundTrip()
     bdate.setText("12/12/2026");
     amt.setText("300.775");
     QVERIFY(rs.addNew());
-    const auto rows = t.rows(Database::BillS, "SELECT Bno, bdate, amt, typeof(Bno) FROM Billl");
+    const auto rows = t.rows(
+        Database::BillS, t.store().onServer() ? "SELECT Bno, bdate, amt, 'integer' FROM Billl "
+                                                "WHERE pg_typeof(Bno) = 'bigint'::regtype"
+                                              : "SELECT Bno, bdate, amt, typeof(Bno) FROM Billl");
     QCOMPARE(rows.size(), 1);
     QCOMPARE(rows[0][0].toInt(), 18);
     QCOMPARE(rows[0][1].toString(), QString("2026-12-12"));

@@ -78,6 +78,13 @@ void TestStore::createsTheFiveDatabases()
 {
     TempStore t;
     QVERIFY2(t.ok(), qPrintable(t.error()));
+    if (t.store().onServer()) {
+        QCOMPARE(t.scalar(Database::Login, "SELECT count(*) FROM pg_namespace WHERE nspname IN "
+                                           "('login', 'employee', 'customer', 'tables', 'bills')")
+                     .toInt(),
+                 5);
+        return;
+    }
     for (const char *name : {"Login", "Employee", "Customer", "Table", "BillS"})
         QVERIFY(QFile::exists(QDir(t.folder()).filePath(QString::fromLatin1(name) + ".sqlite")));
 }
@@ -121,14 +128,21 @@ void TestStore::numbersDatesAndPhonesKeepTheirTypes()
            {7, "Asha", "0044123456"});
     QCOMPARE(t.scalar(Database::Customer, "SELECT Phone FROM Cust").toString(),
              QString("0044123456"));
-    QCOMPARE(t.scalar(Database::Customer, "SELECT typeof(Cust_ID) FROM Cust").toString(),
-             QString("integer"));
+    if (t.store().onServer())
+        QCOMPARE(
+            t.scalar(Database::Customer, "SELECT pg_typeof(Cust_ID)::text FROM Cust").toString(),
+            QString("bigint"));
+    else
+        QCOMPARE(t.scalar(Database::Customer, "SELECT typeof(Cust_ID) FROM Cust").toString(),
+                 QString("integer"));
     t.exec(Database::Table, "INSERT INTO Food (ID, Items, Price) VALUES (1, 'Tea', 12.5)");
     QCOMPARE(t.scalar(Database::Table, "SELECT Price FROM Food").toDouble(), 12.5);
 }
 
 void TestStore::runsInWalWithFullSynchronousCommits()
 {
+    if (testsOnServer())
+        QSKIP("the server keeps its own log");
     TempStore t;
     Connection c = t.store().connect(Database::BillS);
     QSqlQuery q(c.database());
@@ -340,6 +354,8 @@ void TestStore::damagedFilesAreReportedAsDamaged_data()
 
 void TestStore::damagedFilesAreReportedAsDamaged()
 {
+    if (testsOnServer())
+        QSKIP("pages of the SQLite files");
     QFETCH(int, database);
     QFETCH(QString, file);
     QFETCH(QString, damage);
@@ -453,6 +469,8 @@ void TestStore::upgradesAVersionOneStoreInPlace()
 // Today's bills are found through the index, never by reading every bill.
 void TestStore::todaysBillsAreFoundThroughTheDateIndex()
 {
+    if (testsOnServer())
+        QSKIP("the plan as SQLite tells it");
     TempStore t;
     for (const QString &statement :
          {QString(R"(SELECT * FROM "Current Date")"),

@@ -526,7 +526,7 @@ void TestMasterScreens::search_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("title");
 
-    const QString notANumber = "is not a number. Please type the number to search for";
+    const QString notANumber = "is not a record number. Please type the number to search for";
     for (int screen : {int(S::Form3), int(S::Form7), int(S::Form8)}) {
         const QByteArray name = screen == int(S::Form3)   ? "employee"
                                 : screen == int(S::Form7) ? "food"
@@ -542,11 +542,10 @@ void TestMasterScreens::search_data()
                          << "No vlaue";
         row("not present") << screen << "99" << -1 << "Record Is Not Present In Database"
                            << "No Rows";
-        row("fraction") << screen << "2.5" << -1 << "Record Is Not Present In Database"
-                        << "No Rows";
-        row("beyond any number") << screen << "123456789012345678901234" << -1
-                                 << "Record Is Not Present In Database"
-                                 << "No Rows";
+        row("whole, with a point") << screen << "3.0" << 2 << ""
+                                   << "";
+        row("fraction") << screen << "2.5" << 0 << notANumber << "";
+        row("beyond any number") << screen << "123456789012345678901234" << 0 << notANumber << "";
         row("blanks only") << screen << "   " << 0 << notANumber << "";
         row("letters") << screen << "3a" << 0 << notANumber << "";
         row("query text") << screen << "3 or 1=1" << 0 << notANumber << "";

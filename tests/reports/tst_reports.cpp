@@ -472,6 +472,23 @@ void TestReports::printGoesThroughThePrinterDialog()
     QVERIFY(f.dialogs.messages().isEmpty());
     QCOMPARE(lines(pdfPages(pdf).value(0)),
              (QStringList{"Today's Total Business Is Rupees", "624.5"}));
+
+    // Pages chosen in the printer dialog: the second and third of the bills.
+    addBills(f.data, 4, 40);
+    f.flow->fire(Transition::ReportChosen, ScreenId::DataReport4);
+    auto *bills = f.flow->screen(ScreenId::DataReport4);
+    const QString range = dir.filePath("range.pdf");
+    f.dialogs.answerPrinter(true, [range](QPrinter *p) {
+        p->setOutputFormat(QPrinter::PdfFormat);
+        p->setOutputFileName(range);
+        p->setPrintRange(QPrinter::PageRange);
+        p->setFromTo(2, 3);
+    });
+    QTest::mouseClick(bills->findChild<QPushButton *>("print"), Qt::LeftButton);
+    const QStringList pages = pdfPages(range);
+    QCOMPARE(pages.size(), 2);
+    QCOMPARE(lines(pages[0]).value(1), QString("10 10/12/2026 100"));
+    QCOMPARE(lines(pages[1]).value(1), QString("20 10/12/2026 200"));
 }
 
 QTEST_MAIN(TestReports)

@@ -3,19 +3,97 @@
 #include <QCoreApplication>
 #include <QDirIterator>
 #include <QFile>
+#include <QRegularExpression>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStandardPaths>
 #include <QTest>
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace kovrano::test {
 
-TempStore::TempStore() : m_store(Store::sqlite(m_dir.path()))
+namespace {
+
+// The server's own database, on which the test databases are made and dropped.
+bool onServerDatabase(const QString &statement, QString *error)
+{
+    QString urlError;
+    std::unique_ptr<Store> server =
+        Store::postgresql(qEnvironmentVariable("KOVRANO_TEST_DATABASE"), &urlError);
+    if (!server) {
+        *error = urlError;
+        return false;
+    }
+    Connection c = server->connect(Database::Login); // no schema is needed for this
+    if (!c.isOpen()) {
+        *error = c.errorText();
+        return false;
+    }
+    QSqlQuery q(c.database());
+    if (!q.exec(statement)) {
+        *error = q.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+// The PostgreSQL variant of a suite without a server to run on has nothing to test.
+struct SkipWithoutServer
+{
+    SkipWithoutServer()
+    {
+        if (qEnvironmentVariable("KOVRANO_TEST_STORE") == QLatin1String("postgresql") &&
+            qEnvironmentVariableIsEmpty("KOVRANO_TEST_DATABASE")) {
+            std::fprintf(stderr, "No PostgreSQL server: KOVRANO_TEST_DATABASE is not set.\n");
+            std::exit(77);
+        }
+    }
+} skipWithoutServer;
+
+} // namespace
+
+bool testsOnServer()
+{
+    return qEnvironmentVariable("KOVRANO_TEST_STORE") == QLatin1String("postgresql");
+}
+
+TempStore::TempStore()
 {
     // Settings written by a test never reach the user's own configuration.
     QStandardPaths::setTestModeEnabled(true);
-    m_ok = m_store->open(&m_error);
+    if (testsOnServer()) {
+        static int counter = 0;
+        m_serverDatabase = QStringLiteral("kovrano_test_%1_%2")
+                               .arg(QCoreApplication::applicationPid())
+                               .arg(++counter);
+        const QString base = qEnvironmentVariable("KOVRANO_TEST_DATABASE");
+        m_url = base.left(base.lastIndexOf(QLatin1Char('/')) + 1) + m_serverDatabase;
+        if (!onServerDatabase(QStringLiteral("CREATE DATABASE %1").arg(m_serverDatabase),
+                              &m_error)) {
+            qFatal("the test database cannot be made: %s", qPrintable(m_error));
+        }
+        m_store = Store::postgresql(m_url, &m_error);
+    } else {
+        m_store = Store::sqlite(m_dir.path());
+    }
+    m_ok = m_store && m_store->open(&m_error);
+}
+
+TempStore::~TempStore()
+{
+    m_store.reset();
+    if (!m_serverDatabase.isEmpty()) {
+        QString error;
+        if (!onServerDatabase(
+                QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_serverDatabase),
+                &error))
+            qWarning("the test database %s stays: %s", qPrintable(m_serverDatabase),
+                     qPrintable(error));
+    }
 }
 
 void TempStore::exec(Database db, const QString &sql, const QVariantList &binds)
@@ -23,21 +101,100 @@ void TempStore::exec(Database db, const QString &sql, const QVariantList &binds)
     rows(db, sql, binds);
 }
 
-QList<QVariantList> TempStore::rows(Database db, const QString &sql, const QVariantList &binds)
+namespace {
+
+// The tests write names as the design does (Billl, Cust_ID); PostgreSQL folds unquoted names to
+// lower case, so on the server every name of the catalogue outside a text literal is quoted.
+QString quoteCatalogueNames(const QString &sql)
 {
+    static const QSet<QString> names = [] {
+        QSet<QString> out{catalogue::keyColumn().toLower(), QStringLiteral("expr1000")};
+        for (Database db : catalogue::databases()) {
+            for (const TableDef *t : catalogue::tables(db)) {
+                out << t->name.toLower();
+                for (const ColumnDef &c : t->columns)
+                    out << c.name.toLower();
+            }
+        }
+        return out;
+    }();
+    static const QRegularExpression word(QStringLiteral("[A-Za-z_][A-Za-z0-9_]*"));
+    QString out;
+    bool inText = false;
+    bool inName = false;
+    for (qsizetype i = 0; i < sql.size();) {
+        const QChar c = sql.at(i);
+        if (!inName && c == QLatin1Char('\'')) {
+            inText = !inText;
+        } else if (!inText && c == QLatin1Char('"')) {
+            inName = !inName;
+        } else if (!inText && !inName && (c.isLetter() || c == QLatin1Char('_'))) {
+            const QString token = word.match(sql, i).captured(0);
+            if (!token.isEmpty()) {
+                const TableDef *table = catalogue::table(token);
+                QString canonical = token;
+                if (table) {
+                    canonical = table->name;
+                } else {
+                    // Id of Emp and ID of Food: a name written as the design writes it stays.
+                    QString exact, folded;
+                    for (Database db : catalogue::databases())
+                        for (const TableDef *t : catalogue::tables(db))
+                            if (const ColumnDef *col = t->column(token)) {
+                                if (col->name == token)
+                                    exact = token;
+                                else if (folded.isEmpty())
+                                    folded = col->name;
+                            }
+                    canonical = exact.isEmpty() ? folded : exact;
+                    for (const QString &own : {catalogue::keyColumn(), QStringLiteral("Expr1000")})
+                        if (token.compare(own, Qt::CaseInsensitive) == 0)
+                            canonical = own;
+                }
+                out += names.contains(token.toLower()) ? Dialect::quote(canonical) : token;
+                i += token.size();
+                continue;
+            }
+        }
+        out += c;
+        ++i;
+    }
+    return out;
+}
+
+} // namespace
+
+QList<QVariantList> TempStore::rows(Database db, const QString &rawSql, const QVariantList &binds)
+{
+    QString sql = rawSql;
+    if (m_store->onServer()) {
+        // Today and tomorrow as the server says them.
+        sql.replace(QStringLiteral("date('now','localtime','+1 day')"),
+                    QStringLiteral("CURRENT_DATE + 1"));
+        sql.replace(QStringLiteral("date('now','localtime')"), QStringLiteral("CURRENT_DATE"));
+        sql = quoteCatalogueNames(sql);
+    }
     Connection c = m_store->connect(db);
     QList<QVariantList> out;
     {
         QSqlQuery q(c.database());
-        q.prepare(sql);
+        // Statements without values run as they are: PostgreSQL prepares no ALTER or CREATE.
+        const bool prepared = binds.isEmpty() || q.prepare(sql);
+        if (!prepared)
+            qFatal("fixture SQL failed: %s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
         for (const QVariant &v : binds)
             q.addBindValue(v);
-        if (!q.exec())
+        if (binds.isEmpty() ? !q.exec(sql) : !q.exec())
             qFatal("fixture SQL failed: %s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
         while (q.isSelect() && q.next()) {
             QVariantList row;
-            for (int i = 0; i < q.record().count(); ++i)
-                row << q.value(i);
+            for (int i = 0; i < q.record().count(); ++i) {
+                // Dates as SQLite keeps them, so that a test compares the same on both.
+                const QVariant v = q.value(i);
+                row << (v.typeId() == QMetaType::QDate && !v.isNull()
+                            ? QVariant(v.toDate().toString(Qt::ISODate))
+                            : v);
+            }
             out << row;
         }
     }

@@ -13,12 +13,21 @@
 
 namespace kovrano::test {
 
+// Which store the suites run on: SQLite files in a temporary folder, or, when the test runs as
+// its PostgreSQL variant (KOVRANO_TEST_STORE=postgresql), a fresh database on the server that
+// KOVRANO_TEST_DATABASE names, dropped again at the end.
+bool testsOnServer();
+
 class TempStore
 {
 public:
     TempStore();
+    ~TempStore();
     Store &store() { return *m_store; }
+    // The SQLite folder; a temporary folder of no use to the store on the server.
     QString folder() const { return m_dir.path(); }
+    // The address of the server database, empty on SQLite.
+    QString url() const { return m_url; }
     bool ok() const { return m_ok; }
     QString error() const { return m_error; }
 
@@ -29,6 +38,8 @@ public:
 
 private:
     QTemporaryDir m_dir;
+    QString m_url;
+    QString m_serverDatabase;
     std::unique_ptr<Store> m_store;
     bool m_ok = false;
     QString m_error;

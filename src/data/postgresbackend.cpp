@@ -1,0 +1,228 @@
+#include "storebackend.h"
+
+#include "store.h"
+#include "storefailure.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUrl>
+
+namespace kovrano {
+
+namespace {
+
+// Serialises the first start of several terminals on an empty database: one makes the schemas,
+// the others wait and then find them.
+constexpr qint64 kSchemaLock = 0x6b6f7672616e6f; // "kovrano"
+
+QString passwordAdvice()
+{
+    return QStringLiteral("Put the password in the PGPASSWORD environment variable or in the "
+                          "PostgreSQL password file (~/.pgpass, or the file PGPASSFILE names).");
+}
+
+// A server's own text, with the password taken out should it ever appear in it.
+QString withoutPassword(QString text)
+{
+    const QString password = qEnvironmentVariable("PGPASSWORD");
+    if (!password.isEmpty())
+        text.replace(password, QStringLiteral("(password)"));
+    return text.simplified();
+}
+
+} // namespace
+
+bool PostgresBackend::parse(const QString &url, Server *server, QString *error)
+{
+    const QString form = QStringLiteral("postgresql://USER@HOST:PORT/DBNAME");
+    const QUrl parsed(url, QUrl::StrictMode);
+    if (!parsed.isValid() || !Store::isServerUrl(url)) {
+        *error = QStringLiteral("The database address is not of the form %1.").arg(form);
+        return false;
+    }
+    // Checked before anything else is said about the address, so that no message repeats it.
+    if (!parsed.password().isEmpty() || parsed.userInfo().contains(QLatin1Char(':'))) {
+        *error = QStringLiteral("The database address must not hold the password; nothing was "
+                                "done with it. Give the address as %1. ")
+                     .arg(form) +
+                 passwordAdvice();
+        return false;
+    }
+    const QString database = parsed.path().mid(1);
+    if (parsed.host().isEmpty() || database.isEmpty() || database.contains(QLatin1Char('/')) ||
+        parsed.hasQuery() || parsed.hasFragment()) {
+        *error = QStringLiteral("The database address \"%1\" is not of the form %2.")
+                     .arg(parsed.toString(), form);
+        return false;
+    }
+    server->user = parsed.userName();
+    server->host = parsed.host();
+    server->port = parsed.port(5432);
+    server->database = database;
+    return true;
+}
+
+QString PostgresBackend::schemaName(Database db)
+{
+    switch (db) {
+    case Database::Login:
+        return QStringLiteral("login");
+    case Database::Employee:
+        return QStringLiteral("employee");
+    case Database::Customer:
+        return QStringLiteral("customer");
+    case Database::Table:
+        return QStringLiteral("tables");
+    case Database::BillS:
+        return QStringLiteral("bills");
+    }
+    return QString();
+}
+
+QString PostgresBackend::serverLabel() const
+{
+    const bool ipv6 = m_server.host.contains(QLatin1Char(':'));
+    return (ipv6 ? QLatin1Char('[') + m_server.host + QLatin1Char(']') : m_server.host) +
+           QLatin1Char(':') + QString::number(m_server.port);
+}
+
+QString PostgresBackend::location(Database db) const
+{
+    const QString user = m_server.user.isEmpty() ? QString() : m_server.user + QLatin1Char('@');
+    return QStringLiteral("postgresql://%1%2/%3 (schema %4)")
+        .arg(user, serverLabel(), m_server.database, schemaName(db));
+}
+
+QStringList PostgresBackend::tables(QSqlDatabase &db, Database which, QSql::TableType type) const
+{
+    // The driver names tables outside the public schema with their schema in front.
+    const QString prefix = schemaName(which) + QLatin1Char('.');
+    QStringList out;
+    for (const QString &name : db.tables(type))
+        if (name.startsWith(prefix))
+            out << name.mid(prefix.size());
+    return out;
+}
+
+QString PostgresBackend::connectFailure(const QSqlError &error) const
+{
+    const QString text =
+        withoutPassword(error.databaseText().isEmpty() ? error.driverText() : error.databaseText());
+    const QString lower = text.toLower();
+    if (lower.contains(QLatin1String("password")) ||
+        lower.contains(QLatin1String("authentication failed"))) {
+        return QStringLiteral("The database server %1 refused the user \"%2\": the password is "
+                              "missing or wrong. ")
+                   .arg(serverLabel(), m_server.user) +
+               passwordAdvice() + QStringLiteral(" Then try again.");
+    }
+    if (lower.contains(QLatin1String("does not exist"))) {
+        return QStringLiteral("The database server %1 refused the connection: %2. Ask the "
+                              "server's administrator to make the database or the user, then "
+                              "try again.")
+            .arg(serverLabel(), text);
+    }
+    return QStringLiteral("The database server %1 cannot be reached (%2). Check that the server "
+                          "is running and that this computer can reach it, then try again.")
+        .arg(serverLabel(), text);
+}
+
+Connection PostgresBackend::connect(const Store &store, Database which, bool readOnly) const
+{
+    return connectTo(store, schemaName(which), readOnly);
+}
+
+Connection PostgresBackend::connectTo(const Store &store, const QString &schema,
+                                      bool readOnly) const
+{
+    const QString name = connectionName(schema.isEmpty() ? QStringLiteral("server") : schema);
+    QSqlDatabase db = QSqlDatabase::addDatabase(store.dialect().driver(), name);
+    db.setHostName(m_server.host);
+    db.setPort(m_server.port);
+    db.setDatabaseName(m_server.database);
+    if (!m_server.user.isEmpty())
+        db.setUserName(m_server.user);
+    // No password is ever set here: the client library reads PGPASSWORD or the password file.
+    db.setConnectOptions(QStringLiteral("connect_timeout=15;application_name=kovrano"));
+    if (!db.open())
+        return Connection(name, connectFailure(db.lastError()));
+    QSqlError why;
+    if (!store.dialect().prepareConnection(db, store.busyWait(), &why))
+        return Connection(name, storeFailureMessage(QStringLiteral("The database cannot be used."),
+                                                    why, location(Database::Login)));
+    QSqlQuery q(db);
+    QStringList settings;
+    if (!schema.isEmpty())
+        settings << QStringLiteral("SET search_path TO %1").arg(Dialect::quote(schema));
+    if (readOnly)
+        settings << QStringLiteral("SET default_transaction_read_only = on");
+    for (const QString &statement : settings) {
+        if (!q.exec(statement))
+            return Connection(name, storeFailureMessage(QStringLiteral("The database cannot be "
+                                                                       "used."),
+                                                        q.lastError(), location(Database::Login)));
+    }
+    return Connection(name, QString());
+}
+
+bool PostgresBackend::open(Store &store, QString *error)
+{
+    {
+        Connection server = connectTo(store, QString(), false);
+        if (!server.isOpen()) {
+            *error = server.errorText();
+            return false;
+        }
+        QSqlDatabase db = server.database();
+        auto fail = [&](Database which, const QSqlError &why) {
+            *error = storeFailureMessage(
+                QStringLiteral("The database \"%1\" could not be created.").arg(location(which)),
+                why, location(which));
+            db.rollback();
+            return false;
+        };
+        if (!db.transaction())
+            return fail(Database::Login, db.lastError());
+        QSqlQuery q(db);
+        if (!q.prepare(QStringLiteral("SELECT pg_advisory_xact_lock(?)")))
+            return fail(Database::Login, q.lastError());
+        q.addBindValue(kSchemaLock);
+        if (!q.exec())
+            return fail(Database::Login, q.lastError());
+        for (Database which : catalogue::databases()) {
+            const QString schema = schemaName(which);
+            if (!q.prepare(QStringLiteral("SELECT 1 FROM pg_namespace WHERE nspname = ?")))
+                return fail(which, q.lastError());
+            q.addBindValue(schema);
+            if (!q.exec())
+                return fail(which, q.lastError());
+            if (q.next())
+                continue;
+            // A schema is made whole with its tables, or not at all.
+            if (!q.exec(QStringLiteral("CREATE SCHEMA %1").arg(Dialect::quote(schema))) ||
+                !q.exec(QStringLiteral("SET LOCAL search_path TO %1").arg(Dialect::quote(schema))))
+                return fail(which, q.lastError());
+            q.finish();
+            if (!store.createTables(db, which, error)) {
+                db.rollback();
+                return false;
+            }
+        }
+        q.finish();
+        if (!db.commit())
+            return fail(Database::Login, db.lastError());
+    }
+    for (Database which : catalogue::databases()) {
+        Connection c = connect(store, which, false);
+        if (!c.isOpen()) {
+            *error = c.errorText();
+            return false;
+        }
+        QSqlDatabase db = c.database();
+        if (!store.checkSchema(db, which, error) || !store.ensureViews(db, which, error))
+            return false;
+    }
+    return true;
+}
+
+} // namespace kovrano

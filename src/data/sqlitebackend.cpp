@@ -1,0 +1,250 @@
+#include "storebackend.h"
+
+#include "store.h"
+#include "storefailure.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <cstdio>
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace kovrano {
+
+namespace {
+QString fileLabel(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+QString damagedMessage(const QString &path)
+{
+    return QStringLiteral("The database file \"%1\" is damaged. It has been left as it is; "
+                          "restore it from a backup.")
+        .arg(fileLabel(path));
+}
+} // namespace
+
+QString SqliteBackend::location(Database db) const
+{
+    return QDir(m_folder).filePath(catalogue::databaseName(db) + QStringLiteral(".sqlite"));
+}
+
+bool SqliteBackend::open(Store &store, QString *error)
+{
+    for (Database db : catalogue::databases())
+        if (!openDatabase(store, db, error))
+            return false;
+    return true;
+}
+
+Connection SqliteBackend::connect(const Store &store, Database which, bool readOnly) const
+{
+    using Mode = SqliteDialect::OpenMode;
+    return connectTo(store, location(which), readOnly ? Mode::ReadOnly : Mode::Existing);
+}
+
+Connection SqliteBackend::connectTo(const Store &store, const QString &path,
+                                    SqliteDialect::OpenMode mode) const
+{
+    const QString name = connectionName(QFileInfo(path).completeBaseName());
+    QSqlDatabase db = QSqlDatabase::addDatabase(store.dialect().driver(), name);
+    db.setDatabaseName(SqliteDialect::databaseUri(path, mode));
+    db.setConnectOptions(store.dialect().connectOptions());
+    QString error;
+    QSqlError why;
+    if (!db.open()) {
+        // The message names the file and says why it cannot be opened.
+        error = storeFailureMessage(QString(), db.lastError(), path);
+    } else if (!store.dialect().prepareConnection(db, store.busyWait(), &why)) {
+        error = classifyStoreError(why) == StoreFault::Damaged
+                    ? damagedMessage(path)
+                    : storeFailureMessage(QString(), why, path);
+    }
+    return Connection(name, error);
+}
+
+namespace {
+
+// A database being built aside, before it is put in place.
+QString buildingPath(const QString &path)
+{
+    return path + QStringLiteral(".new");
+}
+
+void removeWithCompanions(const QString &path, bool includingMain)
+{
+    if (includingMain)
+        QFile::remove(path);
+    for (const char *suffix : {"-journal", "-wal", "-shm"})
+        QFile::remove(path + QLatin1String(suffix));
+}
+
+// Puts the built file in place in one step and makes the step itself durable.
+bool putInPlace(const QString &from, const QString &to)
+{
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+        return false;
+#ifdef Q_OS_UNIX
+    const int folder =
+        ::open(QFile::encodeName(QFileInfo(to).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
+#endif
+    return true;
+}
+
+// The tables of a new or empty file, all in one transaction.
+bool createSchema(Store &store, QSqlDatabase &db, Database which, QString *error)
+{
+    const QString path = store.location(which);
+    auto fail = [&](const QSqlError &why) {
+        *error = storeFailureMessage(
+            QStringLiteral("The database \"%1\" could not be created.").arg(fileLabel(path)), why,
+            path);
+        db.rollback();
+        return false;
+    };
+    if (!db.transaction())
+        return fail(db.lastError());
+    if (!store.createTables(db, which, error)) {
+        db.rollback();
+        return false;
+    }
+    if (!db.commit())
+        return fail(db.lastError());
+    return true;
+}
+
+} // namespace
+
+bool SqliteBackend::openDatabase(Store &store, Database which, QString *error)
+{
+    const QString path = location(which);
+    // What an interrupted first start left while building a database aside is of no use.
+    removeWithCompanions(buildingPath(path), true);
+    const QFileInfo info(path);
+    const bool hasLog = QFileInfo(path + QStringLiteral("-wal")).size() > 0;
+    if (!info.exists() || (info.size() == 0 && !hasLog)) {
+        if (info.exists() && !info.isFile()) {
+            *error = QStringLiteral("\"%1\" is not a database file. It has been left as it is; "
+                                    "move it away or choose another data folder.")
+                         .arg(fileLabel(path));
+            return false;
+        }
+        return createDatabase(store, which, error);
+    }
+    if (info.size() > 0) {
+        // Only a real database file is opened; anything else is left untouched.
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            *error =
+                QStringLiteral("The database file \"%1\" cannot be read.").arg(fileLabel(path));
+            return false;
+        }
+        if (file.read(16) != QByteArray("SQLite format 3\0", 16)) {
+            *error = QStringLiteral("The file \"%1\" is not a Kovrano database. It has been left "
+                                    "as it is; move it away or choose another data folder.")
+                         .arg(fileLabel(path));
+            return false;
+        }
+    }
+    Connection conn = connectTo(store, path, SqliteDialect::OpenMode::Existing);
+    if (!conn.isOpen()) {
+        *error = conn.errorText();
+        return false;
+    }
+    QSqlDatabase db = conn.database();
+    bool empty = false;
+    if (!checkWhole(db, which, &empty, error))
+        return false;
+    // A file with no table at all was left by a first start that did not finish: it is given
+    // its tables. Anything else is checked before a byte is written to it.
+    if (empty ? !createSchema(store, db, which, error) : !store.checkSchema(db, which, error))
+        return false;
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL"))) {
+        *error = storeFailureMessage(
+            QStringLiteral("The database \"%1\" cannot be used.").arg(fileLabel(path)),
+            q.lastError(), path);
+        return false;
+    }
+    q.finish();
+    return store.ensureViews(db, which, error);
+}
+
+bool SqliteBackend::createDatabase(Store &store, Database which, QString *error)
+{
+    const QString path = location(which);
+    const QString building = buildingPath(path);
+    // Companions of a file that is not there belong to no database.
+    removeWithCompanions(path, false);
+    {
+        Connection conn = connectTo(store, building, SqliteDialect::OpenMode::Create);
+        if (!conn.isOpen()) {
+            *error = conn.errorText();
+            return false;
+        }
+        QSqlDatabase db = conn.database();
+        if (!createSchema(store, db, which, error))
+            return false;
+        // Write-ahead logging is switched on only once the tables are committed.
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL"))) {
+            *error = storeFailureMessage(
+                QStringLiteral("The database \"%1\" could not be created.").arg(fileLabel(path)),
+                q.lastError(), path);
+            return false;
+        }
+    }
+    if (!putInPlace(building, path)) {
+        *error = QStringLiteral("The database \"%1\" could not be created: the new file could "
+                                "not be put in place.")
+                     .arg(fileLabel(path));
+        removeWithCompanions(building, true);
+        return false;
+    }
+    return true;
+}
+
+bool SqliteBackend::checkWhole(QSqlDatabase &db, Database which, bool *empty, QString *error)
+{
+    const QString path = location(which);
+    QSqlQuery q(db);
+    // A quick check reads every page once: damaged pages are found here, not by a screen later.
+    if (!q.exec(QStringLiteral("PRAGMA quick_check"))) {
+        *error =
+            classifyStoreError(q.lastError()) == StoreFault::Damaged
+                ? damagedMessage(path)
+                : storeFailureMessage(
+                      QStringLiteral("The database \"%1\" cannot be checked.").arg(fileLabel(path)),
+                      q.lastError(), path);
+        return false;
+    }
+    if (!q.next() || q.value(0).toString() != QLatin1String("ok")) {
+        *error = damagedMessage(path);
+        return false;
+    }
+    q.finish();
+    if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")) || !q.next()) {
+        *error =
+            classifyStoreError(q.lastError()) == StoreFault::Damaged
+                ? damagedMessage(path)
+                : storeFailureMessage(
+                      QStringLiteral("The database \"%1\" cannot be read.").arg(fileLabel(path)),
+                      q.lastError(), path);
+        return false;
+    }
+    *empty = q.value(0).toInt() == 0;
+    return true;
+}
+
+} // namespace kovrano

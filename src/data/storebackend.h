@@ -1,0 +1,90 @@
+#pragma once
+// Where a store's five databases live and how a connection reaches one of them: the SQLite
+// backend keeps five files in a folder, the PostgreSQL backend five schemas of one server
+// database. The store's shared schema code runs on the connections either hands out.
+
+#include "catalogue.h"
+#include "dialect.h"
+
+#include <QSqlDatabase>
+#include <QString>
+
+namespace kovrano {
+
+class Connection;
+class Store;
+
+class StoreBackend
+{
+public:
+    virtual ~StoreBackend() = default;
+
+    // Creates what is missing and checks what exists, with the store's shared schema code.
+    virtual bool open(Store &store, QString *error) = 0;
+    // A connection to an existing database.
+    virtual Connection connect(const Store &store, Database db, bool readOnly) const = 0;
+    // Where a database is, for messages.
+    virtual QString location(Database db) const = 0;
+    virtual QString folder() const { return QString(); }
+    // The tables (or views) of one database, by their plain names.
+    virtual QStringList tables(QSqlDatabase &db, Database which, QSql::TableType type) const;
+
+    // A fresh, unique connection name.
+    static QString connectionName(const QString &label);
+};
+
+// Five SQLite files in one folder: each is checked to be a whole SQLite file of ours before a
+// byte is written to it, built aside and put in place whole when missing, and kept in
+// write-ahead logging with full synchronous commits.
+class SqliteBackend : public StoreBackend
+{
+public:
+    explicit SqliteBackend(QString folder) : m_folder(std::move(folder)) {}
+    bool open(Store &store, QString *error) override;
+    Connection connect(const Store &store, Database db, bool readOnly) const override;
+    QString location(Database db) const override;
+    QString folder() const override { return m_folder; }
+
+private:
+    Connection connectTo(const Store &store, const QString &path,
+                         SqliteDialect::OpenMode mode) const;
+    bool openDatabase(Store &store, Database which, QString *error);
+    bool createDatabase(Store &store, Database which, QString *error);
+    bool checkWhole(QSqlDatabase &db, Database which, bool *empty, QString *error);
+
+    QString m_folder;
+};
+
+// One PostgreSQL database shared by several terminals: the five databases are the schemas
+// login, employee, customer, tables and bills, made on first use. Every connection sets its
+// search path to its schema, so that the statements are the same as on SQLite.
+class PostgresBackend : public StoreBackend
+{
+public:
+    struct Server
+    {
+        QString user, host, database;
+        int port = 5432;
+    };
+    // postgresql://USER@HOST:PORT/DBNAME (USER and PORT may be left out). False, with the
+    // reason, for anything else; a password in the name is refused, never repeated.
+    static bool parse(const QString &url, Server *server, QString *error);
+
+    explicit PostgresBackend(Server server) : m_server(std::move(server)) {}
+    bool open(Store &store, QString *error) override;
+    Connection connect(const Store &store, Database db, bool readOnly) const override;
+    QString location(Database db) const override;
+    QStringList tables(QSqlDatabase &db, Database which, QSql::TableType type) const override;
+
+    static QString schemaName(Database db);
+    // "HOST:PORT", as messages name the server.
+    QString serverLabel() const;
+
+private:
+    Connection connectTo(const Store &store, const QString &schema, bool readOnly) const;
+    QString connectFailure(const QSqlError &error) const;
+
+    Server m_server;
+};
+
+} // namespace kovrano
