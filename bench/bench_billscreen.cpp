@@ -1,22 +1,31 @@
-// Opening the bill screen (construct, load, close) with 10 and with 1,000,000 stored bills: the
-// screen reads the last bill only, so the cost must not grow with the bills table. At the end
-// the program prints the ratio of the two.
+// The bill screen's two moments with the store:
+// - opening it (construct, load, close) with 10 and with 1,000,000 stored bills: the screen
+//   reads the last bill only, so the cost must not grow with the bills table;
+// - settling a taxed bill ("Calculate Net Amt", the row stored and checked) against a bare
+//   prepared INSERT + COMMIT of the same row on the same store, with the same journal mode and
+//   synchronous setting.
+// What an iteration writes is taken away again, untimed, so the stores do not grow while they
+// are measured.
 
 #include "billing/billscreen.h"
 #include "core/clock.h"
 #include "core/dialogs.h"
+#include "core/machinesettings.h"
 #include "core/screen.h"
 #include "data/store.h"
 #include "filledstore.h"
 #include "ratios.h"
 
 #include <QApplication>
+#include <QPushButton>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <map>
+#include <string>
+#include <vector>
 
 using namespace kovrano;
 
@@ -76,22 +85,121 @@ public:
     void setStartPanel(bool) override {}
 };
 
-void BM_OpenBillScreen(benchmark::State &state)
+// The bills table's newest key now.
+qint64 lastKey(Store &store)
 {
-    Store &store = storeWithBills(int(state.range(0)));
+    Connection c = store.connect(Database::BillS);
+    QSqlQuery q(c.database());
+    if (!q.exec("SELECT MAX(_key) FROM Billl") || !q.next())
+        qFatal("the bills cannot be read");
+    return q.value(0).toLongLong();
+}
+
+// Takes away the rows added after the key.
+void removeAfter(Store &store, qint64 key)
+{
+    Connection c = store.connect(Database::BillS);
+    QSqlQuery q(c.database());
+    q.prepare("DELETE FROM Billl WHERE _key > ?");
+    q.addBindValue(key);
+    if (!q.exec())
+        qFatal("the benchmark's rows cannot be taken away");
+}
+
+struct Context
+{
+    explicit Context(Store &store) : context{dialogs, clock, store, navigator, settings} {}
     NoDialogs dialogs;
     FixedClock clock;
     NoNavigator navigator;
-    ScreenContext context{dialogs, clock, store, navigator};
+    MemorySettings settings;
+    ScreenContext context;
+};
+
+void BM_OpenBillScreen(benchmark::State &state)
+{
+    Store &store = storeWithBills(int(state.range(0)));
+    const qint64 last = lastKey(store);
+    Context c(store);
     for (auto _ : state) {
-        BillScreen screen(context);
-        if (!screen.load())
-            state.SkipWithError("the bill screen did not open");
-        // Closing saves the unsettled bill's numbered row, as it does for the operator.
-        screen.prepareClose();
+        {
+            BillScreen screen(c.context);
+            if (!screen.load())
+                state.SkipWithError("the bill screen did not open");
+            // Closing stores the unsettled bill's numbered row, as it does for the operator.
+            screen.prepareClose();
+        }
+        state.PauseTiming();
+        removeAfter(store, last);
+        state.ResumeTiming();
     }
 }
 BENCHMARK(BM_OpenBillScreen)->Arg(10)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+QPushButton *button(QWidget *screen, const char *name)
+{
+    auto *b = screen->findChild<QPushButton *>(QString::fromLatin1(name));
+    if (!b)
+        qFatal("no %s on the bill screen", name);
+    return b;
+}
+
+// "Calculate Net Amt" on a taxed bill of two lines: the net total, the row stored in one write
+// transaction and checked, the greeting shown.
+void BM_SettleBill(benchmark::State &state)
+{
+    Store &store = storeWithBills(10);
+    const qint64 last = lastKey(store);
+    Context c(store);
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            BillScreen screen(c.context);
+            if (!screen.load())
+                state.SkipWithError("the bill screen did not open");
+            screen.tick();
+            button(&screen, "Command1")->click();
+            button(&screen, "Command4")->click();
+            button(&screen, "Command2")->click();
+            state.ResumeTiming();
+            button(&screen, "Command3")->click();
+            state.PauseTiming();
+            if (!button(&screen, "Command15")->isEnabled())
+                state.SkipWithError("the bill was not stored");
+            screen.prepareClose();
+        }
+        removeAfter(store, last);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_SettleBill)->Iterations(30)->Unit(benchmark::kMillisecond);
+
+// The same row stored by a bare prepared INSERT and COMMIT on a connection of the same store.
+void BM_BareInsertCommit(benchmark::State &state)
+{
+    Store &store = storeWithBills(10);
+    const qint64 last = lastKey(store);
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            Connection c = store.connect(Database::BillS);
+            QSqlDatabase db = c.database();
+            QSqlQuery q(db);
+            q.prepare("INSERT INTO Billl (Bno, bdate, amt) VALUES (?, ?, ?)");
+            state.ResumeTiming();
+            db.transaction();
+            q.addBindValue(11);
+            q.addBindValue(QStringLiteral("2026-12-12"));
+            q.addBindValue(300.775);
+            if (!q.exec() || !db.commit())
+                state.SkipWithError("the row was not stored");
+            state.PauseTiming();
+        }
+        removeAfter(store, last);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_BareInsertCommit)->Iterations(30)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -99,7 +207,18 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // A commit's cost swings with the disk: many short repetitions, interleaved, give steadier
+    // medians than a few long ones.
+    std::vector<char *> args(argv, argv + argc);
+    std::string repetitions = "--benchmark_repetitions=15";
+    bool given = false;
+    for (int i = 1; i < argc; ++i)
+        given = given || std::string(argv[i]).rfind("--benchmark_repetitions", 0) == 0;
+    if (!given)
+        args.push_back(repetitions.data());
     return bench::runWithRatios(
-        argc, argv,
-        {{"bill_open_1m_vs_10", "BM_OpenBillScreen/1000000", "BM_OpenBillScreen/10", 1.5}});
+        int(args.size()), args.data(),
+        {{"bill_open_1m_vs_10", "BM_OpenBillScreen/1000000", "BM_OpenBillScreen/10", 1.5},
+         {"settle_vs_bare_insert_commit", "BM_SettleBill/iterations:30",
+          "BM_BareInsertCommit/iterations:30", 1.5}});
 }

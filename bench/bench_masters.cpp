@@ -5,6 +5,7 @@
 
 #include "core/clock.h"
 #include "core/dialogs.h"
+#include "core/machinesettings.h"
 #include "core/screen.h"
 #include "data/recordsource.h"
 #include "data/store.h"
@@ -93,7 +94,8 @@ struct Context
     NoDialogs dialogs;
     FixedClock clock;
     NoNavigator navigator;
-    ScreenContext context{dialogs, clock, store, navigator};
+    MemorySettings settings;
+    ScreenContext context{dialogs, clock, store, navigator, settings};
 };
 
 void BM_OpenMaster(benchmark::State &state)

@@ -4,6 +4,7 @@
 
 #include "core/clock.h"
 #include "core/dialogs.h"
+#include "core/machinesettings.h"
 #include "filledstore.h"
 #include "ratios.h"
 #include "reports/reportdata.h"
@@ -80,8 +81,9 @@ void BM_ReportFirstPage(benchmark::State &state)
     NoDialogs dialogs;
     FixedClock clock;
     NoNavigator navigator;
+    MemorySettings settings;
     ScreenContext context{dialogs, clock, *bench::storeWithBills(int(state.range(0))).store,
-                          navigator};
+                          navigator, settings};
     ReportWindow window(ScreenId::DataReport4, 4, context);
     window.load();
     window.show();

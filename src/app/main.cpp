@@ -7,6 +7,7 @@
 #include "core/clock.h"
 #include "core/dialogs.h"
 #include "core/look.h"
+#include "core/machinesettings.h"
 #include "data/store.h"
 
 #include <QApplication>
@@ -178,7 +179,8 @@ int main(int argc, char **argv)
 
     QtDialogs dialogs;
     SystemClock clock;
-    ScreenFlow flow(dialogs, clock, *store);
+    QtMachineSettings settings;
+    ScreenFlow flow(dialogs, clock, *store, settings);
     QObject::connect(&flow, &ScreenFlow::allClosed, &app, &QApplication::quit,
                      Qt::QueuedConnection);
     flow.start();

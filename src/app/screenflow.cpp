@@ -23,8 +23,19 @@ void showMaximisedOnScreen(QWidget *window)
 }
 } // namespace
 
+ScreenFlow::ScreenFlow(Dialogs &dialogs, Clock &clock, Store &store, MachineSettings &settings,
+                       QObject *parent)
+    : QObject(parent), m_context{dialogs, clock, store, *this, settings},
+      m_factory(createApplicationScreen)
+{
+    installEnterPressesFocusedButton(this);
+}
+
 ScreenFlow::ScreenFlow(Dialogs &dialogs, Clock &clock, Store &store, QObject *parent)
-    : QObject(parent), m_context{dialogs, clock, store, *this}, m_factory(createApplicationScreen)
+    : QObject(parent),
+      m_ownSettings(std::make_unique<QtMachineSettings>()), m_context{dialogs, clock, store, *this,
+                                                                      *m_ownSettings},
+      m_factory(createApplicationScreen)
 {
     installEnterPressesFocusedButton(this);
 }

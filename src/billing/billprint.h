@@ -1,21 +1,21 @@
 #pragma once
 // The printed copy of a bill: the restaurant's header (name, address, phones) and the bill as the
-// bill screen shows it, painted on a printer or a PDF file. Printing reads nothing from the store
-// and changes nothing.
+// bill screen shows it, laid out as bands on the paged painter for a printer or a PDF file.
+// Printing reads nothing from the store and changes nothing.
 
 #include <QList>
 #include <QString>
 
-class QPainter;
 class QPrinter;
-class QRectF;
 
 namespace kovrano {
 
+class MachineSettings;
+class PagedPainter;
+
 // The restaurant's address and telephone numbers, shown at the head of the bill screen and of
-// every printed bill. They come from the settings (organisation and application "Kovrano"),
-// keys "bill/address1", "bill/address2", "bill/mobile" and "bill/landline"; a key that is not
-// set gives a placeholder.
+// every printed bill. They come from the machine settings, keys "bill/address1",
+// "bill/address2", "bill/mobile" and "bill/landline"; a key that is not set gives a placeholder.
 struct BillHeader
 {
     QString address1; // the street address
@@ -24,7 +24,7 @@ struct BillHeader
     QString landline;
 };
 
-BillHeader billHeader();
+BillHeader billHeader(const MachineSettings &settings);
 
 inline const QString RestaurantName = QStringLiteral("Hotel Velmora");
 inline const QString BillGreeting = QStringLiteral("Thank You Visit Again");
@@ -54,8 +54,8 @@ struct PrintedBill
     bool settled = false; // the greeting is printed once the bill is settled
 };
 
-// Paints the bill into a page rectangle (device coordinates of the painter).
-void paintBill(QPainter &painter, const QRectF &page, const PrintedBill &bill);
+// Lays the bill out as bands on the paged painter, going on over the next page if need be.
+void paintBill(PagedPainter &pages, const PrintedBill &bill);
 
 // Prints the bill on the printer as it is set up. False, with the reason, when the printer
 // could not be started.

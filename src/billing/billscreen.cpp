@@ -9,7 +9,7 @@
 #include "core/keystrokefilter.h"
 #include "data/datetext.h"
 #include "data/recordsource.h"
-#include "data/storedbills.h"
+#include "data/storefailure.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPrinter>
 #include <QPushButton>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QStyledItemDelegate>
@@ -87,7 +88,8 @@ public:
 } // namespace
 
 BillScreen::BillScreen(ScreenContext &context, QWidget *parent)
-    : Screen(ScreenId::Form4, context, parent), m_header(billHeader())
+    : Screen(ScreenId::Form4, context, parent), m_header(billHeader(context.settings)),
+      m_book(context.store)
 {
     setWindowTitle(QString()); // the bill screen has no title text
     auto *surface = new DesignSurface(QSize(22800, 12375), this);
@@ -105,20 +107,9 @@ BillScreen::BillScreen(ScreenContext &context, QWidget *parent)
     m_adodc1->setRecordSource(QStringLiteral("select * from Food;"));
     m_adodc2 = new RecordSource(context.store, Database::Table, Name("Adodc2"), this);
     m_adodc2->setRecordSource(QStringLiteral("SELECT * FROM REST_TABLE;"));
-    m_adodc3 = new RecordSource(context.store, Database::BillS, Name("Adodc3"), this);
-    m_adodc3->setRecordSource(QStringLiteral("Billl"));
-    m_adodc3->setVisible(false);
-    m_adodc3->bind(m_lastNumber, Name("Bno"));
-    m_adodc3->bind(findChild<QLabel *>(Name("Label46")), Name("bdate"));
-    m_adodc3->bind(findChild<QLabel *>(Name("Label47")), Name("amt"));
-    m_adodc4 = new RecordSource(context.store, Database::BillS, Name("Adodc4"), this);
-    m_adodc4->setRecordSource(QStringLiteral("Billl"));
-    m_adodc4->setVisible(false);
-    m_adodc4->bind(m_rowNumber, Name("Bno"));
-    m_adodc4->bind(m_rowDate, Name("bdate"));
-    m_adodc4->bind(m_rowAmount, Name("amt"));
-    // The bill row's failures are told with what they mean for the bill, where they happen.
-    for (RecordSource *source : {m_adodc1, m_adodc2, m_adodc3})
+    // The bill's own rows go through the bill book, whose failures are told with what they
+    // mean for the bill, where they happen.
+    for (RecordSource *source : {m_adodc1, m_adodc2})
         reportFailures(source);
 
     m_timer = new QTimer(this);
@@ -304,8 +295,7 @@ void BillScreen::buildWorkingArea(DesignSurface *surface)
 
     connect(m_calculateGst, &QPushButton::clicked, this, &BillScreen::calculateGst);
     connect(m_calculateNet, &QPushButton::clicked, this, &BillScreen::calculateNet);
-    connect(m_clear, &QPushButton::clicked, this,
-            [this] { navigator().fire(Transition::BillCleared); });
+    connect(m_clear, &QPushButton::clicked, this, &BillScreen::clear);
     connect(print, &QPushButton::clicked, this, &BillScreen::print);
     connect(exit, &QPushButton::clicked, this,
             [this] { navigator().fire(Transition::BillExited); });
@@ -327,8 +317,8 @@ void BillScreen::buildHiddenBoundControls()
         return box;
     };
     m_lastNumber = hiddenLabel("Label45");
-    hiddenLabel("Label46");
-    hiddenLabel("Label47");
+    m_lastDate = hiddenLabel("Label46");
+    m_lastAmount = hiddenLabel("Label47");
     m_rowNumber = hiddenBox("Text15");
     m_rowDate = hiddenBox("Text16");
     m_rowAmount = hiddenBox("Text17");
@@ -339,20 +329,17 @@ bool BillScreen::load()
     m_adodc2->setVisible(false);
     m_adodc1->setVisible(false);
 
-    // The next number follows the last row in stored order, not the largest number; an empty
-    // table leaves Label45 empty and so gives bill 1.
-    if (!m_adodc3->refresh() || !m_adodc3->moveLast())
-        return false;
-    m_billNumber->setText(NumberText(LeadingNumber(m_lastNumber->text()) + 1));
-
-    // The bill row, open and unsaved until the bill is settled; closing unsettled saves it with
-    // its number only.
-    if (!m_adodc4->addNew()) {
-        fail(QStringLiteral("The bill screen cannot be opened, because the bills cannot be "
-                            "stored: %1")
-                 .arg(m_adodc4->lastError()));
+    // The bill is numbered from the last stored bill; its row is stored when it is settled, or
+    // with its number only when it is closed unsettled.
+    QString error;
+    if (!m_book.open(&error)) {
+        fail(QStringLiteral("The bill screen cannot be opened. %1").arg(error));
         return false;
     }
+    m_lastNumber->setText(m_book.lastNumber());
+    m_lastDate->setText(m_book.lastDate());
+    m_lastAmount->setText(m_book.lastAmount());
+    m_billNumber->setText(m_book.number());
     m_rowNumber->setText(m_billNumber->text());
 
     if (!m_adodc1->refresh() || !m_adodc2->refresh())
@@ -471,13 +458,13 @@ void BillScreen::linesChanged()
     m_calculateNet->setEnabled(false);
 }
 
-void BillScreen::lockLines()
+void BillScreen::lockLines(bool locked)
 {
-    // The stored bill is final: its lines and discount stay as they were stored and printed.
-    m_linesLocked = true;
+    // A stored bill is final: its lines and discount stay as they were stored and printed.
+    m_linesLocked = locked;
     for (QLineEdit *quantity : m_quantityBoxes)
-        quantity->setReadOnly(true);
-    m_discount->setReadOnly(true);
+        quantity->setReadOnly(locked);
+    m_discount->setReadOnly(locked);
     showStacks();
 }
 
@@ -509,7 +496,7 @@ void BillScreen::calculateGst()
 
 void BillScreen::calculateNet()
 {
-    if (m_stored) {
+    if (m_book.isStored()) {
         // The bill's row is in the table; another would be a second copy of it.
         dialogs().message(this,
                           QStringLiteral("This bill is already stored as bill number %1. Press "
@@ -526,83 +513,72 @@ void BillScreen::calculateNet()
         m_discount->selectAll();
         return;
     }
-    if (!storeBill(result.net))
-        return; // told; the bill stays taxed with everything on it
-    m_stored = true;
-    lockLines();
-    m_hands->show();
-    m_greeting->show();
-    m_clear->setEnabled(true);
-}
-
-bool BillScreen::storeBill(const QString &net)
-{
-    Store &store = context().store;
-    QString error;
-    const QString notStored = QStringLiteral(
-        "The bill could not be stored: %1\n\nNothing has been stored. The bill stays on the "
-        "screen as it is; press \"Calculate Net Amt\" again to store it.");
-
-    if (m_unconfirmed) {
-        // An earlier press handed the row over but could not see it arrive: look again first.
-        const HandedOver handed = *m_unconfirmed;
-        switch (findBillAfter(store, handed.after, m_billNumber->text(), handed.date, handed.amount,
-                              &error)) {
-        case BillPresence::Present:
-            // Stored as it was handed over, whatever the discount box says by now.
-            m_unconfirmed.reset();
-            m_net->setText(handed.amount);
-            return true;
-        case BillPresence::Unknown:
-            fail(QStringLiteral("It cannot be checked whether the bill is stored: %1\n\nPress "
-                                "\"Calculate Net Amt\" again to check once more.")
-                     .arg(error));
-            return false;
-        case BillPresence::Absent:
-            m_unconfirmed.reset();
-            break;
-        }
-    }
-
-    const std::optional<qint64> before = lastBillKey(store, &error);
-    if (!before) {
-        fail(notStored.arg(error));
-        return false;
-    }
     // The bill row: its number from the opening, the date as the clock shows it and the net
-    // total. Beginning the next row stores it.
+    // total.
     if (m_date->text().isEmpty())
         tick();
-    const QString date = m_date->text();
-    m_rowNumber->setText(m_billNumber->text());
-    m_rowDate->setText(date);
-    m_rowAmount->setText(net);
-    if (!m_adodc4->addNew()) {
+    m_rowDate->setText(m_date->text());
+    m_rowAmount->setText(result.net);
+    const BillBook::Settled settled = m_book.settle(m_rowDate->text(), m_rowAmount->text());
+    switch (settled.outcome) {
+    case BillBook::Outcome::Stored:
+        // Stored as it was handed over, whatever the discount box says by now.
+        m_net->setText(settled.amount);
+        lockLines(true);
+        m_hands->show();
+        m_greeting->show();
+        m_clear->setEnabled(true);
+        return;
+    case BillBook::Outcome::NotStored:
+        // Told; the bill stays taxed with everything on it.
         m_rowDate->clear();
         m_rowAmount->clear();
-        fail(notStored.arg(m_adodc4->lastError()));
+        lockLines(false);
+        fail(settled.message);
+        return;
+    case BillBook::Outcome::Unconfirmed:
+        // It may be stored: nothing of it changes until a later press has seen.
+        lockLines(true);
+        fail(settled.message);
+        return;
+    }
+}
+
+void BillScreen::clear()
+{
+    // The settled bill stays on the screen, which keeps working, when the next one could not
+    // open.
+    QString why;
+    if (!nextBillCanOpen(context().store, &why)) {
+        fail(QStringLiteral("The next bill cannot be opened. %1\n\nThis bill is stored as bill "
+                            "number %2 and stays on the screen. Press \"Clear\" again once the "
+                            "fault is mended, or \"Exit\" for the main menu.")
+                 .arg(why, m_billNumber->text()));
+        return;
+    }
+    navigator().fire(Transition::BillCleared);
+}
+
+bool BillScreen::nextBillCanOpen(Store &store, QString *why)
+{
+    if (!BillBook::canOpen(store, why))
+        return false;
+    Connection tables = store.connect(Database::Table);
+    if (!tables.isOpen()) {
+        *why = tables.errorText();
         return false;
     }
-    // The greeting comes only once the row is seen in the table by a reader of its own.
-    switch (findBillAfter(store, *before, m_billNumber->text(), date, net, &error)) {
-    case BillPresence::Present:
-        m_net->setText(net);
-        return true;
-    case BillPresence::Absent:
-        // The store let the row go. The open row holds the number again, as on opening.
-        m_rowNumber->setText(m_billNumber->text());
-        fail(notStored.arg(QStringLiteral("the database did not keep it.")));
-        return false;
-    case BillPresence::Unknown:
-        // It may be stored: the row is not numbered again, and the next press looks for it.
-        m_unconfirmed = HandedOver{*before, date, net};
-        fail(QStringLiteral("The bill was handed to the database, but it cannot be checked "
-                            "that it is stored: %1\n\nPress \"Calculate Net Amt\" again to check "
-                            "and, if needed, store it.")
-                 .arg(error));
-        return false;
+    for (const char *table : {"Food", "REST_TABLE"}) {
+        QSqlQuery q(tables.database());
+        if (!q.prepare(QStringLiteral("SELECT 1 FROM %1 LIMIT 1")
+                           .arg(Dialect::quote(QString::fromLatin1(table)))) ||
+            !q.exec()) {
+            *why = storeFailureMessage(QStringLiteral("The food items and tables cannot be read."),
+                                       q.lastError(), store.location(Database::Table));
+            return false;
+        }
     }
-    return false;
+    return true;
 }
 
 void BillScreen::print()
@@ -635,27 +611,27 @@ PrintedBill BillScreen::printedBill() const
     bill.sgst = m_sgst->text();
     bill.discount = m_discount->text();
     bill.net = m_net->text();
-    bill.settled = m_stored;
+    bill.settled = m_book.isStored();
     return bill;
 }
 
 bool BillScreen::prepareClose()
 {
     m_timer->stop();
-    // Unsettled, the bill row is saved with its number only; settled, the empty row begun
-    // after storing is dropped.
-    if (!m_adodc4->close()) {
+    // Unsettled, the bill row is stored with its number only; settled, nothing more.
+    QString error;
+    if (!m_book.close(&error)) {
         // Only an unsettled bill's number is at stake here; the operator is not kept on a
         // bill they are leaving.
-        fail(QStringLiteral("The number of this unsettled bill (%1) could not be recorded: "
+        fail(QStringLiteral("The number of this unsettled bill (%1) could not be recorded. "
                             "%2\n\nThe next bill may be given the same number.")
-                 .arg(m_billNumber->text(), m_adodc4->lastError()));
+                 .arg(m_billNumber->text(), error));
     }
     delete m_foodModel;
     delete m_tableModel;
     m_foodModel = nullptr;
     m_tableModel = nullptr;
-    for (RecordSource *source : {m_adodc1, m_adodc2, m_adodc3})
+    for (RecordSource *source : {m_adodc1, m_adodc2})
         source->close();
     return true;
 }

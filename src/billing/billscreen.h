@@ -2,12 +2,15 @@
 // The bill screen (Form4): one customer's bill, drawn like the bill itself, with the food list,
 // the Add and Revert stacks of the six item lines, the totals and the buttons that settle, print,
 // clear and leave it. Every value of the bill lives in the text of a control; the arithmetic is
-// that of billtotals.h and the line stacks those of itemlines.h.
+// that of billtotals.h, the line stacks those of itemlines.h, and numbering and storing the bill
+// those of billbook.h, to which the screen hands its texts.
 //
-// Opening numbers the bill from the last stored bill and begins its row in Billl; a settled bill
-// is stored as exactly one row, seen in the table before the screen says so; a bill closed
-// unsettled leaves its numbered row.
+// Opening numbers the bill from the last stored bill; a settled bill is stored as exactly one
+// row, seen in the table before the screen says so; a bill closed unsettled leaves its numbered
+// row. A line changed after "Calculate GST" takes the bill back to before it; a stored bill's
+// lines and discount can no longer change.
 
+#include "billbook.h"
 #include "billprint.h"
 #include "itemlines.h"
 
@@ -39,6 +42,10 @@ public:
     bool load() override;
     bool prepareClose() override;
 
+    // Whether the next bill screen can open now: the bills and the food and table lists can be
+    // read. False, with the reason for the operator.
+    static bool nextBillCanOpen(Store &store, QString *why);
+
     // The bill as it stands, as it is printed.
     PrintedBill printedBill() const;
 
@@ -64,11 +71,10 @@ private:
     using LineTexts = std::array<std::pair<QString, QString>, ItemLineCount>;
     LineTexts lineTexts() const;
     void linesChanged();
-    void lockLines();
+    void lockLines(bool locked);
     void calculateGst();
     void calculateNet();
-    // Stores the bill row; true once the row is seen in Billl.
-    bool storeBill(const QString &net);
+    void clear();
     void print();
     void fail(const QString &message);
 
@@ -97,33 +103,24 @@ private:
     QPushButton *m_calculateNet = nullptr; // Command3
     QPushButton *m_clear = nullptr;        // Command15
 
-    // Hidden, bound to the record sources.
+    // Hidden, the bill rows' texts: the last stored bill and this bill's row.
     QLabel *m_lastNumber = nullptr;   // Label45
+    QLabel *m_lastDate = nullptr;     // Label46
+    QLabel *m_lastAmount = nullptr;   // Label47
     QLineEdit *m_rowNumber = nullptr; // Text15
     QLineEdit *m_rowDate = nullptr;   // Text16
     QLineEdit *m_rowAmount = nullptr; // Text17
 
     RecordSource *m_adodc1 = nullptr; // food list
     RecordSource *m_adodc2 = nullptr; // table numbers
-    RecordSource *m_adodc3 = nullptr; // the last stored bill
-    RecordSource *m_adodc4 = nullptr; // the new bill's row
+    BillBook m_book;                  // numbering and storing this bill, on one connection
     QSqlQueryModel *m_foodModel = nullptr;
     QSqlQueryModel *m_tableModel = nullptr;
     QTimer *m_timer = nullptr;
 
-    bool m_stored = false;
     bool m_linesLocked = false;
     // The lines as "Calculate GST" worked them out; none while the bill is not taxed.
     std::optional<LineTexts> m_taxedLines;
-    // A bill row handed to the store whose arrival in the table could not be seen; the next
-    // "Calculate Net Amt" looks for it before storing anything again.
-    struct HandedOver
-    {
-        qint64 after; // where the table ended before the row was handed over
-        QString date;
-        QString amount;
-    };
-    std::optional<HandedOver> m_unconfirmed;
 };
 
 } // namespace kovrano

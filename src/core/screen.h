@@ -8,6 +8,7 @@ namespace kovrano {
 
 class Clock;
 class Dialogs;
+class MachineSettings;
 class RecordSource;
 class Store;
 
@@ -77,6 +78,7 @@ struct ScreenContext
     Clock &clock;
     Store &store;
     Navigator &navigator;
+    MachineSettings &settings;
 };
 
 class Screen : public QWidget

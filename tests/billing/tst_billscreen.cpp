@@ -15,7 +15,8 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
-#include <QSettings>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QStandardPaths>
 #include <QStyledItemDelegate>
@@ -167,9 +168,6 @@ class TestBillScreen : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase();
-    void init();
-
     void opensAsDesigned();
     void billNumberFollowsTheLastStoredRow_data();
     void billNumberFollowsTheLastStoredRow();
@@ -192,6 +190,9 @@ private slots:
     void secondNetPressStoresNothing();
     void storeFailureWhileSettling_data();
     void storeFailureWhileSettling();
+    void storeFaultWhileSettlingIsMended_data();
+    void storeFaultWhileSettlingIsMended();
+    void failedClearStaysOnTheSettledBill();
     void discountBoxTakesDigitsOnly();
 
     void figuresShowWhole_data();
@@ -205,22 +206,7 @@ private slots:
     void printWritesTheBillAsItStands_data();
     void printWritesTheBillAsItStands();
     void cancelledPrintChangesNothing();
-
-private:
-    QTemporaryDir m_settings;
 };
-
-void TestBillScreen::initTestCase()
-{
-    QVERIFY(m_settings.isValid());
-    // The restaurant's address comes from settings; these tests keep theirs apart.
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
-}
-
-void TestBillScreen::init()
-{
-    QSettings(QStringLiteral("Kovrano"), QStringLiteral("Kovrano")).remove(QStringLiteral("bill"));
-}
 
 void TestBillScreen::opensAsDesigned()
 {
@@ -261,7 +247,7 @@ void TestBillScreen::opensAsDesigned()
     QCOMPARE(b.text("Label7"), QString("029-41234567"));
 
     // The record sources and their bound controls are not seen.
-    for (const char *name : {"Adodc1", "Adodc2", "Adodc3", "Adodc4"})
+    for (const char *name : {"Adodc1", "Adodc2"})
         QVERIFY(!s->findChild<RecordSource *>(name)->isVisible());
     for (const char *name : {"Label45", "Label46", "Label47", "Text15", "Text16", "Text17"})
         QVERIFY(!b.shown(name));
@@ -680,6 +666,102 @@ void TestBillScreen::storeFailureWhileSettling()
     QCOMPARE(b.text("Label48"), QString("19"));
 }
 
+void TestBillScreen::storeFaultWhileSettlingIsMended_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QStringList>("told");
+    QTest::newRow("read-only file")
+        << "read-only" << QStringList{"cannot be written", "BillS.sqlite", "-wal"};
+    QTest::newRow("held by another program")
+        << "lock" << QStringList{"busy with another program", "try again", "BillS.sqlite"};
+}
+
+// The bill screen opened on a store that cannot take the bill: the operator is told what to mend,
+// keeps everything typed, and once it is mended the next press stores the bill, once.
+void TestBillScreen::storeFaultWhileSettlingIsMended()
+{
+    QFETCH(QString, fault);
+    QFETCH(QStringList, told);
+    Bill b;
+    b.f.data.store().setBusyWait({100, nullptr});
+    QSqlDatabase holder;
+    if (fault == "read-only")
+        b.f.data.store().setReadOnly(true);
+    QVERIFY(b.open());
+    b.screen()->tick();
+    b.taxWorkedExample();
+    b.type("Text7", "41");
+    if (fault == "lock") {
+        holder = QSqlDatabase::addDatabase("QSQLITE", "holder");
+        holder.setDatabaseName(b.f.data.store().location(Database::BillS));
+        QVERIFY(holder.open());
+        QVERIFY(QSqlQuery(holder).exec("BEGIN EXCLUSIVE"));
+    }
+    const QStringList before = screenState(b);
+    bool waitCursorWhileTold = false;
+    b.f.dialogs.onMessage([&](const ShownBox &) {
+        waitCursorWhileTold = QApplication::overrideCursor() &&
+                              QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+    });
+
+    b.press("Command3");
+    QCOMPARE(b.f.dialogs.messages().size(), 1);
+    const QString message = b.messages().first();
+    for (const QString &part : told)
+        QVERIFY2(message.contains(part), qPrintable(message));
+    QCOMPARE(waitCursorWhileTold, fault == "lock"); // the wait was seen
+    QCoreApplication::processEvents();
+    QVERIFY(!QApplication::overrideCursor());
+    QCOMPARE(screenState(b), before);
+
+    if (fault == "lock") {
+        QSqlQuery(holder).exec("ROLLBACK");
+        holder.close();
+        holder = QSqlDatabase();
+        QSqlDatabase::removeDatabase("holder");
+    } else {
+        b.f.data.store().setReadOnly(false);
+    }
+    QCOMPARE(b.bills().size(), 1);
+    b.press("Command3");
+    QCOMPARE(b.f.dialogs.messages().size(), 1);
+    QCOMPARE(b.text("Label42"), QString("300.775"));
+    QVERIFY(b.shown("Label43") && b.enabled("Command15"));
+    QCOMPARE(b.bills().last(), row(18, "2026-12-12", 300.775));
+    QCOMPARE(b.bills().size(), 2);
+}
+
+void TestBillScreen::failedClearStaysOnTheSettledBill()
+{
+    Bill b;
+    QVERIFY(b.open());
+    BillScreen *settled = b.screen();
+    b.screen()->tick();
+    b.taxWorkedExample();
+    b.press("Command3");
+    const QStringList state = screenState(b);
+    b.f.data.exec(Database::BillS, R"(ALTER TABLE "Billl" RENAME TO "BilllAway")");
+
+    b.press("Command15");
+    FlowFixture::settle();
+    QCOMPARE(b.f.dialogs.messages().size(), 1);
+    const QString message = b.messages().first();
+    QVERIFY2(message.startsWith("The next bill cannot be opened.") &&
+                 message.contains("no table Billl") && message.contains("BillS.sqlite") &&
+                 message.contains("stays on the screen"),
+             qPrintable(message));
+    // The settled bill is still there as it was, and the operator can go on from it.
+    QCOMPARE(b.screen(), settled);
+    QCOMPARE(b.f.flow->front(), S::Form4);
+    QCOMPARE(screenState(b), state);
+
+    b.f.data.exec(Database::BillS, R"(ALTER TABLE "BilllAway" RENAME TO "Billl")");
+    b.press("Command15");
+    FlowFixture::settle();
+    QVERIFY(b.screen() && b.screen() != settled);
+    QCOMPARE(b.text("Label48"), QString("19"));
+}
+
 void TestBillScreen::discountBoxTakesDigitsOnly()
 {
     Bill b;
@@ -926,12 +1008,9 @@ void TestBillScreen::printWritesTheBillAsItStands()
     const QString pdftotext = QStandardPaths::findExecutable("pdftotext");
     if (pdftotext.isEmpty())
         QSKIP("pdftotext is not installed");
-    QSettings settings(QStringLiteral("Kovrano"), QStringLiteral("Kovrano"));
-    settings.setValue("bill/address1", "7 Ghat Street");
-    settings.setValue("bill/landline", "0294-2410000");
-    settings.sync();
-
     Bill b;
+    b.f.settings.setText("bill/address1", "7 Ghat Street");
+    b.f.settings.setText("bill/landline", "0294-2410000");
     QVERIFY(b.open());
     QCOMPARE(b.text("Label2"), QString("7 Ghat Street"));
     QCOMPARE(b.text("Label7"), QString("0294-2410000"));

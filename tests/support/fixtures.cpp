@@ -209,7 +209,7 @@ QVariant TempStore::scalar(Database db, const QString &sql, const QVariantList &
 
 FlowFixture::FlowFixture()
 {
-    flow = std::make_unique<ScreenFlow>(dialogs, clock, data.store());
+    flow = std::make_unique<ScreenFlow>(dialogs, clock, data.store(), settings);
 }
 
 FlowFixture::~FlowFixture()

@@ -4,6 +4,7 @@
 
 #include "app/screenflow.h"
 #include "core/clock.h"
+#include "core/machinesettings.h"
 #include "data/store.h"
 #include "scripteddialogs.h"
 
@@ -57,6 +58,7 @@ public:
     TempStore data;
     ScriptedDialogs dialogs;
     FixedClock clock;
+    MemorySettings settings;
     std::unique_ptr<ScreenFlow> flow;
 
     template <class W = QWidget> W *find(ScreenId screen, const QString &name) const

@@ -1,0 +1,100 @@
+#pragma once
+// The bills table as one bill screen uses it, without any widget: the bill's number from the
+// last stored row, storing the settled bill as one row in one write transaction, and making sure
+// that a row handed to the store really is there before the bill counts as stored.
+//
+// It holds one connection to the bills database from open() to close(). After a failure of the
+// store, the next operation opens a fresh connection, so that trying again stores the bill once
+// the fault is gone. A bill closed unsettled leaves a row with its number only; a stored bill
+// leaves nothing more.
+
+#include "data/store.h"
+#include "data/storedbills.h"
+
+#include <QString>
+#include <memory>
+#include <optional>
+
+class QSqlQuery;
+
+namespace kovrano {
+
+class BillBook
+{
+public:
+    explicit BillBook(Store &store);
+    virtual ~BillBook();
+    BillBook(const BillBook &) = delete;
+    BillBook &operator=(const BillBook &) = delete;
+
+    // Opens the connection and numbers the bill from the last row in stored order. False, with
+    // the reason for the operator, when the bills cannot be read.
+    bool open(QString *error);
+
+    // The last stored row's texts, as its bound labels show them (empty when there is none).
+    QString lastNumber() const { return m_lastNumber; }
+    QString lastDate() const { return m_lastDate; }
+    QString lastAmount() const { return m_lastAmount; }
+    // This bill's number: the last row's number read through LeadingNumber, plus one.
+    QString number() const { return m_number; }
+
+    enum class Outcome {
+        Stored,      // the row is in the table; amount is the net total it holds
+        NotStored,   // nothing of this bill is in the table; message says why
+        Unconfirmed, // the row was handed over but whether it arrived cannot be seen yet
+    };
+    struct Settled
+    {
+        Outcome outcome = Outcome::NotStored;
+        QString message; // for the operator, when not stored
+        QString amount;  // the stored net total, when stored
+    };
+    // Stores the bill row: this bill's number, the date text and the net total text, in one
+    // write transaction. A row handed over earlier whose arrival could not be seen is looked for
+    // first: found, it is the stored bill and nothing is written again.
+    Settled settle(const QString &date, const QString &amount);
+    bool isStored() const { return m_stored; }
+    bool isUnconfirmed() const { return bool(m_handed); }
+
+    // Lets go of the connection; an unsettled bill first leaves its numbered row. False, with
+    // the reason, when that row could not be stored.
+    bool close(QString *error);
+
+    // Whether the bills can be read now, as the opening of the next bill will read them.
+    static bool canOpen(Store &store, QString *error);
+
+protected:
+    // A row handed to the store: where the table ended before it, and its texts.
+    struct Handed
+    {
+        qint64 after;
+        QString number;
+        QString date;
+        QString amount;
+    };
+    // Whether the handed row is in the table as every other reader sees it, through a
+    // connection of its own.
+    virtual BillPresence lookFor(const Handed &handed, QString *error);
+
+private:
+    bool connect(QString *error);
+    void disconnect();
+    bool readLast(QString *error);
+    bool sameFileAsOpened() const;
+    // Inserts and checks one row in a transaction; the key it got, or nothing.
+    enum class Written { Kept, Failed, CommitUnknown };
+    Written write(const QString &date, const QString &amount, qint64 *key, QString *error);
+
+    Store &m_store;
+    Connection m_connection;
+    std::unique_ptr<QSqlQuery> m_insert;
+    std::unique_ptr<QSqlQuery> m_readBack;
+    bool m_renew = false; // a failure happened: the next operation connects afresh
+    quint64 m_device = 0, m_inode = 0;
+    QString m_lastNumber, m_lastDate, m_lastAmount, m_number;
+    bool m_stored = false;
+    bool m_closed = false;
+    std::optional<Handed> m_handed;
+};
+
+} // namespace kovrano

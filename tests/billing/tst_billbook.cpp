@@ -1,0 +1,291 @@
+// The bill book on a real store: numbering, one stored row per settled bill on the one
+// connection it holds, the numbered row of an unsettled bill, a fresh connection after a
+// failure, and a row handed over whose arrival could not be seen.
+
+#include "billing/billbook.h"
+#include "fixtures.h"
+
+#include <QSqlDatabase>
+#include <QTest>
+
+using namespace kovrano;
+using namespace kovrano::test;
+
+namespace {
+
+// The stored bills as "Bno bdate amt", an empty column as "-".
+QStringList bills(TempStore &t)
+{
+    QStringList out;
+    for (const QVariantList &row :
+         t.rows(Database::BillS, "SELECT Bno, bdate, amt FROM Billl ORDER BY _key")) {
+        QStringList texts;
+        for (const QVariant &v : row)
+            texts << (v.isNull() ? QString("-") : v.toString());
+        out << texts.join(' ');
+    }
+    return out;
+}
+
+// A commit that fails: the row is inserted, but a deferred rule it breaks is checked only when
+// the transaction commits.
+void failCommits(TempStore &t)
+{
+    t.exec(Database::BillS, "CREATE TABLE parent (id INTEGER PRIMARY KEY)");
+    t.exec(Database::BillS, "CREATE TABLE child (p INTEGER REFERENCES parent(id) "
+                            "DEFERRABLE INITIALLY DEFERRED)");
+    t.exec(Database::BillS, "CREATE TRIGGER failAtCommit AFTER INSERT ON Billl "
+                            "BEGIN INSERT INTO child VALUES (42); END");
+}
+void commitAgain(TempStore &t)
+{
+    t.exec(Database::BillS, "DROP TRIGGER failAtCommit");
+}
+
+// A bill book whose look at the table can be made to fail, as when the store cannot be reached
+// at that moment.
+class BlindBillBook : public BillBook
+{
+public:
+    using BillBook::BillBook;
+    int blindLooks = 0; // so many looks cannot tell
+    int looks = 0;
+
+protected:
+    BillPresence lookFor(const Handed &handed, QString *error) override
+    {
+        ++looks;
+        if (blindLooks > 0) {
+            --blindLooks;
+            *error = QStringLiteral("the store cannot be reached");
+            return BillPresence::Unknown;
+        }
+        return BillBook::lookFor(handed, error);
+    }
+};
+
+} // namespace
+
+class TestBillBook : public QObject
+{
+    Q_OBJECT
+private slots:
+    void numbersFromTheLastRow_data();
+    void numbersFromTheLastRow();
+    void settledBillIsOneRowOnTheOneConnection();
+    void unsettledBillLeavesItsNumberedRow();
+    void failedStoreIsToldAndTheNextTryStores_data();
+    void failedStoreIsToldAndTheNextTryStores();
+    void failedCommitIsLookedFor();
+    void handedRowLookedForBeforeStoringAgain_data();
+    void handedRowLookedForBeforeStoringAgain();
+    void unreadableBillsRefuseToOpen();
+};
+
+void TestBillBook::numbersFromTheLastRow_data()
+{
+    QTest::addColumn<QVariantList>("stored");
+    QTest::addColumn<QString>("last");
+    QTest::addColumn<QString>("next");
+    QTest::newRow("no bill yet") << QVariantList{} << ""
+                                 << "1";
+    QTest::newRow("last is 17") << QVariantList{3, 17} << "17"
+                                << "18";
+    QTest::newRow("last 5 after 9") << QVariantList{9, 5} << "5"
+                                    << "6";
+    QTest::newRow("last has no number") << QVariantList{4, QVariant()} << ""
+                                        << "1";
+    QTest::newRow("last starts with letters") << QVariantList{4, "B12"} << "B12"
+                                              << "1";
+    QTest::newRow("seven digits") << QVariantList{1, 9999999} << "9999999"
+                                  << "10000000";
+}
+
+void TestBillBook::numbersFromTheLastRow()
+{
+    QFETCH(QVariantList, stored);
+    QFETCH(QString, last);
+    QFETCH(QString, next);
+    TempStore t;
+    for (const QVariant &n : stored)
+        t.exec(Database::BillS, "INSERT INTO Billl (Bno, bdate, amt) VALUES (?, '2026-12-01', 10)",
+               {n});
+    BillBook book(t.store());
+    QString error;
+    QVERIFY2(book.open(&error), qPrintable(error));
+    QCOMPARE(book.lastNumber(), last);
+    QCOMPARE(book.number(), next);
+    QCOMPARE(book.lastDate(), stored.isEmpty() ? QString() : QString("01/12/2026"));
+    QCOMPARE(bills(t).size(), stored.size()); // opening stores nothing
+}
+
+void TestBillBook::settledBillIsOneRowOnTheOneConnection()
+{
+    TempStore t;
+    t.exec(Database::BillS, "INSERT INTO Billl (Bno) VALUES (17)");
+    BillBook book(t.store());
+    QString error;
+    QVERIFY(book.open(&error));
+    const QStringList connections = QSqlDatabase::connectionNames();
+
+    const BillBook::Settled settled = book.settle("12/12/2026", "300.775");
+    QCOMPARE(settled.outcome, BillBook::Outcome::Stored);
+    QCOMPARE(settled.amount, QString("300.775"));
+    QVERIFY(book.isStored());
+    // No connection was opened for storing or checking the bill.
+    QCOMPARE(QSqlDatabase::connectionNames(), connections);
+
+    // A second settle stores nothing more, nor does closing.
+    QCOMPARE(book.settle("12/12/2026", "1").outcome, BillBook::Outcome::Stored);
+    QVERIFY(book.close(&error));
+    QCOMPARE(bills(t), (QStringList{"17 - -", "18 2026-12-12 300.775"}));
+}
+
+void TestBillBook::unsettledBillLeavesItsNumberedRow()
+{
+    TempStore t;
+    BillBook book(t.store());
+    QString error;
+    QVERIFY(book.open(&error));
+    QVERIFY(book.close(&error));
+    QVERIFY(book.close(&error)); // once only
+    QCOMPARE(bills(t), QStringList{"1 - -"});
+    BillBook next(t.store());
+    QVERIFY(next.open(&error));
+    QCOMPARE(next.number(), QString("2"));
+}
+
+void TestBillBook::failedStoreIsToldAndTheNextTryStores_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("store refuses") << "refuses"
+                                   << "disk full";
+    QTest::newRow("row not kept") << "loses"
+                                  << "did not keep it";
+    QTest::newRow("opened read-only") << "read-only"
+                                      << "cannot be written";
+}
+
+void TestBillBook::failedStoreIsToldAndTheNextTryStores()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, told);
+    TempStore t;
+    if (fault == "refuses")
+        t.exec(Database::BillS, "CREATE TRIGGER fail BEFORE INSERT ON Billl "
+                                "BEGIN SELECT RAISE(FAIL, 'disk full'); END");
+    else if (fault == "loses")
+        t.exec(Database::BillS, "CREATE TRIGGER fail AFTER INSERT ON Billl "
+                                "BEGIN DELETE FROM Billl WHERE _key = NEW._key; END");
+    else
+        t.store().setReadOnly(true);
+
+    BillBook book(t.store());
+    QString error;
+    QVERIFY(book.open(&error));
+    const QStringList opened = QSqlDatabase::connectionNames();
+    const BillBook::Settled failed = book.settle("12/12/2026", "105");
+    QCOMPARE(failed.outcome, BillBook::Outcome::NotStored);
+    QVERIFY2(failed.message.startsWith("The bill could not be stored.") &&
+                 failed.message.contains(told) && failed.message.contains("BillS.sqlite") &&
+                 failed.message.contains("press \"Calculate Net Amt\" again"),
+             qPrintable(failed.message));
+    QVERIFY(!book.isStored());
+    QVERIFY(bills(t).isEmpty());
+
+    // The fault is mended while the bill stays open: the next try stores it, once, through a
+    // fresh connection.
+    if (fault == "read-only")
+        t.store().setReadOnly(false);
+    else
+        t.exec(Database::BillS, "DROP TRIGGER fail");
+    const BillBook::Settled stored = book.settle("12/12/2026", "105");
+    QVERIFY2(stored.outcome == BillBook::Outcome::Stored, qPrintable(stored.message));
+    QVERIFY(QSqlDatabase::connectionNames() != opened);
+    QVERIFY(book.close(&error));
+    QCOMPARE(bills(t), QStringList{"1 2026-12-12 105"});
+}
+
+void TestBillBook::failedCommitIsLookedFor()
+{
+    TempStore t;
+    failCommits(t);
+    BlindBillBook book(t.store());
+    QString error;
+    QVERIFY(book.open(&error));
+    // The commit fails; a look of its own finds no row, so the bill is not stored.
+    const BillBook::Settled failed = book.settle("12/12/2026", "50");
+    QCOMPARE(failed.outcome, BillBook::Outcome::NotStored);
+    QVERIFY2(failed.message.contains("FOREIGN KEY"), qPrintable(failed.message));
+    QCOMPARE(book.looks, 1);
+    QVERIFY(!book.isUnconfirmed());
+    QVERIFY(bills(t).isEmpty());
+    commitAgain(t);
+    QCOMPARE(book.settle("12/12/2026", "50").outcome, BillBook::Outcome::Stored);
+    QCOMPARE(book.looks, 1); // nothing was pending
+    QCOMPARE(bills(t), QStringList{"1 2026-12-12 50"});
+}
+
+void TestBillBook::handedRowLookedForBeforeStoringAgain_data()
+{
+    QTest::addColumn<bool>("arrived"); // the handed row turns out to be in the table
+    QTest::newRow("it had arrived") << true;
+    QTest::newRow("it had not") << false;
+}
+
+// A row whose commit failed while the table could not be looked at: nothing of the bill may be
+// stored twice, nor lost.
+void TestBillBook::handedRowLookedForBeforeStoringAgain()
+{
+    QFETCH(bool, arrived);
+    TempStore t;
+    t.exec(Database::BillS, "INSERT INTO Billl (Bno) VALUES (7)");
+    failCommits(t);
+    BlindBillBook book(t.store());
+    book.blindLooks = 2;
+    QString error;
+    QVERIFY(book.open(&error));
+    const BillBook::Settled handed = book.settle("12/12/2026", "300.775");
+    QCOMPARE(handed.outcome, BillBook::Outcome::Unconfirmed);
+    QVERIFY2(handed.message.contains("cannot be checked") &&
+                 handed.message.contains("the store cannot be reached"),
+             qPrintable(handed.message));
+    QVERIFY(book.isUnconfirmed() && !book.isStored());
+
+    // Pressed again while the table still cannot be looked at: nothing is written.
+    const BillBook::Settled stillBlind = book.settle("12/12/2026", "290");
+    QCOMPARE(stillBlind.outcome, BillBook::Outcome::Unconfirmed);
+    QCOMPARE(bills(t).size(), 1);
+
+    commitAgain(t);
+    if (arrived) // as if the failed commit had reached the file after all
+        t.exec(Database::BillS,
+               "INSERT INTO Billl (Bno, bdate, amt) VALUES (8, '2026-12-12', 300.775)");
+    // The look now sees: found, the handed row is the bill, whatever the new press brings;
+    // not found, the bill is stored now, with what this press brings.
+    const BillBook::Settled seen = book.settle("12/12/2026", "290");
+    QVERIFY2(seen.outcome == BillBook::Outcome::Stored, qPrintable(seen.message));
+    QCOMPARE(seen.amount, arrived ? QString("300.775") : QString("290"));
+    QVERIFY(book.close(&error));
+    QCOMPARE(bills(t),
+             (QStringList{"7 - -", arrived ? "8 2026-12-12 300.775" : "8 2026-12-12 290"}));
+}
+
+void TestBillBook::unreadableBillsRefuseToOpen()
+{
+    TempStore t;
+    t.exec(Database::BillS, R"(ALTER TABLE "Billl" RENAME TO "BilllAway")");
+    QString error;
+    QVERIFY(!BillBook::canOpen(t.store(), &error));
+    QVERIFY2(error.contains("no table Billl") && error.contains("BillS.sqlite"), qPrintable(error));
+    BillBook book(t.store());
+    QVERIFY(!book.open(&error));
+    QVERIFY2(error.contains("no table Billl"), qPrintable(error));
+    t.exec(Database::BillS, R"(ALTER TABLE "BilllAway" RENAME TO "Billl")");
+    QVERIFY(BillBook::canOpen(t.store(), &error));
+    QVERIFY2(book.open(&error), qPrintable(error));
+}
+
+QTEST_MAIN(TestBillBook)
+#include "tst_billbook.moc"
