@@ -70,6 +70,21 @@ QVariant Dialect::fromStore(ColumnType type, const QVariant &value) const
     return value;
 }
 
+QString Dialect::addSettingIfMissing() const
+{
+    return QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, ?) ON CONFLICT (%2) DO NOTHING")
+        .arg(quote(QStringLiteral("Settings")), quote(QStringLiteral("Name")),
+             quote(QStringLiteral("Value")));
+}
+
+QString Dialect::setSetting() const
+{
+    return QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, ?) ON CONFLICT (%2) DO UPDATE SET "
+                          "%3 = excluded.%3")
+        .arg(quote(QStringLiteral("Settings")), quote(QStringLiteral("Name")),
+             quote(QStringLiteral("Value")));
+}
+
 QString SqliteDialect::columnType(ColumnType type) const
 {
     switch (type) {

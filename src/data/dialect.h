@@ -45,6 +45,11 @@ public:
     // "column equals the bound value, letter case ignored" for every letter, not only the
     // unaccented Latin ones.
     virtual QString caseBlindEquals(const QString &column, const QString &placeholder) const = 0;
+
+    // One statement on the settings table (Name unique), binding the name and then the value:
+    // adding the setting only where it is missing, or setting it whether it is there or not.
+    virtual QString addSettingIfMissing() const;
+    virtual QString setSetting() const;
 };
 
 class SqliteDialect : public Dialect

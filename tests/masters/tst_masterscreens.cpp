@@ -386,21 +386,27 @@ void TestMasterScreens::sharedOperations()
     QCOMPARE(m.rows().first()[1], QString("Moved"));
     QCOMPARE(m.boxes(), in.samples[1]);
 
-    // Exit stores the row being added and goes back to the main menu.
+    // Add pressed again stores the row begun before it.
     m.press("Command1");
     m.typeRow(in.samples[3]);
+    m.press("Command1");
+    QCOMPARE(m.rows().size(), 4);
+    QCOMPARE(m.rows().last(), in.samples[3]);
+
+    // Exit stores the row being added and goes back to the main menu.
+    m.typeRow(in.samples[2]);
     m.press("Command4");
     FlowFixture::settle();
     QVERIFY(!m.f.flow->isOpen(in.id));
     QVERIFY(m.f.flow->isOpen(S::Form5));
-    QCOMPARE(m.rows().size(), 4);
-    QCOMPARE(m.rows().last(), in.samples[3]);
+    QCOMPARE(m.rows().size(), 5);
+    QCOMPARE(m.rows().last(), in.samples[2]);
     // An Add left empty stores nothing.
     QVERIFY(m.open());
     m.press("Command1");
     m.press("Command4");
     FlowFixture::settle();
-    QCOMPARE(m.rows().size(), 4);
+    QCOMPARE(m.rows().size(), 5);
 }
 
 void TestMasterScreens::differences_data()
