@@ -90,7 +90,7 @@ qint64 lastKey(Store &store)
 {
     Connection c = store.connect(Database::BillS);
     QSqlQuery q(c.database());
-    if (!q.exec("SELECT MAX(_key) FROM Billl") || !q.next())
+    if (!q.exec(R"(SELECT MAX("_key") FROM "Billl")") || !q.next())
         qFatal("the bills cannot be read");
     return q.value(0).toLongLong();
 }
@@ -100,7 +100,7 @@ void removeAfter(Store &store, qint64 key)
 {
     Connection c = store.connect(Database::BillS);
     QSqlQuery q(c.database());
-    q.prepare("DELETE FROM Billl WHERE _key > ?");
+    q.prepare(R"(DELETE FROM "Billl" WHERE "_key" > ?)");
     q.addBindValue(key);
     if (!q.exec())
         qFatal("the benchmark's rows cannot be taken away");
