@@ -4,6 +4,7 @@
 
 #include "data/store.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <map>
@@ -23,12 +24,26 @@ inline FilledStore &storeWithBills(int rows)
     auto &slot = cache[rows];
     if (!slot) {
         slot = std::make_unique<FilledStore>();
-        slot->store = Store::sqlite(slot->dir.path());
         QString error;
-        if (!slot->store->open(&error))
+        // KOVRANO_BENCH_DATABASE names an empty server database per size, with %1 for the size
+        // (postgresql://USER@HOST:PORT/bench_%1); without it the store is SQLite files.
+        const QString server = qEnvironmentVariable("KOVRANO_BENCH_DATABASE");
+        slot->store = server.isEmpty() ? Store::sqlite(slot->dir.path())
+                                       : Store::postgresql(server.arg(rows), &error);
+        if (!slot->store || !slot->store->open(&error))
             qFatal("%s", qPrintable(error));
         Connection c = slot->store->connect(Database::BillS);
         QSqlDatabase db = c.database();
+        if (slot->store->onServer()) {
+            QSqlQuery fill(db);
+            if (!fill.prepare("INSERT INTO \"Billl\" (\"Bno\", \"bdate\", \"amt\") SELECT g, "
+                              "DATE '2026-12-12', g * 1.5 FROM generate_series(1, ?) AS g"))
+                qFatal("%s", qPrintable(fill.lastError().text()));
+            fill.addBindValue(rows);
+            if (!fill.exec() || !fill.exec("ANALYZE \"Billl\""))
+                qFatal("%s", qPrintable(fill.lastError().text()));
+            return *slot;
+        }
         db.transaction();
         QSqlQuery q(db);
         q.prepare("INSERT INTO Billl (Bno, bdate, amt) VALUES (?, '2026-12-12', ?)");

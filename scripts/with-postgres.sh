@@ -73,8 +73,9 @@ port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); p
   -o "-c listen_addresses=127.0.0.1 -p $port -k $workdir -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=200 -c shared_buffers=32MB" \
   >/dev/null || { cat "$workdir/server.log" >&2; exit 1; }
 
+# The password travels in the environment only, never in a command's arguments.
 export PGPASSWORD="$password"
-"${runner[@]}" env PGPASSWORD="$password" "$bin/createdb" -h 127.0.0.1 -p "$port" -U kovrano kovrano
+"$bin/createdb" -h 127.0.0.1 -p "$port" -U kovrano kovrano
 
 export KOVRANO_TEST_DATABASE="postgresql://kovrano@127.0.0.1:$port/kovrano"
 export KOVRANO_TEST_POSTGRES_BIN="$bin"

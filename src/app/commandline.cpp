@@ -92,6 +92,7 @@ CommandLine parseCommandLine(const QStringList &arguments)
         own.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
         own.addOption(dataDir);
         own.addOption(database);
+        own.addOption(help);
         if (!own.parse(QStringList{arguments.value(0)} + rest) ||
             own.positionalArguments().size() != 1) {
             out.action = CommandLine::Error;
@@ -100,7 +101,7 @@ CommandLine parseCommandLine(const QStringList &arguments)
                             : own.errorText();
             return out;
         }
-        out.action = CommandLine::SetAdminPassword;
+        out.action = own.isSet(help) ? CommandLine::Help : CommandLine::SetAdminPassword;
         if (own.isSet(dataDir))
             out.dataDir = own.value(dataDir);
         if (own.isSet(database))

@@ -2,6 +2,8 @@
 
 #include "commandline.h"
 
+#include "core/machinesettings.h"
+
 #include "data/csvexport.h"
 #include "data/datetext.h"
 #include "data/restaurantheader.h"
@@ -12,7 +14,6 @@
 
 #include <QCommandLineParser>
 #include <QDir>
-#include <QSettings>
 
 #include <cstdio>
 #include <functional>
@@ -60,7 +61,8 @@ public:
     std::unique_ptr<Store> openStore(int *status) const
     {
         QString error;
-        std::unique_ptr<Store> store = chooseStore(m_dataDir, QString(), &error);
+        const QString server = m_parser.value(QStringLiteral("database"));
+        std::unique_ptr<Store> store = chooseStore(m_dataDir, server, &error);
         if (!store) {
             complain(QStringLiteral("kovrano: %1\n").arg(error));
             *status = ExitBadArguments;
@@ -110,6 +112,9 @@ struct Subcommand
                     .arg(QStringLiteral("--data-dir DIR").leftJustified(22),
                          QStringLiteral("The data folder (see \"kovrano --help\")."));
         text += QStringLiteral("  %1%2\n")
+                    .arg(QStringLiteral("--database URL").leftJustified(22),
+                         QStringLiteral("The database server (see \"kovrano --help\")."));
+        text += QStringLiteral("  %1%2\n")
                     .arg(QStringLiteral("-h, --help").leftJustified(22),
                          QStringLiteral("Show this help and end."));
         text += QStringLiteral("\nExit status: 0 done, 1 refused (nothing was changed), 2 bad "
@@ -135,7 +140,7 @@ QCommandLineOption valueOption(const char *name, const char *valueName, const ch
 // given one.
 RestaurantHeader machineHeader(const RestaurantHeader &fallback)
 {
-    const QSettings settings(QStringLiteral("Kovrano"), QStringLiteral("Kovrano"));
+    const QtMachineSettings settings;
     RestaurantHeader header = fallback;
     const std::pair<const char *, QString RestaurantHeader::*> keys[] = {
         {"bill/address1", &RestaurantHeader::address},
@@ -143,8 +148,8 @@ RestaurantHeader machineHeader(const RestaurantHeader &fallback)
         {"bill/mobile", &RestaurantHeader::mobile},
         {"bill/landline", &RestaurantHeader::landline}};
     for (const auto &[key, member] : keys)
-        if (settings.contains(QString::fromLatin1(key)))
-            header.*member = settings.value(QString::fromLatin1(key)).toString();
+        if (const std::optional<QString> value = settings.text(QString::fromLatin1(key)))
+            header.*member = *value;
     return header;
 }
 
@@ -489,6 +494,8 @@ int runSubcommand(const QStringList &arguments, const QString &dataDir)
     const QCommandLineOption folder(QStringLiteral("data-dir"), QString(), QStringLiteral("DIR"));
     parser.addOption(help);
     parser.addOption(folder);
+    parser.addOption(
+        QCommandLineOption(QStringLiteral("database"), QString(), QStringLiteral("URL")));
     for (const QCommandLineOption &o : command->options)
         parser.addOption(o);
 

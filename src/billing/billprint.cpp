@@ -1,6 +1,9 @@
 #include "billprint.h"
 
+#include "billreceipt.h"
+
 #include "core/machinesettings.h"
+#include "data/restaurantheader.h"
 
 #include "printing/pagedpainter.h"
 
@@ -27,6 +30,39 @@ BillHeader billHeader(const MachineSettings &settings)
     header.mobile = read("bill/mobile", "9876543210");
     header.landline = read("bill/landline", "029-41234567");
     return header;
+}
+
+RestaurantHeader toRestaurantHeader(const BillHeader &header)
+{
+    RestaurantHeader out;
+    out.name = header.name;
+    out.address = header.address1;
+    out.city = header.address2;
+    out.mobile = header.mobile;
+    out.landline = header.landline;
+    out.gstin = header.gstin;
+    return out;
+}
+
+BillHeader toBillHeader(const RestaurantHeader &header)
+{
+    BillHeader out;
+    out.name = header.name;
+    out.address1 = header.address;
+    out.address2 = header.city;
+    out.mobile = header.mobile;
+    out.landline = header.landline;
+    out.gstin = header.gstin;
+    return out;
+}
+
+BillHeader billHeader(Store &store, const MachineSettings &settings, QString *error)
+{
+    const BillHeader machine = billHeader(settings);
+    RestaurantHeader stored;
+    if (!readRestaurantHeader(store, toRestaurantHeader(machine), &stored, error))
+        return machine;
+    return toBillHeader(stored);
 }
 
 namespace {
@@ -112,12 +148,18 @@ private:
 
 void paintBill(PagedPainter &pages, const PrintedBill &bill)
 {
+    if (isReceiptRoll(pages.frame())) {
+        paintReceipt(pages, bill);
+        return;
+    }
     BillBands out(pages);
     const Qt::Alignment left = Qt::AlignLeft | Qt::AlignTop;
     const Qt::Alignment centre = Qt::AlignHCenter | Qt::AlignTop;
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignTop;
 
-    out.centred(RestaurantName, billFont(20.25, true), DarkRed);
+    out.centred(bill.header.name, billFont(20.25, true), DarkRed);
+    if (!bill.header.gstin.isEmpty())
+        out.centred(QStringLiteral("Tax Invoice"), billFont(12, true));
     out.skip(2);
     out.centred(bill.header.address1, billFont(11.25, true));
     out.centred(bill.header.address2, billFont(11.25, true));
@@ -125,6 +167,8 @@ void paintBill(PagedPainter &pages, const PrintedBill &bill)
     out.centred(QStringLiteral("Phone No --: %1      Landline No --: %2")
                     .arg(bill.header.mobile, bill.header.landline),
                 billFont(10, true));
+    if (!bill.header.gstin.isEmpty())
+        out.centred(QStringLiteral("GSTIN: ") + bill.header.gstin, billFont(10, true));
     out.rule();
 
     out.row({{0, 0.34, QStringLiteral("Bill No:- ") + bill.billNumber, left},
@@ -176,6 +220,9 @@ bool printBill(QPrinter &printer, const PrintedBill &bill, QString *error)
     PageFrame frame;
     if (!beginSheets(painter, printer, SheetMargin, &frame, error))
         return false;
+    // A receipt roll has no room for a sheet's margins.
+    if (isReceiptRoll(frame))
+        frame.margins = QMargins(ReceiptMargin, ReceiptMargin, ReceiptMargin, ReceiptMargin);
     {
         // A bill longer than a sheet goes on over the next.
         PagedPainter pages(painter, frame, [&printer] { return printer.newPage(); });

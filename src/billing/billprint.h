@@ -11,22 +11,38 @@ class QPrinter;
 namespace kovrano {
 
 class MachineSettings;
+class Store;
+struct RestaurantHeader;
 class PagedPainter;
 
-// The restaurant's address and telephone numbers, shown at the head of the bill screen and of
-// every printed bill. They come from the machine settings, keys "bill/address1",
-// "bill/address2", "bill/mobile" and "bill/landline"; a key that is not set gives a placeholder.
+inline const QString RestaurantName = QStringLiteral("Hotel Velmora");
+
+// The restaurant's header, shown at the head of the bill screen and of every printed bill: its
+// name, address, telephone numbers and, for a restaurant registered for GST, its GSTIN. It is
+// kept in the store, so every terminal of one store shows the same one.
 struct BillHeader
 {
+    QString name = RestaurantName;
     QString address1; // the street address
     QString address2; // city, state, postal code and country
     QString mobile;
     QString landline;
+    QString gstin; // empty when the restaurant has none
 };
 
+// The header this machine kept in its own settings before the store kept it: keys
+// "bill/address1", "bill/address2", "bill/mobile" and "bill/landline"; a key that is not set
+// gives a placeholder.
 BillHeader billHeader(const MachineSettings &settings);
 
-inline const QString RestaurantName = QStringLiteral("Hotel Velmora");
+// The store's header. A store that has none yet takes this machine's, so that it is kept once
+// and shared from then on. When the store cannot answer, this machine's header, with the
+// reason in error.
+BillHeader billHeader(Store &store, const MachineSettings &settings, QString *error);
+
+RestaurantHeader toRestaurantHeader(const BillHeader &header);
+BillHeader toBillHeader(const RestaurantHeader &header);
+
 inline const QString BillGreeting = QStringLiteral("Thank You Visit Again");
 
 struct PrintedLine

@@ -85,10 +85,18 @@ public:
     }
 };
 
+// The store's header; this machine's when the store cannot answer (the bill book, opened next,
+// tells the operator what is wrong with the store).
+BillHeader storedHeader(ScreenContext &context)
+{
+    QString ignored;
+    return billHeader(context.store, context.settings, &ignored);
+}
+
 } // namespace
 
 BillScreen::BillScreen(ScreenContext &context, QWidget *parent)
-    : Screen(ScreenId::Form4, context, parent), m_header(billHeader(context.settings)),
+    : Screen(ScreenId::Form4, context, parent), m_header(storedHeader(context)),
       m_book(context.store)
 {
     setWindowTitle(QString()); // the bill screen has no title text
@@ -128,7 +136,7 @@ BillScreen::~BillScreen()
 void BillScreen::buildHeader(DesignSurface *surface)
 {
     surface->addShape(Name("Shape1"), QRect(3960, 360, 7335, 11295));
-    paintDarkRed(surface->addLabel(Name("Label1"), RestaurantName, QRect(4320, 600, 6615, 495),
+    paintDarkRed(surface->addLabel(Name("Label1"), m_header.name, QRect(4320, 600, 6615, 495),
                                    semibold(20.25), Centred));
     surface->addLabel(Name("Label2"), m_header.address1, QRect(4320, 1200, 6615, 495),
                       semibold(11.25), Centred);

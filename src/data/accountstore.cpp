@@ -89,22 +89,12 @@ bool AccountStore::setSetting(const QString &name, const QString &value, QString
         return failed(db.lastError());
     {
         QSqlQuery query(db);
-        if (!query.prepare(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")
-                               .arg(Dialect::quote(kSettings), q("Value"), q("Name"))))
+        if (!query.prepare(m_store.dialect().setSetting()))
             return failed(query.lastError());
-        query.addBindValue(value);
         query.addBindValue(name);
+        query.addBindValue(value);
         if (!query.exec())
             return failed(query.lastError());
-        if (query.numRowsAffected() == 0) {
-            if (!query.prepare(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, ?)")
-                                   .arg(Dialect::quote(kSettings), q("Name"), q("Value"))))
-                return failed(query.lastError());
-            query.addBindValue(name);
-            query.addBindValue(value);
-            if (!query.exec())
-                return failed(query.lastError());
-        }
     }
     if (!db.commit())
         return failed(db.lastError());
@@ -120,13 +110,9 @@ bool AccountStore::addSettingIfMissing(const QString &name, const QString &value
     }
     QSqlQuery query(connection.database());
     // One statement, so that two terminals starting together cannot both add it.
-    const bool prepared =
-        query.prepare(QStringLiteral("INSERT INTO %1 (%2, %3) SELECT ?, ? WHERE NOT EXISTS "
-                                     "(SELECT 1 FROM %1 WHERE %2 = ?)")
-                          .arg(Dialect::quote(kSettings), q("Name"), q("Value")));
+    const bool prepared = query.prepare(m_store.dialect().addSettingIfMissing());
     query.addBindValue(name);
     query.addBindValue(value);
-    query.addBindValue(name);
     if (!prepared || !query.exec()) {
         *error = unreadable(QStringLiteral("The setting could not be stored."), query.lastError());
         return false;

@@ -85,6 +85,8 @@ QList<IndexDef> indexes(Database db)
         {Database::Employee, {"Emp_Id", "Emp", "Id"}},
         {Database::Table, {"Food_ID", "Food", "ID"}},
         {Database::Customer, {"Cust_Cust_ID", "Cust", "Cust_ID"}},
+        // One row per setting, so that adding a missing one is a single atomic statement.
+        {Database::Login, {"Settings_Name", "Settings", "Name", true}},
     };
     QList<IndexDef> out;
     for (const auto &[database, index] : all)

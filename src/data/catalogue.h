@@ -36,8 +36,9 @@ inline const QString &keyColumn()
     return key;
 }
 
-// The schema version that this program writes and understands. Version 2 added the indexes.
-constexpr int kSchemaVersion = 2;
+// The schema version that this program writes and understands. Version 2 added the indexes,
+// version 3 made the settings unique by name.
+constexpr int kSchemaVersion = 3;
 
 // An index on one column, for today's bills and the master screens' searches by number.
 struct IndexDef
@@ -45,6 +46,7 @@ struct IndexDef
     QString name;
     QString table;
     QString column;
+    bool unique = false;
 };
 QList<IndexDef> indexes(Database db);
 

@@ -70,6 +70,21 @@ QVariant Dialect::fromStore(ColumnType type, const QVariant &value) const
     return value;
 }
 
+QString Dialect::addSettingIfMissing() const
+{
+    return QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, ?) ON CONFLICT (%2) DO NOTHING")
+        .arg(quote(QStringLiteral("Settings")), quote(QStringLiteral("Name")),
+             quote(QStringLiteral("Value")));
+}
+
+QString Dialect::setSetting() const
+{
+    return QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, ?) ON CONFLICT (%2) DO UPDATE SET "
+                          "%3 = excluded.%3")
+        .arg(quote(QStringLiteral("Settings")), quote(QStringLiteral("Name")),
+             quote(QStringLiteral("Value")));
+}
+
 QString SqliteDialect::columnType(ColumnType type) const
 {
     switch (type) {
@@ -194,6 +209,40 @@ QString PostgresDialect::caseBlindEquals(const QString &column, const QString &p
     return QStringLiteral("lower(upper(%1 COLLATE \"und-x-icu\")) = "
                           "lower(upper(CAST(%2 AS TEXT) COLLATE \"und-x-icu\"))")
         .arg(quote(column), placeholder);
+}
+
+bool SqliteDialect::beginNumbering(QSqlDatabase &db, QSqlError *error) const
+{
+    // The driver's commit and rollback end this transaction as any other.
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+        *error = q.lastError();
+        return false;
+    }
+    return true;
+}
+
+bool PostgresDialect::beginNumbering(QSqlDatabase &db, QSqlError *error) const
+{
+    // The same key on every terminal: "kovrano bills".
+    constexpr qint64 kBillNumbering = 0x6b6f7662696c6c;
+    if (!db.transaction()) {
+        *error = db.lastError();
+        return false;
+    }
+    QSqlQuery q(db);
+    if (!q.prepare(QStringLiteral("SELECT pg_advisory_xact_lock(?)"))) {
+        *error = q.lastError();
+        db.rollback();
+        return false;
+    }
+    q.addBindValue(kBillNumbering);
+    if (!q.exec()) {
+        *error = q.lastError();
+        db.rollback();
+        return false;
+    }
+    return true;
 }
 
 } // namespace kovrano

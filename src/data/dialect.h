@@ -45,6 +45,15 @@ public:
     // "column equals the bound value, letter case ignored" for every letter, not only the
     // unaccented Latin ones.
     virtual QString caseBlindEquals(const QString &column, const QString &placeholder) const = 0;
+
+    // One statement on the settings table (Name unique), binding the name and then the value:
+    // adding the setting only where it is missing, or setting it whether it is there or not.
+    virtual QString addSettingIfMissing() const;
+    virtual QString setSetting() const;
+
+    // Begins the transaction in which the next bill number is read and its row added, holding
+    // what keeps every other terminal out of that step until commit or rollback.
+    virtual bool beginNumbering(QSqlDatabase &db, QSqlError *error) const = 0;
 };
 
 class SqliteDialect : public Dialect
@@ -59,6 +68,8 @@ public:
     QString connectOptions() const override { return QStringLiteral("QSQLITE_OPEN_URI"); }
     // Full synchronous commits, the busy wait, and the case-folding function.
     bool prepareConnection(QSqlDatabase &db, const BusyWait &wait, QSqlError *error) const override;
+    // An immediate transaction: the write lock is taken before the last number is read.
+    bool beginNumbering(QSqlDatabase &db, QSqlError *error) const override;
     // Both sides folded by the function registered on every connection.
     QString caseBlindEquals(const QString &column, const QString &placeholder) const override;
     // The name by which a connection refers to the file: open an existing file only, or create
@@ -75,6 +86,8 @@ public:
     QString keyColumnDefinition() const override;
     QString todayExpression() const override;
     bool prepareConnection(QSqlDatabase &db, const BusyWait &wait, QSqlError *error) const override;
+    // A transaction holding an advisory lock of the bills' own until it ends.
+    bool beginNumbering(QSqlDatabase &db, QSqlError *error) const override;
     // Folded through the Unicode collation, whatever collation the database has.
     QString caseBlindEquals(const QString &column, const QString &placeholder) const override;
 };

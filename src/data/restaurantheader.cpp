@@ -57,20 +57,12 @@ bool writeFields(Store &store, const RestaurantHeader &header, bool onlyMissing,
         QSqlQuery query(db);
         for (const auto &[key, member] : fields()) {
             const QString value = header.*member;
-            if (!onlyMissing) {
-                query.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
-                                  .arg(Dialect::quote(kSettings), quoted("Name")));
-                query.addBindValue(key);
-                if (!query.exec())
-                    return failed(query.lastError());
-            }
             // One statement, so that two terminals storing it together cannot both add it.
-            query.prepare(QStringLiteral("INSERT INTO %1 (%2, %3) SELECT ?, ? WHERE NOT EXISTS "
-                                         "(SELECT 1 FROM %1 WHERE %2 = ?)")
-                              .arg(Dialect::quote(kSettings), quoted("Name"), quoted("Value")));
+            if (!query.prepare(onlyMissing ? store.dialect().addSettingIfMissing()
+                                           : store.dialect().setSetting()))
+                return failed(query.lastError());
             query.addBindValue(key);
             query.addBindValue(value);
-            query.addBindValue(key);
             if (!query.exec())
                 return failed(query.lastError());
         }

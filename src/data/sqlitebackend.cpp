@@ -60,16 +60,12 @@ Connection SqliteBackend::connectTo(const Store &store, const QString &path,
     QString error;
     QSqlError why;
     if (!db.open()) {
-        error = storeFailureMessage(
-            QStringLiteral("The database \"%1\" cannot be opened.").arg(fileLabel(path)),
-            db.lastError(), path);
+        // The message names the file and says why it cannot be opened.
+        error = storeFailureMessage(QString(), db.lastError(), path);
     } else if (!store.dialect().prepareConnection(db, store.busyWait(), &why)) {
-        error =
-            classifyStoreError(why) == StoreFault::Damaged
-                ? damagedMessage(path)
-                : storeFailureMessage(
-                      QStringLiteral("The database \"%1\" cannot be used.").arg(fileLabel(path)),
-                      why, path);
+        error = classifyStoreError(why) == StoreFault::Damaged
+                    ? damagedMessage(path)
+                    : storeFailureMessage(QString(), why, path);
     }
     return Connection(name, error);
 }

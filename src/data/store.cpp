@@ -201,8 +201,9 @@ bool Store::createIndexes(QSqlDatabase &db, Database which, QString *error)
 {
     QSqlQuery q(db);
     for (const catalogue::IndexDef &index : catalogue::indexes(which)) {
-        if (!q.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
-                        .arg(Dialect::quote(index.name), Dialect::quote(index.table),
+        if (!q.exec(QStringLiteral("CREATE %1INDEX IF NOT EXISTS %2 ON %3 (%4)")
+                        .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(),
+                             Dialect::quote(index.name), Dialect::quote(index.table),
                              Dialect::quote(index.column)))) {
             *error = storeFailureMessage(QStringLiteral("The database \"%1\" cannot be prepared.")
                                              .arg(fileLabel(location(which))),
@@ -227,11 +228,19 @@ bool Store::upgradeSchema(QSqlDatabase &db, Database which, int from, QString *e
     // Every step from the stored version to this program's, in one transaction.
     if (!db.transaction())
         return fail(db.lastError());
-    if (from < 2 && !createIndexes(db, which, error)) {
+    QSqlQuery q(db);
+    // A setting stored twice by terminals of older versions keeps its newest value.
+    if (from < 3 && which == Database::Login &&
+        !q.exec(
+            QStringLiteral("DELETE FROM %1 WHERE %2 NOT IN (SELECT MAX(%2) FROM %1 GROUP BY %3)")
+                .arg(Dialect::quote(QStringLiteral("Settings")),
+                     Dialect::quote(catalogue::keyColumn()),
+                     Dialect::quote(QStringLiteral("Name")))))
+        return fail(q.lastError());
+    if (from < 3 && !createIndexes(db, which, error)) {
         db.rollback();
         return false;
     }
-    QSqlQuery q(db);
     if (!q.prepare(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")
                        .arg(Dialect::quote(kMetaTable), Dialect::quote(QStringLiteral("Value")),
                             Dialect::quote(QStringLiteral("Name")))))

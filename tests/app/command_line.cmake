@@ -20,6 +20,12 @@ endif()
 
 run(2 ${KOVRANO} --no-such-option)
 
+# set-admin-password tells what it does rather than asking for a password.
+run(0 ${KOVRANO} set-admin-password --help)
+if(NOT OUT MATCHES "set-admin-password  Read a new administrator password")
+  message(FATAL_ERROR "set-admin-password --help printed '${OUT}'")
+endif()
+
 # A data folder that is a file cannot be used: a clear message and status 2.
 string(RANDOM LENGTH 8 suffix)
 set(blocker "${CMAKE_CURRENT_BINARY_DIR}/not-a-folder-${suffix}")

@@ -2,6 +2,7 @@
 // does not recognise are refused by name and left untouched.
 
 #include "core/clock.h"
+#include "data/accountstore.h"
 #include "data/catalogue.h"
 #include "data/store.h"
 #include "data/todaystotal.h"
@@ -47,6 +48,8 @@ private slots:
     void damagedFilesAreReportedAsDamaged_data();
     void damagedFilesAreReportedAsDamaged();
     void upgradesAVersionOneStoreInPlace();
+    void settingsAreUniqueByName();
+    void upgradeKeepsTheNewestOfASettingStoredTwice();
     void todaysBillsAreFoundThroughTheDateIndex();
 };
 
@@ -205,7 +208,7 @@ void TestStore::refusesFilesItDoesNotKnow_data()
         << "BillS.sqlite"
         << "CREATE TABLE Billl (_key INTEGER PRIMARY KEY, Bno, bdate, amt); "
            "CREATE TABLE _meta (Name TEXT PRIMARY KEY, Value TEXT); "
-           "INSERT INTO _meta VALUES ('schema_version', '3')"
+           "INSERT INTO _meta VALUES ('schema_version', '99')"
         << "newer version";
     QTest::newRow("lacks a column") << "Table.sqlite"
                                     << "CREATE TABLE Food (_key INTEGER PRIMARY KEY, ID, Items); "
@@ -480,6 +483,57 @@ void TestStore::todaysBillsAreFoundThroughTheDateIndex()
             plan << row.last().toString();
         QVERIFY2(plan.join('\n').contains("USING INDEX Billl_bdate"), qPrintable(plan.join('\n')));
     }
+}
+
+// Adding a missing setting and setting one are single statements on a name that is unique.
+void TestStore::settingsAreUniqueByName()
+{
+    TempStore t;
+    QVERIFY2(t.ok(), qPrintable(t.error()));
+    AccountStore accounts(t.store());
+    QString error;
+    QVERIFY2(accounts.addSettingIfMissing("admin", "first", &error), qPrintable(error));
+    QVERIFY2(accounts.addSettingIfMissing("admin", "second", &error), qPrintable(error));
+    std::optional<QString> value;
+    QVERIFY(accounts.setting("admin", &value, &error));
+    QCOMPARE(value, std::optional<QString>("first"));
+    QVERIFY2(accounts.setSetting("admin", "third", &error), qPrintable(error));
+    QVERIFY(accounts.setting("admin", &value, &error));
+    QCOMPARE(value, std::optional<QString>("third"));
+    QCOMPARE(
+        t.scalar(Database::Login, "SELECT count(*) FROM Settings WHERE Name = 'admin'").toInt(), 1);
+
+    Connection c = t.store().connect(Database::Login);
+    QSqlQuery q(c.database());
+    QVERIFY(q.prepare(R"(INSERT INTO "Settings" ("Name", "Value") VALUES (?, ?))"));
+    q.addBindValue("admin");
+    q.addBindValue("fourth");
+    QVERIFY(!q.exec()); // the store itself refuses a second row of the same name
+}
+
+void TestStore::upgradeKeepsTheNewestOfASettingStoredTwice()
+{
+    QTemporaryDir dir;
+    runOn(dir.filePath("Login.sqlite"),
+          {"CREATE TABLE \"Log\" (\"_key\" INTEGER PRIMARY KEY AUTOINCREMENT, \"Name\" TEXT, "
+           "\"Username\" TEXT, \"Password\" TEXT, \"Hint\" TEXT)",
+           "CREATE TABLE \"Settings\" (\"_key\" INTEGER PRIMARY KEY AUTOINCREMENT, \"Name\" TEXT, "
+           "\"Value\" TEXT)",
+           "CREATE TABLE \"_meta\" (\"Name\" TEXT PRIMARY KEY, \"Value\" TEXT)",
+           "INSERT INTO \"_meta\" VALUES ('schema_version', '2')",
+           "INSERT INTO Settings (Name, Value) VALUES ('admin', 'old'), ('gstin', 'G'), "
+           "('admin', 'new')"});
+    std::unique_ptr<Store> store = Store::sqlite(dir.path());
+    QString error;
+    QVERIFY2(store->open(&error), qPrintable(error));
+    Connection c = store->connect(Database::Login);
+    QSqlQuery q(c.database());
+    QVERIFY(q.exec(R"(SELECT "Name", "Value" FROM "Settings" ORDER BY "_key")"));
+    QStringList rows;
+    while (q.next())
+        rows << q.value(0).toString() + "=" + q.value(1).toString();
+    QCOMPARE(rows, QStringList({"gstin=G", "admin=new"}));
+    QVERIFY(!q.exec(R"(INSERT INTO "Settings" ("Name", "Value") VALUES ('gstin', 'again'))"));
 }
 
 QTEST_GUILESS_MAIN(TestStore)

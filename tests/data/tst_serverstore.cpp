@@ -1,0 +1,155 @@
+// The store on a database server: what the operator is told when the server cannot be reached,
+// refuses the user or drops the connection, and that the password is never shown, logged or
+// passed on a command line.
+
+#include "data/recordsource.h"
+#include "data/store.h"
+#include "fixtures.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QTest>
+
+using namespace kovrano;
+using namespace kovrano::test;
+
+namespace {
+const char kSecret[] = "Sesame-4817";
+} // namespace
+
+class TestServerStore : public QObject
+{
+    Q_OBJECT
+private slots:
+    void refusedAddressesNeverRepeatThePassword_data();
+    void refusedAddressesNeverRepeatThePassword();
+    void unreachableServerIsNamedByHostAndPort();
+    void wrongPasswordIsToldWithoutIt();
+    void programNeverShowsThePassword();
+    void lostConnectionIsToldAndTheNextTryStores();
+};
+
+void TestServerStore::refusedAddressesNeverRepeatThePassword_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("password in the address")
+        << QString("postgresql://asha:%1@db.example:5432/kovrano").arg(kSecret) << "PGPASSWORD";
+    QTest::newRow("password without a user")
+        << QString("postgresql://:%1@db.example/kovrano").arg(kSecret) << "PGPASSWORD";
+    QTest::newRow("no database") << "postgresql://asha@db.example:5432/"
+                                 << "postgresql://USER@HOST:PORT/DBNAME";
+    QTest::newRow("not an address") << "postgresql://[broken"
+                                    << "postgresql://USER@HOST:PORT/DBNAME";
+}
+
+void TestServerStore::refusedAddressesNeverRepeatThePassword()
+{
+    QFETCH(QString, url);
+    QFETCH(QString, told);
+    QString error;
+    QVERIFY(!Store::postgresql(url, &error));
+    QVERIFY2(error.contains(told), qPrintable(error));
+    QVERIFY2(!error.contains(kSecret), qPrintable(error));
+}
+
+void TestServerStore::unreachableServerIsNamedByHostAndPort()
+{
+    const QByteArray right = qgetenv("PGPASSWORD");
+    qputenv("PGPASSWORD", kSecret);
+    QString error;
+    std::unique_ptr<Store> store =
+        Store::postgresql("postgresql://asha@127.0.0.1:1/kovrano", &error);
+    QVERIFY2(store, qPrintable(error));
+    const bool opened = store->open(&error);
+    qputenv("PGPASSWORD", right);
+    QVERIFY(!opened);
+    QVERIFY2(error.contains("127.0.0.1:1") && error.contains("cannot be reached"),
+             qPrintable(error));
+    QVERIFY2(!error.contains(kSecret), qPrintable(error));
+}
+
+void TestServerStore::wrongPasswordIsToldWithoutIt()
+{
+    if (!testsOnServer())
+        QSKIP("needs the server");
+    TempStore t;
+    QVERIFY2(t.ok(), qPrintable(t.error()));
+    const QByteArray right = qgetenv("PGPASSWORD");
+    qputenv("PGPASSWORD", kSecret);
+    QString error;
+    std::unique_ptr<Store> store = Store::postgresql(t.url(), &error);
+    const bool opened = store->open(&error);
+    qputenv("PGPASSWORD", right);
+    QVERIFY(!opened);
+    QVERIFY2(error.contains("password is missing or wrong") && error.contains("PGPASSWORD"),
+             qPrintable(error));
+    QVERIFY2(!error.contains(kSecret), qPrintable(error));
+}
+
+// The program itself, refusing an address with a password and failing to log in with a wrong
+// one: neither its output nor its arguments ever hold the password it was given.
+void TestServerStore::programNeverShowsThePassword()
+{
+    const QString program = qEnvironmentVariable("KOVRANO_TEST_BINARY_DIR") + "/kovrano";
+    if (!QFileInfo::exists(program))
+        QSKIP("the program is not built");
+    const QString server = testsOnServer() ? qEnvironmentVariable("KOVRANO_TEST_DATABASE")
+                                           : QString("postgresql://asha@127.0.0.1:1/kovrano");
+    QString withPassword = server;
+    withPassword.replace("://kovrano@", QString("://kovrano:%1@").arg(kSecret));
+    withPassword.replace("://asha@", QString("://asha:%1@").arg(kSecret));
+    const QList<std::pair<QStringList, QByteArray>> runs = {
+        {{"--database", withPassword, "tables", "list"}, QByteArray()},
+        {{"--database", server, "tables", "list"}, QByteArray(kSecret)},
+    };
+    for (const auto &[arguments, password] : runs) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (!password.isEmpty())
+            env.insert("PGPASSWORD", QString::fromLatin1(password));
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        p.setProcessEnvironment(env);
+        p.start(program, arguments);
+        QVERIFY(p.waitForFinished(60000));
+        const QByteArray said = p.readAllStandardOutput() + p.readAllStandardError();
+        QVERIFY2(p.exitCode() != 0, said.constData());
+        QVERIFY2(!said.contains(kSecret), said.constData());
+        QVERIFY2(said.contains("PGPASSWORD") || said.contains("cannot be reached"),
+                 said.constData());
+    }
+}
+
+void TestServerStore::lostConnectionIsToldAndTheNextTryStores()
+{
+    if (!testsOnServer())
+        QSKIP("needs the server");
+    TempStore t;
+    QVERIFY2(t.ok(), qPrintable(t.error()));
+    RecordSource rs(t.store(), Database::Table, "Adodc1");
+    QLineEdit id, items, price;
+    rs.bind(&id, "ID");
+    rs.bind(&items, "Items");
+    rs.bind(&price, "Price");
+    rs.setRecordSource("Food");
+    QVERIFY(rs.refresh());
+    QVERIFY(rs.addNew());
+    id.setText("7");
+    items.setText("Tea");
+    price.setText("12");
+    // The server drops every connection of this database but the one that asks.
+    t.exec(Database::Table, "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE "
+                            "datname = current_database() AND pid <> pg_backend_pid()");
+    QVERIFY(!rs.update());
+    const QString told = rs.lastError();
+    QVERIFY2(told.contains("cannot be reached") && told.contains("127.0.0.1:"), qPrintable(told));
+    QCOMPARE(items.text(), QString("Tea"));            // nothing typed is lost
+    QVERIFY2(rs.update(), qPrintable(rs.lastError())); // the next try connects afresh
+    QCOMPARE(t.scalar(Database::Table, "SELECT Items FROM Food WHERE ID = 7").toString(),
+             QString("Tea"));
+}
+
+QTEST_MAIN(TestServerStore)
+#include "tst_serverstore.moc"
