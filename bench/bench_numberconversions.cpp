@@ -1,6 +1,6 @@
 // The four bill conversions on the kind of texts and values a bill holds.
 
-#include "billing/numberconversions.h"
+#include "data/numberconversions.h"
 
 #include <benchmark/benchmark.h>
 

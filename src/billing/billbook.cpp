@@ -1,6 +1,6 @@
 #include "billbook.h"
 
-#include "numberconversions.h"
+#include "data/numberconversions.h"
 
 #include "data/recordsource.h"
 #include "data/storefailure.h"

@@ -1,7 +1,7 @@
 #include "billscreen.h"
 
 #include "billtotals.h"
-#include "numberconversions.h"
+#include "data/numberconversions.h"
 
 #include "core/clock.h"
 #include "core/designsurface.h"

@@ -1,6 +1,6 @@
 #include "billtotals.h"
 
-#include "numberconversions.h"
+#include "data/numberconversions.h"
 
 #include <cmath>
 

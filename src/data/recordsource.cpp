@@ -1,6 +1,7 @@
 #include "recordsource.h"
 
 #include "datetext.h"
+#include "numberconversions.h"
 #include "storefailure.h"
 
 #include <QRegularExpression>
@@ -463,7 +464,7 @@ QString RecordSource::displayText(ColumnType type, const QVariant &value)
     case ColumnType::Decimal: {
         bool ok = false;
         const double d = value.toDouble(&ok);
-        return ok ? QString::number(d, 'g', 15) : value.toString();
+        return ok ? NumberText(d) : value.toString();
     }
     case ColumnType::Date: {
         const QDate d = value.metaType().id() == QMetaType::QDate ? value.toDate()

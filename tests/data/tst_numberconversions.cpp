@@ -1,7 +1,7 @@
 // The four bill conversions, run once under the C locale and once more under a locale whose
 // decimal separator is a comma, to show that neither the reading nor the writing follows it.
 
-#include "billing/numberconversions.h"
+#include "data/numberconversions.h"
 
 #include <QLocale>
 #include <QTest>
