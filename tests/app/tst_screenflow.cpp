@@ -35,8 +35,10 @@ public:
         box->setObjectName("typed");
     }
     bool prepareClose() override { return !refuseClose; }
+    bool load() override { return !(refuseLoad && screenId() == ScreenId::Form4); }
     void refreshData() override { ++refreshes; }
     static inline bool refuseClose = false;
+    static inline bool refuseLoad = false; // the bill screen's store refuses its opening
     int refreshes = 0;
 };
 
@@ -64,7 +66,7 @@ class TestScreenFlow : public QObject
 {
     Q_OBJECT
 private slots:
-    void init() { StubScreen::refuseClose = false; }
+    void init() { StubScreen::refuseClose = StubScreen::refuseLoad = false; }
     void everyRow_data();
     void everyRow();
     void everyColumnOfTheTable_data();
@@ -80,6 +82,7 @@ private slots:
     void aReportClosedByItsCloseBoxComesBack();
     void theProgramEndsWhenTheLastWindowCloses_data();
     void theProgramEndsWhenTheLastWindowCloses();
+    void aBillThatCannotOpenAfterClearLeavesTheMainMenu();
     void aScreenThatCannotCloseStopsTheRow();
     void startPageOpensMaximisedWithItsPanel();
 };
@@ -480,6 +483,25 @@ void TestScreenFlow::theProgramEndsWhenTheLastWindowCloses()
     FlowFixture::settle();
     QCOMPARE(ended.count(), 1);
     QCOMPARE(f.flow->openScreens(), Ids{});
+}
+
+void TestScreenFlow::aBillThatCannotOpenAfterClearLeavesTheMainMenu()
+{
+    FlowFixture f;
+    f.flow->setFactory(stubFactory);
+    for (Transition t : toMenu + Rows{T::BillChosen})
+        f.flow->fire(t);
+    QVERIFY(f.flow->isOpen(S::Form4));
+    StubScreen::refuseLoad = true;
+    f.flow->fire(T::BillCleared);
+    QVERIFY(!f.flow->isOpen(S::Form4));
+    QVERIFY(f.flow->isOpen(S::Form5));
+    QCOMPARE(f.flow->front(), S::Form5);
+
+    // From the main menu, a bill screen that cannot open leaves the menu where it is.
+    f.flow->fire(T::BillChosen);
+    QVERIFY(f.flow->isOpen(S::Form5));
+    QCOMPARE(f.flow->front(), S::Form5);
 }
 
 void TestScreenFlow::aScreenThatCannotCloseStopsTheRow()
