@@ -106,6 +106,8 @@ void TestBillBook::numbersFromTheLastRow()
     QFETCH(QVariantList, stored);
     QFETCH(QString, last);
     QFETCH(QString, next);
+    if (testsOnServer() && !stored.isEmpty() && stored.last().typeId() == QMetaType::QString)
+        QSKIP("a bill number column of the server holds numbers only");
     TempStore t;
     for (const QVariant &n : stored)
         t.exec(Database::BillS, "INSERT INTO Billl (Bno, bdate, amt) VALUES (?, '2026-12-01', 10)",
@@ -169,6 +171,8 @@ void TestBillBook::failedStoreIsToldAndTheNextTryStores_data()
 
 void TestBillBook::failedStoreIsToldAndTheNextTryStores()
 {
+    if (testsOnServer())
+        QSKIP("faults arranged on the SQLite files");
     QFETCH(QString, fault);
     QFETCH(QString, told);
     TempStore t;
@@ -209,6 +213,8 @@ void TestBillBook::failedStoreIsToldAndTheNextTryStores()
 
 void TestBillBook::failedCommitIsLookedFor()
 {
+    if (testsOnServer())
+        QSKIP("faults arranged on the SQLite files");
     TempStore t;
     failCommits(t);
     BlindBillBook book(t.store());
@@ -238,6 +244,8 @@ void TestBillBook::handedRowLookedForBeforeStoringAgain_data()
 // stored twice, nor lost.
 void TestBillBook::handedRowLookedForBeforeStoringAgain()
 {
+    if (testsOnServer())
+        QSKIP("faults arranged on the SQLite files");
     QFETCH(bool, arrived);
     TempStore t;
     t.exec(Database::BillS, "INSERT INTO Billl (Bno) VALUES (7)");
@@ -274,6 +282,8 @@ void TestBillBook::handedRowLookedForBeforeStoringAgain()
 
 void TestBillBook::unreadableBillsRefuseToOpen()
 {
+    if (testsOnServer())
+        QSKIP("faults arranged on the SQLite files");
     TempStore t;
     t.exec(Database::BillS, R"(ALTER TABLE "Billl" RENAME TO "BilllAway")");
     QString error;

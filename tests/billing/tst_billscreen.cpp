@@ -682,6 +682,8 @@ void TestBillScreen::storeFaultWhileSettlingIsMended()
 {
     QFETCH(QString, fault);
     QFETCH(QStringList, told);
+    if (testsOnServer())
+        QSKIP("faults arranged on the SQLite files");
     Bill b;
     b.f.data.store().setBusyWait({100, nullptr});
     QSqlDatabase holder;
@@ -733,6 +735,8 @@ void TestBillScreen::storeFaultWhileSettlingIsMended()
 
 void TestBillScreen::failedClearStaysOnTheSettledBill()
 {
+    if (testsOnServer())
+        QSKIP("a fault arranged on the SQLite files");
     Bill b;
     QVERIFY(b.open());
     BillScreen *settled = b.screen();

@@ -846,6 +846,8 @@ void TestMasterScreens::storeRefusal()
     QFETCH(int, screen);
     QFETCH(bool, adding);
     QFETCH(bool, recover);
+    if (testsOnServer() && !adding)
+        QSKIP("a refusal arranged with an SQLite trigger");
 
     Master m(screen);
     m.store({0, 1});
