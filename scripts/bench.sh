@@ -15,11 +15,12 @@ cpu=$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')
 } > "$out"
 status=0
 for prog in build/bench/bench_*; do
-  [ -x "$prog" ] || continue
+  [ -f "$prog" ] && [ -x "$prog" ] || continue
   name=$(basename "$prog")
   echo "== $name"
   log=$(mktemp)
-  "$prog" --benchmark_color=false "$@" 2>&1 | tee "$log"
+  # The console reporter colours its lines; the results keep plain text.
+  "$prog" --benchmark_color=false "$@" 2>&1 | sed -u 's/\x1b\[[0-9;]*m//g' | tee "$log"
   rc=${PIPESTATUS[0]}
   [ "$rc" -eq 0 ] || status=1
   {

@@ -51,7 +51,8 @@ QString ScriptedDialogs::openFile(QWidget *, const QString &caption, const QStri
 QString ScriptedDialogs::saveFile(QWidget *, const QString &caption, const QString &,
                                   const QString &)
 {
-    m_shown.append({ShownBox::SaveFile, caption, QString(), MessageIcon::Information, false});
+    m_shown.append(
+        {ShownBox::SaveFile, caption, QString(), MessageIcon::Information, false, QString()});
     return m_saveFiles.isEmpty() ? QString() : m_saveFiles.takeFirst();
 }
 
