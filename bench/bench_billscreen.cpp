@@ -14,6 +14,7 @@
 #include "core/screen.h"
 #include "data/store.h"
 #include "filledstore.h"
+#include "quietseams.h"
 #include "ratios.h"
 
 #include <QApplication>
@@ -61,29 +62,8 @@ Store &storeWithBills(int rows)
     return *slot.store;
 }
 
-// No box may come up while measuring: a message means the screen could not open.
-class NoDialogs : public Dialogs
-{
-public:
-    void message(QWidget *, const QString &text, const QString &, MessageIcon) override
-    {
-        qFatal("message while measuring: %s", qPrintable(text));
-    }
-    std::optional<QString> input(QWidget *, const QString &, const QString &, const QString &,
-                                 bool) override
-    {
-        return std::nullopt;
-    }
-    QString openFile(QWidget *, const QString &, const QString &) override { return QString(); }
-    bool choosePrinter(QWidget *, QPrinter *) override { return false; }
-};
-
-class NoNavigator : public Navigator
-{
-public:
-    void fire(Transition, ScreenId) override {}
-    void setStartPanel(bool) override {}
-};
+using bench::NoDialogs;
+using bench::NoNavigator;
 
 // The bills table's newest key now.
 qint64 lastKey(Store &store)

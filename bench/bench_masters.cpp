@@ -10,6 +10,7 @@
 #include "data/recordsource.h"
 #include "data/store.h"
 #include "masters/masterscreen.h"
+#include "quietseams.h"
 #include "ratios.h"
 
 #include <QApplication>
@@ -63,29 +64,8 @@ Store &storeWithEmployees(int rows)
     return *slot->store;
 }
 
-// No box may come up while measuring: a message means something went wrong.
-class NoDialogs : public Dialogs
-{
-public:
-    void message(QWidget *, const QString &text, const QString &, MessageIcon) override
-    {
-        qFatal("message while measuring: %s", qPrintable(text));
-    }
-    std::optional<QString> input(QWidget *, const QString &, const QString &, const QString &,
-                                 bool) override
-    {
-        return std::nullopt;
-    }
-    QString openFile(QWidget *, const QString &, const QString &) override { return QString(); }
-    bool choosePrinter(QWidget *, QPrinter *) override { return false; }
-};
-
-class NoNavigator : public Navigator
-{
-public:
-    void fire(Transition, ScreenId) override {}
-    void setStartPanel(bool) override {}
-};
+using bench::NoDialogs;
+using bench::NoNavigator;
 
 struct Context
 {

@@ -6,6 +6,7 @@
 #include "core/dialogs.h"
 #include "core/machinesettings.h"
 #include "filledstore.h"
+#include "quietseams.h"
 #include "ratios.h"
 #include "reports/reportdata.h"
 #include "reports/reportrenderer.h"
@@ -51,28 +52,8 @@ QImage page(BillsReport &report, int number)
     return image;
 }
 
-class NoDialogs : public Dialogs
-{
-public:
-    void message(QWidget *, const QString &text, const QString &, MessageIcon) override
-    {
-        qFatal("message while measuring: %s", qPrintable(text));
-    }
-    std::optional<QString> input(QWidget *, const QString &, const QString &, const QString &,
-                                 bool) override
-    {
-        return std::nullopt;
-    }
-    QString openFile(QWidget *, const QString &, const QString &) override { return QString(); }
-    bool choosePrinter(QWidget *, QPrinter *) override { return false; }
-};
-
-class NoNavigator : public Navigator
-{
-public:
-    void fire(Transition, ScreenId) override {}
-    void setStartPanel(bool) override {}
-};
+using bench::NoDialogs;
+using bench::NoNavigator;
 
 // A button press on the bills report's open window: its rows read afresh and its first page
 // painted at the width the window shows it.
