@@ -74,31 +74,15 @@ bool AccountStore::setting(const QString &name, std::optional<QString> *value, Q
 
 bool AccountStore::setSetting(const QString &name, const QString &value, QString *error)
 {
-    Connection connection = m_store.connect(Database::Login);
-    if (!connection.isOpen()) {
-        *error = connection.errorText();
-        return false;
-    }
-    QSqlDatabase db = connection.database();
-    auto failed = [&](const QSqlError &why) {
-        *error = unreadable(QStringLiteral("The setting could not be stored."), why);
-        db.rollback();
-        return false;
-    };
-    if (!db.transaction())
-        return failed(db.lastError());
-    {
-        QSqlQuery query(db);
+    auto write = [&](QSqlQuery &query) {
         if (!query.prepare(m_store.dialect().setSetting()))
-            return failed(query.lastError());
+            return false;
         query.addBindValue(name);
         query.addBindValue(value);
-        if (!query.exec())
-            return failed(query.lastError());
-    }
-    if (!db.commit())
-        return failed(db.lastError());
-    return true;
+        return query.exec();
+    };
+    return writeInTransaction(m_store, Database::Login,
+                              QStringLiteral("The setting could not be stored."), write, error);
 }
 
 bool AccountStore::addSettingIfMissing(const QString &name, const QString &value, QString *error)

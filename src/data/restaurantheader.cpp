@@ -40,36 +40,22 @@ QString failure(Store &store, const QString &what, const QSqlError &why)
 // Writes every field of the header: replacing stored values, or only where none is stored.
 bool writeFields(Store &store, const RestaurantHeader &header, bool onlyMissing, QString *error)
 {
-    Connection connection = store.connect(Database::Login);
-    if (!connection.isOpen()) {
-        *error = connection.errorText();
-        return false;
-    }
-    QSqlDatabase db = connection.database();
-    auto failed = [&](const QSqlError &why) {
-        *error = failure(store, QStringLiteral("The bill's header could not be stored."), why);
-        db.rollback();
-        return false;
-    };
-    if (!db.transaction())
-        return failed(db.lastError());
-    {
-        QSqlQuery query(db);
+    auto write = [&](QSqlQuery &query) {
         for (const auto &[key, member] : fields()) {
-            const QString value = header.*member;
             // One statement, so that two terminals storing it together cannot both add it.
             if (!query.prepare(onlyMissing ? store.dialect().addSettingIfMissing()
                                            : store.dialect().setSetting()))
-                return failed(query.lastError());
+                return false;
             query.addBindValue(key);
-            query.addBindValue(value);
+            query.addBindValue(header.*member);
             if (!query.exec())
-                return failed(query.lastError());
+                return false;
         }
-    }
-    if (!db.commit())
-        return failed(db.lastError());
-    return true;
+        return true;
+    };
+    return writeInTransaction(store, Database::Login,
+                              QStringLiteral("The bill's header could not be stored."), write,
+                              error);
 }
 
 } // namespace

@@ -109,34 +109,22 @@ bool readTableNumbers(Store &store, QList<qint64> *numbers, QString *error)
 
 bool replaceTableNumbers(Store &store, const QList<qint64> &numbers, QString *error)
 {
-    Connection connection = store.connect(Database::Table);
-    if (!connection.isOpen()) {
-        *error = connection.errorText();
-        return false;
-    }
-    QSqlDatabase db = connection.database();
-    auto failed = [&](const QSqlError &why) {
-        *error = failure(store, QStringLiteral("The table numbers could not be stored."), why);
-        db.rollback();
-        return false;
-    };
-    if (!db.transaction())
-        return failed(db.lastError());
-    {
-        QSqlQuery query(db);
+    auto write = [&](QSqlQuery &query) {
         if (!query.exec(QStringLiteral("DELETE FROM %1").arg(Dialect::quote(kTables))))
-            return failed(query.lastError());
-        query.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (?)")
-                          .arg(Dialect::quote(kTables), Dialect::quote(kNumber)));
+            return false;
+        if (!query.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (?)")
+                               .arg(Dialect::quote(kTables), Dialect::quote(kNumber))))
+            return false;
         for (qint64 n : numbers) {
             query.addBindValue(n);
             if (!query.exec())
-                return failed(query.lastError());
+                return false;
         }
-    }
-    if (!db.commit())
-        return failed(db.lastError());
-    return true;
+        return true;
+    };
+    return writeInTransaction(store, Database::Table,
+                              QStringLiteral("The table numbers could not be stored."), write,
+                              error);
 }
 
 } // namespace kovrano

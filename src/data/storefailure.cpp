@@ -1,8 +1,11 @@
 #include "storefailure.h"
 
+#include "store.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSqlQuery>
 
 namespace kovrano {
 
@@ -192,6 +195,32 @@ QString storeFailureMessage(const QString &what, const QSqlError &error, const Q
         break;
     }
     return what.isEmpty() ? why : what + QLatin1Char(' ') + why;
+}
+
+bool writeInTransaction(Store &store, Database which, const QString &what,
+                        const std::function<bool(QSqlQuery &query)> &body, QString *error)
+{
+    Connection connection = store.connect(which);
+    if (!connection.isOpen()) {
+        *error = connection.errorText();
+        return false;
+    }
+    QSqlDatabase db = connection.database();
+    auto failed = [&](const QSqlError &why) {
+        *error = storeFailureMessage(what, why, store.location(which));
+        db.rollback();
+        return false;
+    };
+    if (!db.transaction())
+        return failed(db.lastError());
+    {
+        QSqlQuery query(db);
+        if (!body(query))
+            return failed(query.lastError());
+    }
+    if (!db.commit())
+        return failed(db.lastError());
+    return true;
 }
 
 } // namespace kovrano

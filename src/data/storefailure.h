@@ -4,10 +4,17 @@
 // damaged, a table is missing, the disk is full, or the database cannot be reached at all.
 // Every screen and every plain class over the store words its failures through this.
 
+#include "catalogue.h"
+
 #include <QSqlError>
 #include <QString>
+#include <functional>
+
+class QSqlQuery;
 
 namespace kovrano {
+
+class Store;
 
 enum class StoreFault { Busy, ReadOnly, Damaged, MissingTable, DiskFull, Unreachable, Other };
 
@@ -21,6 +28,12 @@ QString missingTableOf(const QSqlError &error);
 // ("The bill could not be stored."), then what is wrong and what to do about it. The caller adds
 // what it keeps ("What you typed is kept.").
 QString storeFailureMessage(const QString &what, const QSqlError &error, const QString &file);
+
+// Runs body in one write transaction on a connection of its own to a database of the store:
+// committed when body returns true, rolled back when it returns false (its query's error says
+// why) or when anything else fails. error then holds what, worded for the operator.
+bool writeInTransaction(Store &store, Database db, const QString &what,
+                        const std::function<bool(QSqlQuery &query)> &body, QString *error);
 
 // The file to make writable when a database cannot be written: the folder, the file itself, or
 // its -wal or -shm companion, whichever is not writable; the database file when all seem to be.
