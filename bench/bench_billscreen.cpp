@@ -1,7 +1,8 @@
 // The bill screen's two moments with the store:
 // - opening it (construct, load, close) with 10 and with 1,000,000 stored bills: the screen
-//   reads the last bill only, so the cost must not grow with the bills table;
-// - settling a taxed bill ("Calculate Net Amt", the row stored and checked) against a bare
+//   reads the last bill and takes the next number by adding its numbered row, so the cost must
+//   not grow with the bills table;
+// - settling a taxed bill ("Calculate Net Amt", its row filled in and checked) against a bare
 //   prepared INSERT + COMMIT of the same row on the same store, with the same journal mode and
 //   synchronous setting.
 // What an iteration writes is taken away again, untimed, so the stores do not grow while they
@@ -106,7 +107,7 @@ void BM_OpenBillScreen(benchmark::State &state)
             BillScreen screen(c.context);
             if (!screen.load())
                 state.SkipWithError("the bill screen did not open");
-            // Closing stores the unsettled bill's numbered row, as it does for the operator.
+            // The unsettled bill keeps its numbered row, as it does for the operator.
             screen.prepareClose();
         }
         state.PauseTiming();

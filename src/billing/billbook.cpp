@@ -1,5 +1,6 @@
 #include "billbook.h"
 
+#include "data/billnumbers.h"
 #include "data/numberconversions.h"
 
 #include "data/recordsource.h"
@@ -52,22 +53,28 @@ bool fileIdentity(const QString &path, quint64 *device, quint64 *inode)
 #endif
 }
 
-// The last row of the bills table in stored order, through a connection.
-bool readLastRow(Store &store, const QSqlDatabase &db, QVariantList *row, QString *error)
+// The number that follows a last row (Bno, bdate, amt as stored; empty when there is none):
+// its number read through LeadingNumber, plus one. No row, an empty number or one that starts
+// with letters gives bill 1. The last row in stored order counts, not the largest number.
+QString numberAfter(const Dialect &dialect, const QVariantList &last)
 {
-    QSqlQuery q(db);
-    const bool prepared =
-        q.prepare(QStringLiteral("SELECT %1, %2, %3 FROM %4 ORDER BY %5 DESC LIMIT 1")
-                      .arg(column("Bno"), column("bdate"), column("amt"), Dialect::quote(kBills),
-                           Dialect::quote(catalogue::keyColumn())));
-    if (!prepared || !q.exec()) {
-        *error = storeFailureMessage(QStringLiteral("The bills cannot be read."), q.lastError(),
-                                     store.location(Database::BillS));
+    if (last.isEmpty())
+        return NumberText(1);
+    const ColumnType type = catalogue::table(kBills)->column(QStringLiteral("Bno"))->type;
+    return NumberText(
+        LeadingNumber(RecordSource::displayText(type, dialect.fromStore(type, last[0]))) + 1);
+}
+
+// A bills column's value for a text, as the store takes it; false with the reason when the text
+// does not fit the column.
+bool storeValue(const Store &store, const char *name, const QString &text, QVariant *value,
+                QString *error)
+{
+    const ColumnDef &c = *catalogue::table(kBills)->column(QString::fromLatin1(name));
+    QVariant typed;
+    if (!RecordSource::valueFromText(c, text, &typed, error))
         return false;
-    }
-    row->clear();
-    if (q.next())
-        *row = {q.value(0), q.value(1), q.value(2)};
+    *value = store.dialect().toStore(c.type, typed);
     return true;
 }
 
@@ -91,19 +98,20 @@ bool BillBook::connect(QString *error)
         return false;
     }
     const QSqlDatabase db = m_connection.database();
-    m_insert = std::make_unique<QSqlQuery>(db);
+    m_fill = std::make_unique<QSqlQuery>(db);
     m_readBack = std::make_unique<QSqlQuery>(db);
     const QString key = Dialect::quote(catalogue::keyColumn());
-    if (!m_insert->prepare(
-            QStringLiteral("INSERT INTO %1 (%2, %3, %4) VALUES (?, ?, ?) "
-                           "RETURNING %5")
-                .arg(Dialect::quote(kBills), column("Bno"), column("bdate"), column("amt"), key))) {
+    // Only the bill's own row while it holds its number alone: never a row put in its place.
+    if (!m_fill->prepare(
+            QStringLiteral("UPDATE %1 SET %2 = ?, %3 = ? WHERE %4 = ? AND %5 = ? "
+                           "AND %2 IS NULL AND %3 IS NULL")
+                .arg(Dialect::quote(kBills), column("bdate"), column("amt"), key, column("Bno")))) {
         *error = storeFailureMessage(QStringLiteral("The bills cannot be stored."),
-                                     m_insert->lastError(), file);
+                                     m_fill->lastError(), file);
         return false;
     }
-    if (!m_readBack->prepare(
-            QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?").arg(Dialect::quote(kBills), key))) {
+    if (!m_readBack->prepare(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? AND %3 IS NOT NULL")
+                                 .arg(Dialect::quote(kBills), key, column("amt")))) {
         *error = storeFailureMessage(QStringLiteral("The bills cannot be read."),
                                      m_readBack->lastError(), file);
         return false;
@@ -117,7 +125,7 @@ bool BillBook::connect(QString *error)
 void BillBook::disconnect()
 {
     // The statements go before the connection they run on.
-    m_insert.reset();
+    m_fill.reset();
     m_readBack.reset();
     m_connection = Connection();
 }
@@ -134,63 +142,54 @@ bool BillBook::sameFileAsOpened() const
 bool BillBook::open(QString *error)
 {
     m_stored = false;
-    m_closed = false;
+    m_key = -1;
     m_handed.reset();
     if (!connect(error))
         return false;
-    if (!readLast(error)) {
+    const Dialect &dialect = m_store.dialect();
+    const TableDef *bills = catalogue::table(kBills);
+    QSqlDatabase db = m_connection.database();
+    const auto numbered = reserveNextBill(
+        m_store, db,
+        [&](const QVariantList &last) {
+            auto text = [&](int i, const char *name) {
+                if (last.isEmpty())
+                    return QString();
+                const ColumnType type = bills->column(QString::fromLatin1(name))->type;
+                return RecordSource::displayText(type, dialect.fromStore(type, last[i]));
+            };
+            m_lastNumber = text(0, "Bno");
+            m_lastDate = text(1, "bdate");
+            m_lastAmount = text(2, "amt");
+            return numberAfter(dialect, last);
+        },
+        error);
+    if (!numbered) {
         m_renew = true;
         return false;
     }
+    m_key = numbered->key;
+    m_number = numbered->number;
     return true;
 }
 
-bool BillBook::readLast(QString *error)
-{
-    QVariantList row;
-    if (!readLastRow(m_store, m_connection.database(), &row, error))
-        return false;
-    const TableDef *bills = catalogue::table(kBills);
-    const Dialect &dialect = m_store.dialect();
-    auto text = [&](int i, const char *name) {
-        if (row.isEmpty())
-            return QString();
-        const ColumnType type = bills->column(QString::fromLatin1(name))->type;
-        return RecordSource::displayText(type, dialect.fromStore(type, row[i]));
-    };
-    m_lastNumber = text(0, "Bno");
-    m_lastDate = text(1, "bdate");
-    m_lastAmount = text(2, "amt");
-    // The next number follows the last row in stored order, not the largest number; no row, an
-    // empty number or one that starts with letters gives bill 1.
-    m_number = NumberText(LeadingNumber(m_lastNumber) + 1);
-    return true;
-}
-
-BillBook::Written BillBook::write(const QString &date, const QString &amount, qint64 *key,
-                                  QString *error)
+BillBook::Written BillBook::write(const QString &date, const QString &amount, QString *error)
 {
     const QString file = m_store.location(Database::BillS);
     const QString what = QStringLiteral("The bill could not be stored.");
-    const TableDef *bills = catalogue::table(kBills);
-    QVariantList values;
-    const std::pair<const char *, QString> texts[] = {
-        {"Bno", m_number}, {"bdate", date}, {"amt", amount}};
-    for (const auto &[name, text] : texts) {
-        // The database turns each text into its column's type, as the bound boxes' texts were.
-        const ColumnDef &c = *bills->column(QString::fromLatin1(name));
-        QVariant value;
-        QString why;
-        if (!RecordSource::valueFromText(c, text, &value, &why)) {
-            *error = what + QLatin1Char(' ') + why;
-            return Written::Failed;
-        }
-        values << m_store.dialect().toStore(c.type, value);
+    // The database turns each text into its column's type, as the bound boxes' texts were.
+    QVariant number, dateValue, amountValue;
+    QString why;
+    if (!storeValue(m_store, "Bno", m_number, &number, &why) ||
+        !storeValue(m_store, "bdate", date, &dateValue, &why) ||
+        !storeValue(m_store, "amt", amount, &amountValue, &why)) {
+        *error = what + QLatin1Char(' ') + why;
+        return Written::Failed;
     }
 
     QSqlDatabase db = m_connection.database();
     auto failed = [&](const QSqlError &sqlError) {
-        m_insert->finish();
+        m_fill->finish();
         m_readBack->finish();
         db.rollback();
         m_renew = true;
@@ -202,16 +201,33 @@ BillBook::Written BillBook::write(const QString &date, const QString &amount, qi
         *error = storeFailureMessage(what, db.lastError(), file);
         return Written::Failed;
     }
-    for (int i = 0; i < values.size(); ++i)
-        m_insert->bindValue(i, values[i]);
-    if (!m_insert->exec())
-        return failed(m_insert->lastError());
-    if (!m_insert->next())
-        return failed(m_insert->lastError());
-    *key = m_insert->value(0).toLongLong();
-    m_insert->finish();
+    m_fill->bindValue(0, dateValue);
+    m_fill->bindValue(1, amountValue);
+    m_fill->bindValue(2, m_key);
+    m_fill->bindValue(3, number);
+    if (!m_fill->exec())
+        return failed(m_fill->lastError());
+    const bool filled = m_fill->numRowsAffected() == 1;
+    m_fill->finish();
+    if (!filled) {
+        // The numbered row has gone (taken away, or the database put back from a copy): the
+        // bill takes the next number, as a new bill would, and is stored with it in one step.
+        db.rollback();
+        QSqlError refused;
+        const auto numbered = beginNextBill(
+            m_store, db,
+            [&](const QVariantList &last) { return numberAfter(m_store.dialect(), last); },
+            dateValue, amountValue, &refused);
+        if (!numbered) {
+            m_renew = true;
+            *error = storeFailureMessage(what, refused, file);
+            return Written::Failed;
+        }
+        m_key = numbered->key;
+        m_number = numbered->number;
+    }
     // The table keeps what it was given: a trigger or rule may have taken the row away again.
-    m_readBack->bindValue(0, *key);
+    m_readBack->bindValue(0, m_key);
     if (!m_readBack->exec())
         return failed(m_readBack->lastError());
     const bool kept = m_readBack->next();
@@ -280,8 +296,7 @@ BillBook::Settled BillBook::settle(const QString &date, const QString &amount)
         result.message = notStored(QStringLiteral("The bill could not be stored. ") + why);
         return result;
     }
-    qint64 key = -1;
-    switch (write(date, amount, &key, &why)) {
+    switch (write(date, amount, &why)) {
     case Written::Kept:
         m_stored = true;
         result.outcome = Outcome::Stored;
@@ -294,7 +309,7 @@ BillBook::Settled BillBook::settle(const QString &date, const QString &amount)
         break;
     }
     // Handed over, arrival not seen: a look through a connection of its own decides.
-    m_handed = Handed{key - 1, m_number, date, amount};
+    m_handed = Handed{m_key - 1, m_number, date, amount};
     QString lookWhy;
     switch (lookFor(*m_handed, &lookWhy)) {
     case BillPresence::Present:
@@ -323,30 +338,9 @@ BillPresence BillBook::lookFor(const Handed &handed, QString *error)
     return findBillAfter(m_store, handed.after, handed.number, handed.date, handed.amount, error);
 }
 
-bool BillBook::close(QString *error)
+void BillBook::close()
 {
-    if (m_closed)
-        return true;
-    bool ok = true;
-    if (!m_stored) {
-        // Unsettled, the bill leaves its numbered row, unless a row handed over is there.
-        bool leaveRow = true;
-        if (m_handed) {
-            QString why;
-            leaveRow = lookFor(*m_handed, &why) == BillPresence::Absent;
-        }
-        if (leaveRow) {
-            QString why;
-            qint64 key = -1;
-            ok = (!m_renew && m_connection.isOpen()) || connect(&why);
-            ok = ok && write(QString(), QString(), &key, &why) == Written::Kept;
-            if (!ok)
-                *error = why;
-        }
-    }
     disconnect();
-    m_closed = true;
-    return ok;
 }
 
 bool BillBook::canOpen(Store &store, QString *error)
@@ -356,8 +350,19 @@ bool BillBook::canOpen(Store &store, QString *error)
         *error = c.errorText();
         return false;
     }
-    QVariantList row;
-    return readLastRow(store, c.database(), &row, error);
+    // The opening's own step, taken back again.
+    QSqlDatabase db = c.database();
+    QSqlError why;
+    const auto numbered = beginNextBill(
+        store, db, [&](const QVariantList &last) { return numberAfter(store.dialect(), last); },
+        QVariant(), QVariant(), &why);
+    if (!numbered) {
+        *error = storeFailureMessage(QStringLiteral("The next bill number cannot be taken."), why,
+                                     store.location(Database::BillS));
+        return false;
+    }
+    db.rollback();
+    return true;
 }
 
 } // namespace kovrano

@@ -1,12 +1,12 @@
 #pragma once
-// The bills table as one bill screen uses it, without any widget: the bill's number from the
-// last stored row, storing the settled bill as one row in one write transaction, and making sure
-// that a row handed to the store really is there before the bill counts as stored.
+// The bills table as one bill screen uses it, without any widget: the bill's number, taken on
+// opening by adding its numbered row; the settled bill written into that row in one write
+// transaction; and making sure that a row handed to the store really is there before the bill
+// counts as stored.
 //
 // It holds one connection to the bills database from open() to close(). After a failure of the
 // store, the next operation opens a fresh connection, so that trying again stores the bill once
-// the fault is gone. A bill closed unsettled leaves a row with its number only; a stored bill
-// leaves nothing more.
+// the fault is gone. A bill closed unsettled leaves its row with the number only.
 
 #include "data/store.h"
 #include "data/storedbills.h"
@@ -27,15 +27,19 @@ public:
     BillBook(const BillBook &) = delete;
     BillBook &operator=(const BillBook &) = delete;
 
-    // Opens the connection and numbers the bill from the last row in stored order. False, with
-    // the reason for the operator, when the bills cannot be read.
+    // Opens the connection and takes the bill's number: the last row's number in stored order
+    // plus one, reserved at once by a row holding only that number, so that no other terminal
+    // can take it. False, with the reason for the operator, when the store refuses.
     bool open(QString *error);
 
-    // The last stored row's texts, as its bound labels show them (empty when there is none).
+    // The texts of the row stored last before this bill's, as its bound labels show them (empty
+    // when there is none).
     QString lastNumber() const { return m_lastNumber; }
     QString lastDate() const { return m_lastDate; }
     QString lastAmount() const { return m_lastAmount; }
-    // This bill's number: the last row's number read through LeadingNumber, plus one.
+    // This bill's number: the last row's number read through LeadingNumber, plus one. Should the
+    // numbered row have gone from the table before the bill was stored (taken away, or the
+    // database put back from a copy), settling numbers the bill afresh and this changes.
     QString number() const { return m_number; }
 
     enum class Outcome {
@@ -49,18 +53,18 @@ public:
         QString message; // for the operator, when not stored
         QString amount;  // the stored net total, when stored
     };
-    // Stores the bill row: this bill's number, the date text and the net total text, in one
+    // Stores the bill: the date text and the net total text go into its numbered row, in one
     // write transaction. A row handed over earlier whose arrival could not be seen is looked for
     // first: found, it is the stored bill and nothing is written again.
     Settled settle(const QString &date, const QString &amount);
     bool isStored() const { return m_stored; }
     bool isUnconfirmed() const { return bool(m_handed); }
 
-    // Lets go of the connection; an unsettled bill first leaves its numbered row. False, with
-    // the reason, when that row could not be stored.
-    bool close(QString *error);
+    // Lets go of the connection. An unsettled bill keeps its numbered row, so that its number is
+    // not given again.
+    void close();
 
-    // Whether the bills can be read now, as the opening of the next bill will read them.
+    // Whether the next bill's number can be taken now, as the opening of the next bill will.
     static bool canOpen(Store &store, QString *error);
 
 protected:
@@ -79,21 +83,20 @@ protected:
 private:
     bool connect(QString *error);
     void disconnect();
-    bool readLast(QString *error);
     bool sameFileAsOpened() const;
-    // Inserts and checks one row in a transaction; the key it got, or nothing.
+    // Fills and checks the bill's row in a transaction.
     enum class Written { Kept, Failed, CommitUnknown };
-    Written write(const QString &date, const QString &amount, qint64 *key, QString *error);
+    Written write(const QString &date, const QString &amount, QString *error);
 
     Store &m_store;
     Connection m_connection;
-    std::unique_ptr<QSqlQuery> m_insert;
+    std::unique_ptr<QSqlQuery> m_fill;
     std::unique_ptr<QSqlQuery> m_readBack;
     bool m_renew = false; // a failure happened: the next operation connects afresh
     quint64 m_device = 0, m_inode = 0;
     QString m_lastNumber, m_lastDate, m_lastAmount, m_number;
+    qint64 m_key = -1; // the bill's numbered row
     bool m_stored = false;
-    bool m_closed = false;
     std::optional<Handed> m_handed;
 };
 

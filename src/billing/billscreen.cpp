@@ -337,8 +337,8 @@ bool BillScreen::load()
     m_adodc2->setVisible(false);
     m_adodc1->setVisible(false);
 
-    // The bill is numbered from the last stored bill; its row is stored when it is settled, or
-    // with its number only when it is closed unsettled.
+    // The bill's number follows the last stored bill and is taken at once by a row holding only
+    // that number; settling the bill fills in that row.
     QString error;
     if (!m_book.open(&error)) {
         fail(QStringLiteral("The bill screen cannot be opened. %1").arg(error));
@@ -530,8 +530,11 @@ void BillScreen::calculateNet()
     const BillBook::Settled settled = m_book.settle(m_rowDate->text(), m_rowAmount->text());
     switch (settled.outcome) {
     case BillBook::Outcome::Stored:
-        // Stored as it was handed over, whatever the discount box says by now.
+        // Stored as it was handed over, whatever the discount box says by now, under the number
+        // it was stored with.
         m_net->setText(settled.amount);
+        m_billNumber->setText(m_book.number());
+        m_rowNumber->setText(m_book.number());
         lockLines(true);
         m_hands->show();
         m_greeting->show();
@@ -626,15 +629,8 @@ PrintedBill BillScreen::printedBill() const
 bool BillScreen::prepareClose()
 {
     m_timer->stop();
-    // Unsettled, the bill row is stored with its number only; settled, nothing more.
-    QString error;
-    if (!m_book.close(&error)) {
-        // Only an unsettled bill's number is at stake here; the operator is not kept on a
-        // bill they are leaving.
-        fail(QStringLiteral("The number of this unsettled bill (%1) could not be recorded. "
-                            "%2\n\nThe next bill may be given the same number.")
-                 .arg(m_billNumber->text(), error));
-    }
+    // An unsettled bill's numbered row stays, holding its number only.
+    m_book.close();
     delete m_foodModel;
     delete m_tableModel;
     m_foodModel = nullptr;

@@ -1,5 +1,6 @@
 #include "billnumbers.h"
 
+#include "recordsource.h"
 #include "storefailure.h"
 
 #include <QSqlError>
@@ -14,78 +15,66 @@ QString q(const char *identifier)
 }
 } // namespace
 
-std::optional<ReservedBill> reserveNextBill(Store &store, QSqlDatabase &db,
-                                            const NextBillNumber &next, QString *error)
+std::optional<NumberedBill> beginNextBill(Store &store, QSqlDatabase &db,
+                                          const NextBillNumber &next, const QVariant &date,
+                                          const QVariant &amount, QSqlError *error)
 {
-    const QString what = QStringLiteral("The next bill number cannot be taken.");
+    if (!store.dialect().beginNumbering(db, error))
+        return std::nullopt;
+    QSqlQuery query(db);
     auto failed = [&](const QSqlError &why) {
-        *error = storeFailureMessage(what, why, store.location(Database::BillS));
+        *error = why;
+        query.finish();
         db.rollback();
         return std::nullopt;
     };
-    QSqlError why;
-    if (!store.dialect().beginNumbering(db, &why))
-        return failed(why);
-    ReservedBill reserved;
-    {
-        QSqlQuery query(db);
-        // The last row in stored order, as the bill screen has always read it.
-        if (!query.prepare(
-                QStringLiteral("SELECT %1 FROM %2 ORDER BY %3 DESC LIMIT 1")
-                    .arg(q("Bno"), q("Billl"), Dialect::quote(catalogue::keyColumn()))) ||
-            !query.exec())
-            return failed(query.lastError());
-        const QVariant last = query.next() ? query.value(0) : QVariant();
-        query.finish();
-        reserved.number = next(last);
-        bool numeric = false;
-        const qint64 number = reserved.number.toLongLong(&numeric);
-        if (!query.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (?) RETURNING %3")
-                               .arg(q("Billl"), q("Bno"), Dialect::quote(catalogue::keyColumn()))))
-            return failed(query.lastError());
-        query.addBindValue(numeric ? QVariant(number) : QVariant(reserved.number));
-        if (!query.exec() || !query.next())
-            return failed(query.lastError());
-        reserved.key = query.value(0).toLongLong();
-    }
-    if (!db.commit())
-        return failed(db.lastError());
-    return reserved;
+    const QString key = Dialect::quote(catalogue::keyColumn());
+    // The last row in stored order, as the bill screen has always read it.
+    if (!query.prepare(QStringLiteral("SELECT %1, %2, %3 FROM %4 ORDER BY %5 DESC LIMIT 1")
+                           .arg(q("Bno"), q("bdate"), q("amt"), q("Billl"), key)) ||
+        !query.exec())
+        return failed(query.lastError());
+    QVariantList last;
+    if (query.next())
+        last = {query.value(0), query.value(1), query.value(2)};
+    query.finish();
+
+    NumberedBill bill;
+    bill.number = next(last);
+    // The number goes in as its column reads a typed number.
+    const ColumnDef &column =
+        *catalogue::table(QStringLiteral("Billl"))->column(QStringLiteral("Bno"));
+    QVariant number;
+    QString why;
+    if (!RecordSource::valueFromText(column, bill.number, &number, &why))
+        return failed(QSqlError(why, QString(), QSqlError::UnknownError));
+    if (!query.prepare(QStringLiteral("INSERT INTO %1 (%2, %3, %4) VALUES (?, ?, ?) RETURNING %5")
+                           .arg(q("Billl"), q("Bno"), q("bdate"), q("amt"), key)))
+        return failed(query.lastError());
+    query.addBindValue(store.dialect().toStore(column.type, number));
+    query.addBindValue(date);
+    query.addBindValue(amount);
+    if (!query.exec() || !query.next())
+        return failed(query.lastError());
+    bill.key = query.value(0).toLongLong();
+    query.finish();
+    return bill;
 }
 
-bool settleReservedBill(Store &store, QSqlDatabase &db, qint64 key, const QVariant &date,
-                        const QVariant &amount, QString *error)
+std::optional<NumberedBill> reserveNextBill(Store &store, QSqlDatabase &db,
+                                            const NextBillNumber &next, QString *error)
 {
-    auto failed = [&](const QSqlError &why) {
-        *error = storeFailureMessage(QStringLiteral("The bill could not be stored."), why,
-                                     store.location(Database::BillS));
+    QSqlError why;
+    std::optional<NumberedBill> bill = beginNextBill(store, db, next, QVariant(), QVariant(), &why);
+    if (bill && !db.commit()) {
+        why = db.lastError();
         db.rollback();
-        return false;
-    };
-    if (!db.transaction())
-        return failed(db.lastError());
-    {
-        QSqlQuery query(db);
-        if (!query.prepare(
-                QStringLiteral("UPDATE %1 SET %2 = ?, %3 = ? WHERE %4 = ?")
-                    .arg(q("Billl"), q("bdate"), q("amt"), Dialect::quote(catalogue::keyColumn()))))
-            return failed(query.lastError());
-        query.addBindValue(store.dialect().toStore(ColumnType::Date, date));
-        query.addBindValue(amount);
-        query.addBindValue(key);
-        if (!query.exec())
-            return failed(query.lastError());
-        if (query.numRowsAffected() != 1) {
-            db.rollback();
-            *error = QStringLiteral("The bill could not be stored: its numbered row is no longer "
-                                    "in \"%1\".")
-                         .arg(store.location(Database::BillS));
-            return false;
-        }
+        bill.reset();
     }
-    if (!db.commit())
-        return failed(db.lastError());
-    return true;
+    if (!bill)
+        *error = storeFailureMessage(QStringLiteral("The next bill number cannot be taken."), why,
+                                     store.location(Database::BillS));
+    return bill;
 }
 
 } // namespace kovrano

@@ -1,9 +1,8 @@
 #pragma once
 // Numbering bills so that two terminals never hand out the same number: the next number is
-// the last stored row's number plus one, and it is reserved by adding a row holding only that
-// number, both in one step that no other terminal can come between (an immediate transaction on
-// SQLite, a transaction-level advisory lock on PostgreSQL). The settled bill then fills in its
-// own reserved row.
+// the last stored row's number plus one, and it is taken by adding a row holding that number,
+// both in one step that no other terminal can come between (an immediate transaction on SQLite,
+// a transaction-level advisory lock on PostgreSQL). The settled bill then fills in its own row.
 
 #include "store.h"
 
@@ -14,22 +13,26 @@
 
 namespace kovrano {
 
-struct ReservedBill
+struct NumberedBill
 {
-    qint64 key = -1; // the reserved row's insertion key
+    qint64 key = -1; // the numbered row's insertion key
     QString number;  // its bill number, as the bill screen shows it
 };
 
-// The number that follows the last stored row's Bno (null when there is no row yet).
-using NextBillNumber = std::function<QString(const QVariant &lastNumber)>;
+// The number that follows the last stored row, given as its Bno, bdate and amt the way the
+// store holds them (empty when there is no row yet).
+using NextBillNumber = std::function<QString(const QVariantList &lastRow)>;
 
-// Reserves the next bill's numbered row on an open connection to the bills database. Nothing,
-// with a message for the operator, when the store refuses.
-std::optional<ReservedBill> reserveNextBill(Store &store, QSqlDatabase &db,
+// Begins the numbering transaction on an open connection to the bills database and adds the
+// next bill's row: its number, and the date and amount when they are given (null leaves them
+// empty). The caller commits or rolls back. Nothing, with the store's reason, when it refuses.
+std::optional<NumberedBill> beginNextBill(Store &store, QSqlDatabase &db,
+                                          const NextBillNumber &next, const QVariant &date,
+                                          const QVariant &amount, QSqlError *error);
+
+// Takes the next bill's number by adding its numbered row, committed at once. Nothing, with a
+// message for the operator, when the store refuses.
+std::optional<NumberedBill> reserveNextBill(Store &store, QSqlDatabase &db,
                                             const NextBillNumber &next, QString *error);
-
-// Writes the settled bill's date and net total into its reserved row, in one transaction.
-bool settleReservedBill(Store &store, QSqlDatabase &db, qint64 key, const QVariant &date,
-                        const QVariant &amount, QString *error);
 
 } // namespace kovrano

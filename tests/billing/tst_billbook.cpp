@@ -1,6 +1,6 @@
-// The bill book on a real store: numbering, one stored row per settled bill on the one
-// connection it holds, the numbered row of an unsettled bill, a fresh connection after a
-// failure, and a row handed over whose arrival could not be seen.
+// The bill book on a real store: numbering by a row taken on opening, the settled bill filled
+// into that row on the one connection it holds, a fresh connection after a failure, a row that
+// went away before settling, and a row handed over whose arrival could not be seen.
 
 #include "billing/billbook.h"
 #include "fixtures.h"
@@ -27,14 +27,14 @@ QStringList bills(TempStore &t)
     return out;
 }
 
-// A commit that fails: the row is inserted, but a deferred rule it breaks is checked only when
+// A commit that fails: the row is filled in, but a deferred rule it breaks is checked only when
 // the transaction commits.
 void failCommits(TempStore &t)
 {
     t.exec(Database::BillS, "CREATE TABLE parent (id INTEGER PRIMARY KEY)");
     t.exec(Database::BillS, "CREATE TABLE child (p INTEGER REFERENCES parent(id) "
                             "DEFERRABLE INITIALLY DEFERRED)");
-    t.exec(Database::BillS, "CREATE TRIGGER failAtCommit AFTER INSERT ON Billl "
+    t.exec(Database::BillS, "CREATE TRIGGER failAtCommit AFTER UPDATE ON Billl "
                             "BEGIN INSERT INTO child VALUES (42); END");
 }
 void commitAgain(TempStore &t)
@@ -73,13 +73,16 @@ private slots:
     void numbersFromTheLastRow_data();
     void numbersFromTheLastRow();
     void settledBillIsOneRowOnTheOneConnection();
-    void unsettledBillLeavesItsNumberedRow();
+    void openBillsHoldTheirNumbers();
+    void numberedRowGoneBeforeSettling_data();
+    void numberedRowGoneBeforeSettling();
     void failedStoreIsToldAndTheNextTryStores_data();
     void failedStoreIsToldAndTheNextTryStores();
     void failedCommitIsLookedFor();
     void handedRowLookedForBeforeStoringAgain_data();
     void handedRowLookedForBeforeStoringAgain();
-    void unreadableBillsRefuseToOpen();
+    void unwritableBillsRefuseToOpen_data();
+    void unwritableBillsRefuseToOpen();
 };
 
 void TestBillBook::numbersFromTheLastRow_data()
@@ -118,7 +121,10 @@ void TestBillBook::numbersFromTheLastRow()
     QCOMPARE(book.lastNumber(), last);
     QCOMPARE(book.number(), next);
     QCOMPARE(book.lastDate(), stored.isEmpty() ? QString() : QString("01/12/2026"));
-    QCOMPARE(bills(t).size(), stored.size()); // opening stores nothing
+    // Opening takes the number at once with a row of its own.
+    const QStringList rows = bills(t);
+    QCOMPARE(rows.size(), stored.size() + 1);
+    QCOMPARE(rows.last(), next + " - -");
 }
 
 void TestBillBook::settledBillIsOneRowOnTheOneConnection()
@@ -139,22 +145,68 @@ void TestBillBook::settledBillIsOneRowOnTheOneConnection()
 
     // A second settle stores nothing more, nor does closing.
     QCOMPARE(book.settle("12/12/2026", "1").outcome, BillBook::Outcome::Stored);
-    QVERIFY(book.close(&error));
+    book.close();
     QCOMPARE(bills(t), (QStringList{"17 - -", "18 2026-12-12 300.775"}));
 }
 
-void TestBillBook::unsettledBillLeavesItsNumberedRow()
+// Two terminals with a bill open each: neither can take the other's number, whichever settles
+// first, and a bill closed unsettled keeps its number from the next bill.
+void TestBillBook::openBillsHoldTheirNumbers()
 {
     TempStore t;
+    t.exec(Database::BillS, "INSERT INTO Billl (Bno, bdate, amt) VALUES (4, '2026-12-01', 10)");
+    BillBook first(t.store()), second(t.store());
+    QString error;
+    QVERIFY2(first.open(&error), qPrintable(error));
+    QVERIFY2(second.open(&error), qPrintable(error));
+    QCOMPARE(first.number(), QString("5"));
+    QCOMPARE(second.number(), QString("6"));
+    QCOMPARE(second.lastNumber(), QString("5")); // the row stored last before it
+    QCOMPARE(second.settle("12/12/2026", "60").outcome, BillBook::Outcome::Stored);
+    first.close();
+    second.close();
+    QCOMPARE(bills(t), (QStringList{"4 2026-12-01 10", "5 - -", "6 2026-12-12 60"}));
+    BillBook next(t.store());
+    QVERIFY(next.open(&error));
+    QCOMPARE(next.number(), QString("7"));
+}
+
+void TestBillBook::numberedRowGoneBeforeSettling_data()
+{
+    QTest::addColumn<QString>("meanwhile"); // done to the bill's row while the bill is open
+    QTest::addColumn<QString>("number");    // the number the bill is stored with
+    QTest::addColumn<QStringList>("stored");
+    QTest::newRow("taken away") << "DELETE FROM Billl WHERE Bno = 4"
+                                << "4" << QStringList{"3 2026-12-01 10", "4 2026-12-12 105"};
+    QTest::newRow("taken away, its number given again")
+        << "DELETE FROM Billl WHERE Bno = 4; "
+           "INSERT INTO Billl (Bno, bdate, amt) VALUES (4, '2026-12-02', 20)"
+        << "5" << QStringList{"3 2026-12-01 10", "4 2026-12-02 20", "5 2026-12-12 105"};
+    QTest::newRow("another bill stored in its place")
+        << "UPDATE Billl SET bdate = '2026-12-02', amt = 20 WHERE Bno = 4"
+        << "5" << QStringList{"3 2026-12-01 10", "4 2026-12-02 20", "5 2026-12-12 105"};
+}
+
+// As when the bills are put back from a copy made before the bill opened: the bill is still
+// stored, once, under the next free number, and nothing of the other rows changes.
+void TestBillBook::numberedRowGoneBeforeSettling()
+{
+    QFETCH(QString, meanwhile);
+    QFETCH(QString, number);
+    QFETCH(QStringList, stored);
+    TempStore t;
+    t.exec(Database::BillS, "INSERT INTO Billl (Bno, bdate, amt) VALUES (3, '2026-12-01', 10)");
     BillBook book(t.store());
     QString error;
     QVERIFY(book.open(&error));
-    QVERIFY(book.close(&error));
-    QVERIFY(book.close(&error)); // once only
-    QCOMPARE(bills(t), QStringList{"1 - -"});
-    BillBook next(t.store());
-    QVERIFY(next.open(&error));
-    QCOMPARE(next.number(), QString("2"));
+    QCOMPARE(book.number(), QString("4"));
+    for (const QString &statement : meanwhile.split("; "))
+        t.exec(Database::BillS, statement);
+    const BillBook::Settled settled = book.settle("12/12/2026", "105");
+    QVERIFY2(settled.outcome == BillBook::Outcome::Stored, qPrintable(settled.message));
+    QCOMPARE(book.number(), number);
+    book.close();
+    QCOMPARE(bills(t), stored);
 }
 
 void TestBillBook::failedStoreIsToldAndTheNextTryStores_data()
@@ -165,8 +217,6 @@ void TestBillBook::failedStoreIsToldAndTheNextTryStores_data()
                                    << "disk full";
     QTest::newRow("row not kept") << "loses"
                                   << "did not keep it";
-    QTest::newRow("opened read-only") << "read-only"
-                                      << "cannot be written";
 }
 
 void TestBillBook::failedStoreIsToldAndTheNextTryStores()
@@ -176,18 +226,15 @@ void TestBillBook::failedStoreIsToldAndTheNextTryStores()
     QFETCH(QString, fault);
     QFETCH(QString, told);
     TempStore t;
-    if (fault == "refuses")
-        t.exec(Database::BillS, "CREATE TRIGGER fail BEFORE INSERT ON Billl "
-                                "BEGIN SELECT RAISE(FAIL, 'disk full'); END");
-    else if (fault == "loses")
-        t.exec(Database::BillS, "CREATE TRIGGER fail AFTER INSERT ON Billl "
-                                "BEGIN DELETE FROM Billl WHERE _key = NEW._key; END");
-    else
-        t.store().setReadOnly(true);
-
     BillBook book(t.store());
     QString error;
     QVERIFY(book.open(&error));
+    if (fault == "refuses")
+        t.exec(Database::BillS, "CREATE TRIGGER fail BEFORE UPDATE ON Billl "
+                                "BEGIN SELECT RAISE(FAIL, 'disk full'); END");
+    else
+        t.exec(Database::BillS, "CREATE TRIGGER fail AFTER UPDATE ON Billl "
+                                "BEGIN DELETE FROM Billl WHERE _key = NEW._key; END");
     const QStringList opened = QSqlDatabase::connectionNames();
     const BillBook::Settled failed = book.settle("12/12/2026", "105");
     QCOMPARE(failed.outcome, BillBook::Outcome::NotStored);
@@ -196,18 +243,15 @@ void TestBillBook::failedStoreIsToldAndTheNextTryStores()
                  failed.message.contains("press \"Calculate Net Amt\" again"),
              qPrintable(failed.message));
     QVERIFY(!book.isStored());
-    QVERIFY(bills(t).isEmpty());
+    QCOMPARE(bills(t), QStringList{"1 - -"});
 
     // The fault is mended while the bill stays open: the next try stores it, once, through a
     // fresh connection.
-    if (fault == "read-only")
-        t.store().setReadOnly(false);
-    else
-        t.exec(Database::BillS, "DROP TRIGGER fail");
+    t.exec(Database::BillS, "DROP TRIGGER fail");
     const BillBook::Settled stored = book.settle("12/12/2026", "105");
     QVERIFY2(stored.outcome == BillBook::Outcome::Stored, qPrintable(stored.message));
     QVERIFY(QSqlDatabase::connectionNames() != opened);
-    QVERIFY(book.close(&error));
+    book.close();
     QCOMPARE(bills(t), QStringList{"1 2026-12-12 105"});
 }
 
@@ -226,7 +270,7 @@ void TestBillBook::failedCommitIsLookedFor()
     QVERIFY2(failed.message.contains("FOREIGN KEY"), qPrintable(failed.message));
     QCOMPARE(book.looks, 1);
     QVERIFY(!book.isUnconfirmed());
-    QVERIFY(bills(t).isEmpty());
+    QCOMPARE(bills(t), QStringList{"1 - -"});
     commitAgain(t);
     QCOMPARE(book.settle("12/12/2026", "50").outcome, BillBook::Outcome::Stored);
     QCOMPARE(book.looks, 1); // nothing was pending
@@ -264,37 +308,57 @@ void TestBillBook::handedRowLookedForBeforeStoringAgain()
     // Pressed again while the table still cannot be looked at: nothing is written.
     const BillBook::Settled stillBlind = book.settle("12/12/2026", "290");
     QCOMPARE(stillBlind.outcome, BillBook::Outcome::Unconfirmed);
-    QCOMPARE(bills(t).size(), 1);
+    QCOMPARE(bills(t), (QStringList{"7 - -", "8 - -"}));
 
     commitAgain(t);
     if (arrived) // as if the failed commit had reached the file after all
         t.exec(Database::BillS,
-               "INSERT INTO Billl (Bno, bdate, amt) VALUES (8, '2026-12-12', 300.775)");
+               "UPDATE Billl SET bdate = '2026-12-12', amt = 300.775 WHERE Bno = 8");
     // The look now sees: found, the handed row is the bill, whatever the new press brings;
     // not found, the bill is stored now, with what this press brings.
     const BillBook::Settled seen = book.settle("12/12/2026", "290");
     QVERIFY2(seen.outcome == BillBook::Outcome::Stored, qPrintable(seen.message));
     QCOMPARE(seen.amount, arrived ? QString("300.775") : QString("290"));
-    QVERIFY(book.close(&error));
+    book.close();
     QCOMPARE(bills(t),
              (QStringList{"7 - -", arrived ? "8 2026-12-12 300.775" : "8 2026-12-12 290"}));
 }
 
-void TestBillBook::unreadableBillsRefuseToOpen()
+void TestBillBook::unwritableBillsRefuseToOpen_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("table gone") << "table gone"
+                                << "no table Billl";
+    QTest::newRow("read-only") << "read-only"
+                               << "cannot be written";
+}
+
+// A bill that cannot take its number does not open, and says why; mended, it opens.
+void TestBillBook::unwritableBillsRefuseToOpen()
 {
     if (testsOnServer())
         QSKIP("faults arranged on the SQLite files");
+    QFETCH(QString, fault);
+    QFETCH(QString, told);
     TempStore t;
-    t.exec(Database::BillS, R"(ALTER TABLE "Billl" RENAME TO "BilllAway")");
+    if (fault == "table gone")
+        t.exec(Database::BillS, R"(ALTER TABLE "Billl" RENAME TO "BilllAway")");
+    else
+        t.store().setReadOnly(true);
     QString error;
     QVERIFY(!BillBook::canOpen(t.store(), &error));
-    QVERIFY2(error.contains("no table Billl") && error.contains("BillS.sqlite"), qPrintable(error));
+    QVERIFY2(error.contains(told) && error.contains("BillS.sqlite"), qPrintable(error));
     BillBook book(t.store());
     QVERIFY(!book.open(&error));
-    QVERIFY2(error.contains("no table Billl"), qPrintable(error));
-    t.exec(Database::BillS, R"(ALTER TABLE "BilllAway" RENAME TO "Billl")");
-    QVERIFY(BillBook::canOpen(t.store(), &error));
+    QVERIFY2(error.contains(told), qPrintable(error));
+    if (fault == "table gone")
+        t.exec(Database::BillS, R"(ALTER TABLE "BilllAway" RENAME TO "Billl")");
+    else
+        t.store().setReadOnly(false);
+    QVERIFY2(BillBook::canOpen(t.store(), &error), qPrintable(error));
     QVERIFY2(book.open(&error), qPrintable(error));
+    QCOMPARE(bills(t), QStringList{"1 - -"});
 }
 
 QTEST_MAIN(TestBillBook)

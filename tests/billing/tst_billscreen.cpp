@@ -190,9 +190,10 @@ private slots:
     void secondNetPressStoresNothing();
     void storeFailureWhileSettling_data();
     void storeFailureWhileSettling();
-    void storeFaultWhileSettlingIsMended_data();
     void storeFaultWhileSettlingIsMended();
+    void failedClearStaysOnTheSettledBill_data();
     void failedClearStaysOnTheSettledBill();
+    void unwritableStoreKeepsTheBillShut();
     void discountBoxTakesDigitsOnly();
 
     void figuresShowWhole_data();
@@ -285,7 +286,9 @@ void TestBillScreen::billNumberFollowsTheLastStoredRow()
     QVERIFY(b.open());
     QCOMPARE(b.text("Label48"), next);
     QCOMPARE(b.text("Text15"), next);
-    QCOMPARE(b.bills().size(), stored.size()); // opening stores nothing
+    // Opening takes the number at once with a row holding only that number.
+    QCOMPARE(b.bills().size(), stored.size() + 1);
+    QVERIFY(numberedOnly(b.bills().last(), next.toInt()));
 }
 
 void TestBillScreen::clockWritesTodayOnEveryTick()
@@ -468,10 +471,11 @@ void TestBillScreen::clearOpensTheNextBill()
     QCOMPARE(b.text("Label48"), QString("19"));
     QCOMPARE(b.text("Label38"), QString());
     QVERIFY(!b.enabled("Command15"));
-    // The settled bill with amount 0 and nothing else: the row begun after storing was dropped.
+    // The settled bill with amount 0, and the next bill's numbered row.
     const QList<QVariantList> bills = b.bills();
-    QCOMPARE(bills.size(), 2);
-    QCOMPARE(bills.last(), row(18, "2026-12-12", 0.0));
+    QCOMPARE(bills.size(), 3);
+    QCOMPARE(bills[1], row(18, "2026-12-12", 0.0));
+    QVERIFY(numberedOnly(bills[2], 19));
 }
 
 void TestBillScreen::unsettledExitLeavesTheNumberedRow()
@@ -547,7 +551,7 @@ void TestBillScreen::discountChecks()
     // Still taxed, nothing stored; the operator corrects the discount and presses again.
     QCOMPARE(b.text("Label42"), QString());
     QVERIFY(!b.shown("Label43") && !b.enabled("Command15") && b.enabled("Command3"));
-    QCOMPARE(b.bills().size(), 1);
+    QVERIFY(numberedOnly(b.bills().last(), 18));
     b.type("Text7", "5");
     b.press("Command3");
     QCOMPARE(b.text("Label42"), QString("100"));
@@ -614,9 +618,9 @@ void TestBillScreen::storeFailureWhileSettling_data()
 {
     QTest::addColumn<QString>("trigger");
     QTest::addColumn<bool>("thenExit"); // or press "Calculate Net Amt" again
-    const QString refuses = "CREATE TRIGGER fail BEFORE INSERT ON Billl "
+    const QString refuses = "CREATE TRIGGER fail BEFORE UPDATE ON Billl "
                             "BEGIN SELECT RAISE(FAIL, 'disk full'); END";
-    const QString loses = "CREATE TRIGGER fail AFTER INSERT ON Billl "
+    const QString loses = "CREATE TRIGGER fail AFTER UPDATE ON Billl "
                           "BEGIN DELETE FROM Billl WHERE _key = NEW._key; END";
     QTest::newRow("store refuses, pressed again") << refuses << false;
     QTest::newRow("store refuses, then Exit") << refuses << true;
@@ -643,9 +647,10 @@ void TestBillScreen::storeFailureWhileSettling()
     QVERIFY2(b.messages().first().startsWith("The bill could not be stored"),
              qPrintable(b.messages().first()));
     QCOMPARE(b.f.dialogs.messages().first().icon, MessageIcon::Critical);
-    // The taxed state with everything on it, and no row of this bill.
+    // The taxed state with everything on it, and the bill's row still holding its number only.
     QCOMPARE(screenState(b), before);
-    QCOMPARE(b.bills().size(), 1);
+    QCOMPARE(b.bills().size(), 2);
+    QVERIFY(numberedOnly(b.bills().last(), 18));
 
     b.f.data.exec(Database::BillS, "DROP TRIGGER fail");
     if (thenExit) {
@@ -661,44 +666,29 @@ void TestBillScreen::storeFailureWhileSettling()
     QVERIFY(b.shown("Label43") && b.enabled("Command15"));
     b.press("Command15");
     FlowFixture::settle();
-    QCOMPARE(b.bills(),
+    QCOMPARE(b.bills().mid(0, 2),
              (QList<QVariantList>{row(17, "2026-12-01", 10.0), row(18, "2026-12-12", 300.775)}));
     QCOMPARE(b.text("Label48"), QString("19"));
+    QVERIFY(numberedOnly(b.bills().last(), 19));
 }
 
-void TestBillScreen::storeFaultWhileSettlingIsMended_data()
-{
-    QTest::addColumn<QString>("fault");
-    QTest::addColumn<QStringList>("told");
-    QTest::newRow("read-only file")
-        << "read-only" << QStringList{"cannot be written", "BillS.sqlite", "-wal"};
-    QTest::newRow("held by another program")
-        << "lock" << QStringList{"busy with another program", "try again", "BillS.sqlite"};
-}
-
-// The bill screen opened on a store that cannot take the bill: the operator is told what to mend,
-// keeps everything typed, and once it is mended the next press stores the bill, once.
+// Another program holds the store while the bill is settled: the operator is told, keeps
+// everything typed, and once it lets go the next press stores the bill, once.
 void TestBillScreen::storeFaultWhileSettlingIsMended()
 {
-    QFETCH(QString, fault);
-    QFETCH(QStringList, told);
     if (testsOnServer())
         QSKIP("faults arranged on the SQLite files");
     Bill b;
     b.f.data.store().setBusyWait({100, nullptr});
     QSqlDatabase holder;
-    if (fault == "read-only")
-        b.f.data.store().setReadOnly(true);
     QVERIFY(b.open());
     b.screen()->tick();
     b.taxWorkedExample();
     b.type("Text7", "41");
-    if (fault == "lock") {
-        holder = QSqlDatabase::addDatabase("QSQLITE", "holder");
-        holder.setDatabaseName(b.f.data.store().location(Database::BillS));
-        QVERIFY(holder.open());
-        QVERIFY(QSqlQuery(holder).exec("BEGIN EXCLUSIVE"));
-    }
+    holder = QSqlDatabase::addDatabase("QSQLITE", "holder");
+    holder.setDatabaseName(b.f.data.store().location(Database::BillS));
+    QVERIFY(holder.open());
+    QVERIFY(QSqlQuery(holder).exec("BEGIN EXCLUSIVE"));
     const QStringList before = screenState(b);
     bool waitCursorWhileTold = false;
     b.f.dialogs.onMessage([&](const ShownBox &) {
@@ -709,28 +699,34 @@ void TestBillScreen::storeFaultWhileSettlingIsMended()
     b.press("Command3");
     QCOMPARE(b.f.dialogs.messages().size(), 1);
     const QString message = b.messages().first();
-    for (const QString &part : told)
+    for (const char *part : {"busy with another program", "try again", "BillS.sqlite"})
         QVERIFY2(message.contains(part), qPrintable(message));
-    QCOMPARE(waitCursorWhileTold, fault == "lock"); // the wait was seen
+    QVERIFY(waitCursorWhileTold); // the wait was seen
     QCoreApplication::processEvents();
     QVERIFY(!QApplication::overrideCursor());
     QCOMPARE(screenState(b), before);
 
-    if (fault == "lock") {
-        QSqlQuery(holder).exec("ROLLBACK");
-        holder.close();
-        holder = QSqlDatabase();
-        QSqlDatabase::removeDatabase("holder");
-    } else {
-        b.f.data.store().setReadOnly(false);
-    }
-    QCOMPARE(b.bills().size(), 1);
+    QSqlQuery(holder).exec("ROLLBACK");
+    holder.close();
+    holder = QSqlDatabase();
+    QSqlDatabase::removeDatabase("holder");
+    QVERIFY(numberedOnly(b.bills().last(), 18));
     b.press("Command3");
     QCOMPARE(b.f.dialogs.messages().size(), 1);
     QCOMPARE(b.text("Label42"), QString("300.775"));
     QVERIFY(b.shown("Label43") && b.enabled("Command15"));
     QCOMPARE(b.bills().last(), row(18, "2026-12-12", 300.775));
     QCOMPARE(b.bills().size(), 2);
+}
+
+void TestBillScreen::failedClearStaysOnTheSettledBill_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("table gone") << "table gone"
+                                << "no table Billl";
+    QTest::newRow("read-only") << "read-only"
+                               << "cannot be written";
 }
 
 void TestBillScreen::failedClearStaysOnTheSettledBill()
@@ -744,26 +740,53 @@ void TestBillScreen::failedClearStaysOnTheSettledBill()
     b.taxWorkedExample();
     b.press("Command3");
     const QStringList state = screenState(b);
-    b.f.data.exec(Database::BillS, R"(ALTER TABLE "Billl" RENAME TO "BilllAway")");
+    QFETCH(QString, fault);
+    QFETCH(QString, told);
+    if (fault == "table gone")
+        b.f.data.exec(Database::BillS, R"(ALTER TABLE "Billl" RENAME TO "BilllAway")");
+    else
+        b.f.data.store().setReadOnly(true);
 
     b.press("Command15");
     FlowFixture::settle();
     QCOMPARE(b.f.dialogs.messages().size(), 1);
     const QString message = b.messages().first();
-    QVERIFY2(message.startsWith("The next bill cannot be opened.") &&
-                 message.contains("no table Billl") && message.contains("BillS.sqlite") &&
-                 message.contains("stays on the screen"),
+    QVERIFY2(message.startsWith("The next bill cannot be opened.") && message.contains(told) &&
+                 message.contains("BillS.sqlite") && message.contains("stays on the screen"),
              qPrintable(message));
     // The settled bill is still there as it was, and the operator can go on from it.
     QCOMPARE(b.screen(), settled);
     QCOMPARE(b.f.flow->front(), S::Form4);
     QCOMPARE(screenState(b), state);
 
-    b.f.data.exec(Database::BillS, R"(ALTER TABLE "BilllAway" RENAME TO "Billl")");
+    if (fault == "table gone")
+        b.f.data.exec(Database::BillS, R"(ALTER TABLE "BilllAway" RENAME TO "Billl")");
+    else
+        b.f.data.store().setReadOnly(false);
     b.press("Command15");
     FlowFixture::settle();
     QVERIFY(b.screen() && b.screen() != settled);
     QCOMPARE(b.text("Label48"), QString("19"));
+}
+
+// A bill that cannot take its number is not opened: the operator is told what to mend, and once
+// it is mended the bill opens with the number that was due.
+void TestBillScreen::unwritableStoreKeepsTheBillShut()
+{
+    if (testsOnServer())
+        QSKIP("a fault arranged on the SQLite files");
+    Bill b;
+    b.f.data.store().setReadOnly(true);
+    QVERIFY(!b.open());
+    QCOMPARE(b.f.dialogs.messages().size(), 1);
+    const QString message = b.messages().first();
+    QVERIFY2(message.startsWith("The bill screen cannot be opened.") &&
+                 message.contains("cannot be written") && message.contains("BillS.sqlite"),
+             qPrintable(message));
+    b.f.data.store().setReadOnly(false);
+    QVERIFY(b.open());
+    QCOMPARE(b.text("Label48"), QString("18"));
+    QCOMPARE(b.bills().size(), 2);
 }
 
 void TestBillScreen::discountBoxTakesDigitsOnly()
@@ -1065,7 +1088,7 @@ void TestBillScreen::cancelledPrintChangesNothing()
     QCOMPARE(b.f.dialogs.shown().size(), 1);
     QCOMPARE(b.f.dialogs.shown().first().kind, ShownBox::Printer);
     QCOMPARE(screenState(b), state);
-    QCOMPARE(b.bills().size(), 1);
+    QCOMPARE(b.bills().size(), 2);
 }
 
 QTEST_MAIN(TestBillScreen)

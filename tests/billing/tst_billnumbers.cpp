@@ -1,7 +1,8 @@
-// Bill numbers never collide: several programs at once each reserve and settle bills on one
-// store, and every settled bill is there once, with its own number and its amount.
+// Bill numbers never collide: several programs at once each open, settle and close bills on one
+// store, as terminals do, and every settled bill is there once, with its own number and its
+// amount.
 
-#include "data/billnumbers.h"
+#include "billing/billbook.h"
 #include "data/store.h"
 #include "fixtures.h"
 
@@ -21,18 +22,13 @@ namespace {
 constexpr int kWorkers = 4;
 constexpr int kBillsEach = 250;
 
-QString nextAfter(const QVariant &last)
-{
-    return QString::number(last.isNull() ? 1 : last.toLongLong() + 1);
-}
-
 // The amount of one worker's one bill: tells every bill apart.
 double amountOf(int worker, int bill)
 {
     return worker * 1000 + bill + 0.25;
 }
 
-// One worker program: reserves and settles its bills one after another, trying again when the
+// One worker program: opens, settles and closes its bills one after another, waiting while the
 // store is busy with the others.
 int runWorker(const QString &where, int worker)
 {
@@ -46,19 +42,20 @@ int runWorker(const QString &where, int worker)
     BusyWait wait;
     wait.milliseconds = 30000;
     store->setBusyWait(wait);
-    Connection c = store->connect(Database::BillS);
-    if (!c.isOpen()) {
-        std::fprintf(stderr, "%s\n", qPrintable(c.errorText()));
-        return 1;
-    }
-    QSqlDatabase db = c.database();
     for (int bill = 0; bill < kBillsEach; ++bill) {
-        const std::optional<ReservedBill> reserved = reserveNextBill(*store, db, nextAfter, &error);
-        if (!reserved || !settleReservedBill(*store, db, reserved->key, QDate(2026, 12, 12),
-                                             amountOf(worker, bill), &error)) {
+        BillBook book(*store);
+        if (!book.open(&error)) {
             std::fprintf(stderr, "worker %d, bill %d: %s\n", worker, bill, qPrintable(error));
             return 1;
         }
+        const BillBook::Settled settled =
+            book.settle("12/12/2026", QString::number(amountOf(worker, bill), 'f', 2));
+        if (settled.outcome != BillBook::Outcome::Stored) {
+            std::fprintf(stderr, "worker %d, bill %d: %s\n", worker, bill,
+                         qPrintable(settled.message));
+            return 1;
+        }
+        book.close();
     }
     return 0;
 }
@@ -69,35 +66,8 @@ class TestBillNumbers : public QObject
 {
     Q_OBJECT
 private slots:
-    void numberFollowsTheLastRowAndIsReservedAtOnce();
     void programsAtOnceNeverShareANumber();
 };
-
-void TestBillNumbers::numberFollowsTheLastRowAndIsReservedAtOnce()
-{
-    TempStore t;
-    QVERIFY2(t.ok(), qPrintable(t.error()));
-    t.exec(Database::BillS, "INSERT INTO Billl (Bno, bdate, amt) VALUES (9, '2026-12-01', 5), "
-                            "(4, '2026-12-01', 7)");
-    Connection c = t.store().connect(Database::BillS);
-    QSqlDatabase db = c.database();
-    QString error;
-    const auto first = reserveNextBill(t.store(), db, nextAfter, &error);
-    QVERIFY2(first, qPrintable(error));
-    QCOMPARE(first->number, QString("5")); // the last stored row's, not the largest
-    const auto second = reserveNextBill(t.store(), db, nextAfter, &error);
-    QVERIFY2(second, qPrintable(error));
-    QCOMPARE(second->number, QString("6")); // the first is already taken by its row
-    QVERIFY2(settleReservedBill(t.store(), db, first->key, QDate(2026, 12, 12), 52.5, &error),
-             qPrintable(error));
-    QList<QVariantList> rows =
-        t.rows(Database::BillS, "SELECT Bno, bdate, amt FROM Billl ORDER BY _key");
-    QCOMPARE(rows.size(), 4);
-    const QVariantList reservedOnly = rows.takeLast();
-    QCOMPARE(rows, QList<QVariantList>(
-                       {{9, "2026-12-01", 5.0}, {4, "2026-12-01", 7.0}, {5, "2026-12-12", 52.5}}));
-    QVERIFY(reservedOnly[0].toInt() == 6 && reservedOnly[1].isNull() && reservedOnly[2].isNull());
-}
 
 void TestBillNumbers::programsAtOnceNeverShareANumber()
 {
