@@ -45,14 +45,14 @@ Store &storeWithBills(int rows)
         QSqlDatabase db = c.database();
         db.transaction();
         QSqlQuery q(db);
-        q.prepare("INSERT INTO Food (ID, Items, Price) VALUES (?, ?, ?)");
+        q.prepare(R"(INSERT INTO "Food" ("ID", "Items", "Price") VALUES (?, ?, ?))");
         for (int i = 1; i <= 80; ++i) {
             q.addBindValue(i);
             q.addBindValue(QString("Item %1").arg(i));
             q.addBindValue(50 + i * 2.5);
             q.exec();
         }
-        q.prepare("INSERT INTO REST_TABLE (Tableno) VALUES (?)");
+        q.prepare(R"(INSERT INTO "REST_TABLE" ("Tableno") VALUES (?))");
         for (int t = 1; t <= 20; ++t) {
             q.addBindValue(t);
             q.exec();
@@ -166,7 +166,7 @@ void BM_BareInsertCommit(benchmark::State &state)
             Connection c = store.connect(Database::BillS);
             QSqlDatabase db = c.database();
             QSqlQuery q(db);
-            q.prepare("INSERT INTO Billl (Bno, bdate, amt) VALUES (?, ?, ?)");
+            q.prepare(R"(INSERT INTO "Billl" ("Bno", "bdate", "amt") VALUES (?, ?, ?))");
             state.ResumeTiming();
             db.transaction();
             q.addBindValue(11);
