@@ -34,12 +34,12 @@ void failCommits(TempStore &t)
     t.exec(Database::BillS, "CREATE TABLE parent (id INTEGER PRIMARY KEY)");
     t.exec(Database::BillS, "CREATE TABLE child (p INTEGER REFERENCES parent(id) "
                             "DEFERRABLE INITIALLY DEFERRED)");
-    t.exec(Database::BillS, "CREATE TRIGGER failAtCommit AFTER UPDATE ON Billl "
-                            "BEGIN INSERT INTO child VALUES (42); END");
+    t.addTrigger(Database::BillS, "failAtCommit", "AFTER UPDATE", "Billl",
+                 "INSERT INTO child VALUES (42)");
 }
 void commitAgain(TempStore &t)
 {
-    t.exec(Database::BillS, "DROP TRIGGER failAtCommit");
+    t.dropTrigger(Database::BillS, "failAtCommit", "Billl");
 }
 
 // A bill book whose look at the table can be made to fail, as when the store cannot be reached
@@ -221,8 +221,6 @@ void TestBillBook::failedStoreIsToldAndTheNextTryStores_data()
 
 void TestBillBook::failedStoreIsToldAndTheNextTryStores()
 {
-    if (testsOnServer())
-        QSKIP("faults arranged on the SQLite files");
     QFETCH(QString, fault);
     QFETCH(QString, told);
     TempStore t;
@@ -230,16 +228,16 @@ void TestBillBook::failedStoreIsToldAndTheNextTryStores()
     QString error;
     QVERIFY(book.open(&error));
     if (fault == "refuses")
-        t.exec(Database::BillS, "CREATE TRIGGER fail BEFORE UPDATE ON Billl "
-                                "BEGIN SELECT RAISE(FAIL, 'disk full'); END");
+        t.addRefusal(Database::BillS, "fail", "BEFORE UPDATE", "Billl", "disk full");
     else
-        t.exec(Database::BillS, "CREATE TRIGGER fail AFTER UPDATE ON Billl "
-                                "BEGIN DELETE FROM Billl WHERE _key = NEW._key; END");
+        t.addTrigger(Database::BillS, "fail", "AFTER UPDATE", "Billl",
+                     "DELETE FROM Billl WHERE _key = NEW._key");
     const QStringList opened = QSqlDatabase::connectionNames();
     const BillBook::Settled failed = book.settle("12/12/2026", "105");
     QCOMPARE(failed.outcome, BillBook::Outcome::NotStored);
     QVERIFY2(failed.message.startsWith("The bill could not be stored.") &&
-                 failed.message.contains(told) && failed.message.contains("BillS.sqlite") &&
+                 failed.message.contains(told) &&
+                 failed.message.contains(t.store().location(Database::BillS)) &&
                  failed.message.contains("press \"Calculate Net Amt\" again"),
              qPrintable(failed.message));
     QVERIFY(!book.isStored());
@@ -247,7 +245,7 @@ void TestBillBook::failedStoreIsToldAndTheNextTryStores()
 
     // The fault is mended while the bill stays open: the next try stores it, once, through a
     // fresh connection.
-    t.exec(Database::BillS, "DROP TRIGGER fail");
+    t.dropTrigger(Database::BillS, "fail", "Billl");
     const BillBook::Settled stored = book.settle("12/12/2026", "105");
     QVERIFY2(stored.outcome == BillBook::Outcome::Stored, qPrintable(stored.message));
     QVERIFY(QSqlDatabase::connectionNames() != opened);
@@ -257,8 +255,6 @@ void TestBillBook::failedStoreIsToldAndTheNextTryStores()
 
 void TestBillBook::failedCommitIsLookedFor()
 {
-    if (testsOnServer())
-        QSKIP("faults arranged on the SQLite files");
     TempStore t;
     failCommits(t);
     BlindBillBook book(t.store());
@@ -267,7 +263,8 @@ void TestBillBook::failedCommitIsLookedFor()
     // The commit fails; a look of its own finds no row, so the bill is not stored.
     const BillBook::Settled failed = book.settle("12/12/2026", "50");
     QCOMPARE(failed.outcome, BillBook::Outcome::NotStored);
-    QVERIFY2(failed.message.contains("FOREIGN KEY"), qPrintable(failed.message));
+    QVERIFY2(failed.message.contains("foreign key", Qt::CaseInsensitive),
+             qPrintable(failed.message));
     QCOMPARE(book.looks, 1);
     QVERIFY(!book.isUnconfirmed());
     QCOMPARE(bills(t), QStringList{"1 - -"});
@@ -288,8 +285,6 @@ void TestBillBook::handedRowLookedForBeforeStoringAgain_data()
 // stored twice, nor lost.
 void TestBillBook::handedRowLookedForBeforeStoringAgain()
 {
-    if (testsOnServer())
-        QSKIP("faults arranged on the SQLite files");
     QFETCH(bool, arrived);
     TempStore t;
     t.exec(Database::BillS, "INSERT INTO Billl (Bno) VALUES (7)");

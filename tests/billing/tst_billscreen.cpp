@@ -616,12 +616,10 @@ void TestBillScreen::secondNetPressStoresNothing()
 
 void TestBillScreen::storeFailureWhileSettling_data()
 {
-    QTest::addColumn<QString>("trigger");
+    QTest::addColumn<QString>("fault");
     QTest::addColumn<bool>("thenExit"); // or press "Calculate Net Amt" again
-    const QString refuses = "CREATE TRIGGER fail BEFORE UPDATE ON Billl "
-                            "BEGIN SELECT RAISE(FAIL, 'disk full'); END";
-    const QString loses = "CREATE TRIGGER fail AFTER UPDATE ON Billl "
-                          "BEGIN DELETE FROM Billl WHERE _key = NEW._key; END";
+    const QString refuses = "refuses";
+    const QString loses = "loses";
     QTest::newRow("store refuses, pressed again") << refuses << false;
     QTest::newRow("store refuses, then Exit") << refuses << true;
     QTest::newRow("row does not stay, pressed again") << loses << false;
@@ -630,9 +628,7 @@ void TestBillScreen::storeFailureWhileSettling_data()
 
 void TestBillScreen::storeFailureWhileSettling()
 {
-    if (testsOnServer())
-        QSKIP("failures arranged with SQLite triggers");
-    QFETCH(QString, trigger);
+    QFETCH(QString, fault);
     QFETCH(bool, thenExit);
     Bill b;
     QVERIFY(b.open());
@@ -640,7 +636,11 @@ void TestBillScreen::storeFailureWhileSettling()
     b.taxWorkedExample();
     b.type("Text7", "41");
     const QStringList before = screenState(b);
-    b.f.data.exec(Database::BillS, trigger);
+    if (fault == "refuses")
+        b.f.data.addRefusal(Database::BillS, "fail", "BEFORE UPDATE", "Billl", "disk full");
+    else
+        b.f.data.addTrigger(Database::BillS, "fail", "AFTER UPDATE", "Billl",
+                            "DELETE FROM Billl WHERE _key = NEW._key");
 
     b.press("Command3");
     QCOMPARE(b.f.dialogs.messages().size(), 1);
@@ -652,7 +652,7 @@ void TestBillScreen::storeFailureWhileSettling()
     QCOMPARE(b.bills().size(), 2);
     QVERIFY(numberedOnly(b.bills().last(), 18));
 
-    b.f.data.exec(Database::BillS, "DROP TRIGGER fail");
+    b.f.data.dropTrigger(Database::BillS, "fail", "Billl");
     if (thenExit) {
         b.press("Command16");
         FlowFixture::settle();

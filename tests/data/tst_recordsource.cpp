@@ -252,15 +252,13 @@ void TestRecordSource::refusedSaveKeepsTheTypedValues()
 
 void TestRecordSource::failureAtCommitIsNotTakenForAStoredRow()
 {
-    if (testsOnServer())
-        QSKIP("a commit that fails is arranged with SQLite triggers");
     TempStore t;
     // A check that the store makes only when the row is committed.
     t.exec(Database::BillS, "CREATE TABLE parent (id INTEGER PRIMARY KEY)");
     t.exec(Database::BillS,
            "CREATE TABLE child (pid INTEGER REFERENCES parent(id) DEFERRABLE INITIALLY DEFERRED)");
-    t.exec(Database::BillS,
-           "CREATE TRIGGER late AFTER INSERT ON Billl BEGIN INSERT INTO child VALUES (999); END");
+    t.addTrigger(Database::BillS, "late", "AFTER INSERT", "Billl",
+                 "INSERT INTO child VALUES (999)");
     RecordSource rs(t.store(), Database::BillS, "Adodc4");
     QSignalSpy failures(&rs, &RecordSource::storeFailed);
     QLineEdit bno;
@@ -274,7 +272,7 @@ void TestRecordSource::failureAtCommitIsNotTakenForAStoredRow()
     QVERIFY(rs.isAdding());
     QCOMPARE(bno.text(), QString("18"));
     QCOMPARE(t.scalar(Database::BillS, "SELECT count(*) FROM Billl").toInt(), 0);
-    t.exec(Database::BillS, "DROP TRIGGER late");
+    t.dropTrigger(Database::BillS, "late", "Billl");
     QVERIFY(rs.addNew()); // stored once the store accepts it
     QCOMPARE(t.scalar(Database::BillS, "SELECT Bno FROM Billl").toInt(), 18);
 }

@@ -846,8 +846,6 @@ void TestMasterScreens::storeRefusal()
     QFETCH(int, screen);
     QFETCH(bool, adding);
     QFETCH(bool, recover);
-    if (testsOnServer() && !adding)
-        QSKIP("a refusal arranged with an SQLite trigger");
 
     Master m(screen);
     m.store({0, 1});
@@ -860,9 +858,7 @@ void TestMasterScreens::storeRefusal()
         typed[0] = "123456789012345678901234567890"; // more than any number column holds
     } else {
         typed[1] = "Changed";
-        m.f.data.exec(m.in.database, QString("CREATE TRIGGER fail BEFORE UPDATE ON %1 BEGIN "
-                                             "SELECT RAISE(FAIL, 'disk full'); END")
-                                         .arg(m.in.table));
+        m.f.data.addRefusal(m.in.database, "fail", "BEFORE UPDATE", m.in.table, "disk full");
     }
     m.typeRow(typed);
     m.f.dialogs.clear();
@@ -886,7 +882,7 @@ void TestMasterScreens::storeRefusal()
         if (adding)
             m.type("Text1", typed[0] = "4");
         else
-            m.f.data.exec(m.in.database, "DROP TRIGGER fail");
+            m.f.data.dropTrigger(m.in.database, "fail", m.in.table);
         m.press("Command2");
         QCOMPARE(m.messages().size(), m.in.announces ? 1 : 0);
         QCOMPARE(adding ? m.rows().last() : m.rows().first(), typed);

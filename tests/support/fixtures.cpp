@@ -101,6 +101,45 @@ void TempStore::exec(Database db, const QString &sql, const QVariantList &binds)
     rows(db, sql, binds);
 }
 
+void TempStore::addTriggerBody(Database db, const QString &name, const QString &when,
+                               const QString &table, const QString &sqliteBody,
+                               const QString &serverBody)
+{
+    if (!m_store->onServer()) {
+        exec(db, QStringLiteral("CREATE TRIGGER %1 %2 ON %3 BEGIN %4; END")
+                     .arg(name, when, table, sqliteBody));
+        return;
+    }
+    exec(db, QStringLiteral("CREATE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS "
+                            "$$ BEGIN %2; RETURN NULL; END $$")
+                 .arg(name, serverBody));
+    exec(db, QStringLiteral("CREATE TRIGGER %1 %2 ON %3 FOR EACH ROW EXECUTE FUNCTION %1()")
+                 .arg(name, when, table));
+}
+
+void TempStore::addTrigger(Database db, const QString &name, const QString &when,
+                           const QString &table, const QString &statement)
+{
+    addTriggerBody(db, name, when, table, statement, statement);
+}
+
+void TempStore::addRefusal(Database db, const QString &name, const QString &when,
+                           const QString &table, const QString &why)
+{
+    addTriggerBody(db, name, when, table, QStringLiteral("SELECT RAISE(FAIL, '%1')").arg(why),
+                   QStringLiteral("RAISE EXCEPTION '%1'").arg(why));
+}
+
+void TempStore::dropTrigger(Database db, const QString &name, const QString &table)
+{
+    if (!m_store->onServer()) {
+        exec(db, QStringLiteral("DROP TRIGGER %1").arg(name));
+        return;
+    }
+    exec(db, QStringLiteral("DROP TRIGGER %1 ON %2").arg(name, table));
+    exec(db, QStringLiteral("DROP FUNCTION %1()").arg(name));
+}
+
 namespace {
 
 // The tests write names as the design does (Billl, Cust_ID); PostgreSQL folds unquoted names to

@@ -37,7 +37,18 @@ public:
     QList<QVariantList> rows(Database db, const QString &sql, const QVariantList &binds = {});
     QVariant scalar(Database db, const QString &sql, const QVariantList &binds = {});
 
+    // Faults arranged with a row trigger, in the store's own language. `when` is "BEFORE UPDATE",
+    // "AFTER INSERT" and the like; the action is one statement, NEW naming the row, or a refusal
+    // with the reason given.
+    void addTrigger(Database db, const QString &name, const QString &when, const QString &table,
+                    const QString &statement);
+    void addRefusal(Database db, const QString &name, const QString &when, const QString &table,
+                    const QString &why);
+    void dropTrigger(Database db, const QString &name, const QString &table);
+
 private:
+    void addTriggerBody(Database db, const QString &name, const QString &when, const QString &table,
+                        const QString &sqliteBody, const QString &serverBody);
     QTemporaryDir m_dir;
     QString m_url;
     QString m_serverDatabase;
