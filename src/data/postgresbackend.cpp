@@ -86,11 +86,15 @@ QString PostgresBackend::serverLabel() const
            QLatin1Char(':') + QString::number(m_server.port);
 }
 
-QString PostgresBackend::location(Database db) const
+QString PostgresBackend::place() const
 {
     const QString user = m_server.user.isEmpty() ? QString() : m_server.user + QLatin1Char('@');
-    return QStringLiteral("postgresql://%1%2/%3 (schema %4)")
-        .arg(user, serverLabel(), m_server.database, schemaName(db));
+    return QStringLiteral("postgresql://%1%2/%3").arg(user, serverLabel(), m_server.database);
+}
+
+QString PostgresBackend::location(Database db) const
+{
+    return QStringLiteral("%1 (schema %2)").arg(place(), schemaName(db));
 }
 
 QStringList PostgresBackend::tables(QSqlDatabase &db, Database which, QSql::TableType type) const

@@ -75,7 +75,7 @@ SampleDataResult fillSampleData(Store &store, const RestaurantHeader &header, QS
             *message = QStringLiteral("The store in \"%1\" already holds records (%2 rows in %3). "
                                       "Sample data goes only into a store without records, so "
                                       "that it never mixes with real ones.")
-                           .arg(QDir::toNativeSeparators(store.folder()))
+                           .arg(store.place())
                            .arg(q.value(0).toLongLong())
                            .arg(table->name);
             return SampleDataResult::Refused;
@@ -150,7 +150,7 @@ SampleDataResult fillSampleData(Store &store, const RestaurantHeader &header, QS
     }
     *message = QStringLiteral("The sample restaurant is in the store in \"%1\": 20 dishes, %2 "
                               "tables, 4 employees, 3 customers.")
-                   .arg(QDir::toNativeSeparators(store.folder()))
+                   .arg(store.place())
                    .arg(tables.isEmpty() ? 10 : tables.size());
     return SampleDataResult::Filled;
 }

@@ -36,6 +36,11 @@ QString SqliteBackend::location(Database db) const
     return QDir(m_folder).filePath(catalogue::databaseName(db) + QStringLiteral(".sqlite"));
 }
 
+QString SqliteBackend::place() const
+{
+    return QDir::toNativeSeparators(m_folder);
+}
+
 bool SqliteBackend::open(Store &store, QString *error)
 {
     for (Database db : catalogue::databases())

@@ -120,6 +120,11 @@ QString Store::folder() const
     return m_backend->folder();
 }
 
+QString Store::place() const
+{
+    return m_backend->place();
+}
+
 bool Store::onServer() const
 {
     return m_backend->folder().isEmpty();

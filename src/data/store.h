@@ -68,6 +68,8 @@ public:
     // Connections opened from now on only read, as on a file the operator may not write.
     void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
     QString folder() const; // the SQLite folder; empty on a server
+    // The whole store, for messages: its folder, or its database on the server.
+    QString place() const;
     bool onServer() const;
     // Where a database is, for messages: its file, or its schema on the server.
     QString location(Database db) const;

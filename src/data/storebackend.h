@@ -26,6 +26,8 @@ public:
     // Where a database is, for messages.
     virtual QString location(Database db) const = 0;
     virtual QString folder() const { return QString(); }
+    // The whole store, for messages: its folder, or its database on the server.
+    virtual QString place() const = 0;
     // The tables (or views) of one database, by their plain names.
     virtual QStringList tables(QSqlDatabase &db, Database which, QSql::TableType type) const;
 
@@ -44,6 +46,7 @@ public:
     Connection connect(const Store &store, Database db, bool readOnly) const override;
     QString location(Database db) const override;
     QString folder() const override { return m_folder; }
+    QString place() const override;
 
 private:
     Connection connectTo(const Store &store, const QString &path,
@@ -73,6 +76,7 @@ public:
     explicit PostgresBackend(Server server) : m_server(std::move(server)) {}
     bool open(Store &store, QString *error) override;
     Connection connect(const Store &store, Database db, bool readOnly) const override;
+    QString place() const override;
     QString location(Database db) const override;
     QStringList tables(QSqlDatabase &db, Database which, QSql::TableType type) const override;
 

@@ -3,6 +3,7 @@
 // passed on a command line.
 
 #include "data/recordsource.h"
+#include "data/sampledata.h"
 #include "data/store.h"
 #include "fixtures.h"
 
@@ -29,6 +30,7 @@ private slots:
     void wrongPasswordIsToldWithoutIt();
     void programNeverShowsThePassword();
     void lostConnectionIsToldAndTheNextTryStores();
+    void messagesNameTheWholeStore();
 };
 
 void TestServerStore::refusedAddressesNeverRepeatThePassword_data()
@@ -149,6 +151,19 @@ void TestServerStore::lostConnectionIsToldAndTheNextTryStores()
     QVERIFY2(rs.update(), qPrintable(rs.lastError())); // the next try connects afresh
     QCOMPARE(t.scalar(Database::Table, "SELECT Items FROM Food WHERE ID = 7").toString(),
              QString("Tea"));
+}
+
+// A message about the whole store names where it is: its folder, or its database on the server.
+void TestServerStore::messagesNameTheWholeStore()
+{
+    TempStore t;
+    QString message;
+    QCOMPARE(fillSampleData(t.store(), sampleRestaurantHeader(), &message),
+             SampleDataResult::Filled);
+    const QString place = t.store().place();
+    QVERIFY(!place.isEmpty());
+    QVERIFY2(message.contains(QString("\"%1\"").arg(place)), qPrintable(message));
+    QCOMPARE(place.startsWith("postgresql://"), testsOnServer());
 }
 
 QTEST_MAIN(TestServerStore)
