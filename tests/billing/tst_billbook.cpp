@@ -79,6 +79,7 @@ private slots:
     void failedStoreIsToldAndTheNextTryStores_data();
     void failedStoreIsToldAndTheNextTryStores();
     void failedCommitIsLookedFor();
+    void lostServerConnectionIsToldAndTheNextTryStores();
     void handedRowLookedForBeforeStoringAgain_data();
     void handedRowLookedForBeforeStoringAgain();
     void unwritableBillsRefuseToOpen_data();
@@ -272,6 +273,26 @@ void TestBillBook::failedCommitIsLookedFor()
     QCOMPARE(book.settle("12/12/2026", "50").outcome, BillBook::Outcome::Stored);
     QCOMPARE(book.looks, 1); // nothing was pending
     QCOMPARE(bills(t), QStringList{"1 2026-12-12 50"});
+}
+
+void TestBillBook::lostServerConnectionIsToldAndTheNextTryStores()
+{
+    if (!testsOnServer())
+        QSKIP("needs the server");
+    TempStore t;
+    BillBook book(t.store());
+    QString error;
+    QVERIFY(book.open(&error));
+    // The server drops every connection of this database but the one that asks.
+    t.exec(Database::BillS, "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE "
+                            "datname = current_database() AND pid <> pg_backend_pid()");
+    const BillBook::Settled lost = book.settle("12/12/2026", "105");
+    QCOMPARE(lost.outcome, BillBook::Outcome::NotStored);
+    QVERIFY2(lost.message.contains("cannot be reached") && lost.message.contains("127.0.0.1:"),
+             qPrintable(lost.message));
+    const BillBook::Settled stored = book.settle("12/12/2026", "105");
+    QVERIFY2(stored.outcome == BillBook::Outcome::Stored, qPrintable(stored.message));
+    QCOMPARE(bills(t), QStringList{"1 2026-12-12 105"});
 }
 
 void TestBillBook::handedRowLookedForBeforeStoringAgain_data()
