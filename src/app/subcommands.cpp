@@ -427,7 +427,7 @@ const QList<Subcommand> &subcommands()
          QStringLiteral("Write a copy of all five databases into one new file."),
          QStringLiteral("The copy is of one moment of the whole store and may be taken while "
                         "Kovrano is\nrunning and bills are being settled. FILE must not exist "
-                        "yet. For a store on a\nPostgreSQL server, use pg_dump instead."),
+                        "yet. A backup restores\ninto a data folder and onto a server alike."),
          {},
          runBackup},
         {QStringLiteral("restore"),
@@ -437,8 +437,7 @@ const QList<Subcommand> &subcommands()
                         "older version,\nthat every copy in it is whole). A store that holds "
                         "rows is replaced only with\n--force. The restored databases are made "
                         "as new files and swapped in at the end;\non any failure the store "
-                        "stays as it was. Close Kovrano on every terminal first.\nFor a store "
-                        "on a PostgreSQL server, use pg_restore instead."),
+                        "stays as it was. Close Kovrano on every terminal first."),
          {QCommandLineOption(QStringLiteral("force"),
                              QStringLiteral("Replace a store that holds rows."))},
          runRestore},

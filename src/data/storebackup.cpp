@@ -1,5 +1,7 @@
 #include "storebackup.h"
 
+#include "storebackend.h"
+
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
@@ -26,16 +28,6 @@ const QByteArray kSqliteMagic("SQLite format 3\0", 16);
 QString native(const QString &path)
 {
     return QDir::toNativeSeparators(path);
-}
-
-QString postgresAdvice(bool restoring)
-{
-    return restoring ? QStringLiteral("This store is on a PostgreSQL server. Restore it with the "
-                                      "server's own tool, for example:\n  pg_restore --clean "
-                                      "--if-exists --dbname=DATABASE FILE")
-                     : QStringLiteral("This store is on a PostgreSQL server. Back it up with the "
-                                      "server's own tool, for example:\n  pg_dump --format=custom "
-                                      "--file=FILE DATABASE");
 }
 
 // An SQLite connection of our own, closed when it goes.
@@ -121,6 +113,157 @@ QStringList withCompanions(const QString &path)
             path + QStringLiteral("-journal")};
 }
 
+// A table's name on a connection: on the server one connection reaches every schema, so the
+// name carries its database's schema.
+QString tableOn(const Dialect &dialect, Database which, const TableDef &table)
+{
+    const QString name = Dialect::quote(table.name);
+    return dialect.driver() == QLatin1String("QPSQL")
+               ? Dialect::quote(PostgresBackend::schemaName(which)) + QLatin1Char('.') + name
+               : name;
+}
+
+// Copies every row of one table between two stores, keys included, in key order; each value
+// goes through both dialects, so that dates and decimals arrive as the other store keeps them.
+// The caller holds the transactions.
+bool copyRows(const TableDef &table, Database which, QSqlDatabase &from, const Dialect &fromDialect,
+              QSqlDatabase &to, const Dialect &toDialect, QString *why)
+{
+    QStringList columns{Dialect::quote(catalogue::keyColumn())};
+    for (const ColumnDef &c : table.columns)
+        columns << Dialect::quote(c.name);
+    const QString list = columns.join(QStringLiteral(", "));
+    QSqlQuery read(from);
+    read.setForwardOnly(true);
+    QSqlQuery write(to);
+    const QString placeholders = QStringList(columns.size(), QStringLiteral("?")).join(", ");
+    // The server numbers keys itself unless told to keep the ones given.
+    const QString keep = toDialect.driver() == QLatin1String("QPSQL")
+                             ? QStringLiteral(" OVERRIDING SYSTEM VALUE")
+                             : QString();
+    if (!read.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+                       .arg(list, tableOn(fromDialect, which, table),
+                            Dialect::quote(catalogue::keyColumn())))) {
+        *why = read.lastError().text();
+        return false;
+    }
+    if (!write.prepare(QStringLiteral("INSERT INTO %1 (%2)%3 VALUES (%4)")
+                           .arg(tableOn(toDialect, which, table), list, keep, placeholders))) {
+        *why = write.lastError().text();
+        return false;
+    }
+    while (read.next()) {
+        write.bindValue(0, read.value(0));
+        for (int i = 0; i < table.columns.size(); ++i) {
+            const ColumnType type = table.columns[i].type;
+            write.bindValue(
+                i + 1, toDialect.toStore(type, fromDialect.fromStore(type, read.value(i + 1))));
+        }
+        if (!write.exec()) {
+            *why = write.lastError().text();
+            return false;
+        }
+    }
+    if (read.lastError().isValid()) {
+        *why = read.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+// The server's five schemas into a new SQLite store in folder, all read in one snapshot.
+bool copyServerToFiles(Store &server, const QString &folder, QString *why)
+{
+    std::unique_ptr<Store> files = Store::sqlite(folder);
+    if (!files->open(why))
+        return false;
+    Connection source = server.connect(Database::Login);
+    if (!source.isOpen()) {
+        *why = source.errorText();
+        return false;
+    }
+    QSqlDatabase from = source.database();
+    QSqlQuery snapshot(from);
+    if (!snapshot.exec(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"))) {
+        *why = snapshot.lastError().text();
+        return false;
+    }
+    bool copied = true;
+    for (Database which : catalogue::databases()) {
+        Connection target = files->connect(which);
+        QSqlDatabase to = target.database();
+        QSqlQuery clear(to);
+        copied = target.isOpen() && to.transaction();
+        for (const TableDef *table : catalogue::tables(which)) {
+            // The new store's own first rows (its settings) give way to the server's.
+            copied = copied &&
+                     clear.exec(QStringLiteral("DELETE FROM %1").arg(Dialect::quote(table->name)));
+            copied = copied &&
+                     copyRows(*table, which, from, server.dialect(), to, files->dialect(), why);
+        }
+        if (!copied || !to.commit()) {
+            if (why->isEmpty())
+                *why = target.isOpen() ? to.lastError().text() : target.errorText();
+            to.rollback();
+            break;
+        }
+    }
+    snapshot.exec(QStringLiteral("ROLLBACK"));
+    return copied;
+}
+
+// Replaces every row of the server's five schemas with those of the SQLite store in folder, in
+// one transaction that no bill is numbered during.
+bool copyFilesToServer(const QString &folder, Store &server, QString *why)
+{
+    std::unique_ptr<Store> files = Store::sqlite(folder);
+    if (!files->open(why))
+        return false;
+    Connection target = server.connect(Database::Login);
+    if (!target.isOpen()) {
+        *why = target.errorText();
+        return false;
+    }
+    QSqlDatabase to = target.database();
+    QSqlError refused;
+    if (!server.dialect().beginNumbering(to, &refused)) {
+        *why = refused.text();
+        return false;
+    }
+    QSqlQuery q(to);
+    bool copied = true;
+    for (Database which : catalogue::databases()) {
+        Connection source = files->connect(which);
+        QSqlDatabase from = source.database();
+        if (!source.isOpen()) {
+            *why = source.errorText();
+            copied = false;
+            break;
+        }
+        for (const TableDef *table : catalogue::tables(which)) {
+            const QString name = tableOn(server.dialect(), which, *table);
+            copied = q.exec(QStringLiteral("DELETE FROM %1").arg(name)) &&
+                     copyRows(*table, which, from, files->dialect(), to, server.dialect(), why) &&
+                     // New rows are numbered after the restored ones.
+                     q.exec(QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', '%2'), "
+                                           "COALESCE(MAX(%3), 1), MAX(%3) IS NOT NULL) FROM %1")
+                                .arg(name, catalogue::keyColumn(),
+                                     Dialect::quote(catalogue::keyColumn())));
+            if (!copied)
+                break;
+        }
+        if (!copied)
+            break;
+    }
+    if (!copied || !to.commit()) {
+        if (why->isEmpty())
+            *why = q.lastError().isValid() ? q.lastError().text() : to.lastError().text();
+        to.rollback();
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool countStoreRows(Store &store, qint64 *rows, QString *error)
@@ -151,10 +294,6 @@ bool countStoreRows(Store &store, qint64 *rows, QString *error)
 
 StoreCopyResult backupStore(Store &store, const QString &file, QString *message)
 {
-    if (store.dialect().driver() != QLatin1String("QSQLITE")) {
-        *message = postgresAdvice(false);
-        return StoreCopyResult::Refused;
-    }
     const QFileInfo target(file);
     if (target.exists()) {
         *message = QStringLiteral("The file \"%1\" already exists. Choose a new name, so that no "
@@ -183,9 +322,29 @@ StoreCopyResult backupStore(Store &store, const QString &file, QString *message)
         return StoreCopyResult::Refused;
     }
 
+    if (store.onServer()) {
+        // The server's schemas become SQLite files of one moment, then are written out as any
+        // store's files.
+        QString why;
+        if (!copyServerToFiles(store, copies.path(), &why)) {
+            *message = QStringLiteral("The store in \"%1\" could not be copied: %2")
+                           .arg(store.place(), why);
+            return StoreCopyResult::Failed;
+        }
+        for (Database which : catalogue::databases()) {
+            Sqlite copy;
+            if (!copy.open(QDir(copies.path()).filePath(fileName(which)), SQLITE_OPEN_READWRITE) ||
+                !copy.exec("PRAGMA journal_mode=DELETE") || !copy.intact()) {
+                *message = QStringLiteral("The copy of \"%1\" did not pass its integrity check.")
+                               .arg(store.location(which));
+                return StoreCopyResult::Failed;
+            }
+        }
+    }
+
     // One read snapshot of every database first: the copies are of one moment.
     std::vector<Connection> sources;
-    for (Database which : catalogue::databases()) {
+    for (Database which : store.onServer() ? QList<Database>() : catalogue::databases()) {
         Connection c = store.connect(which);
         if (!c.isOpen()) {
             *message = c.errorText();
@@ -203,7 +362,7 @@ StoreCopyResult backupStore(Store &store, const QString &file, QString *message)
         sources.push_back(std::move(c));
     }
     int index = 0;
-    for (Database which : catalogue::databases()) {
+    for (Database which : store.onServer() ? QList<Database>() : catalogue::databases()) {
         QSqlDatabase db = sources[size_t(index++)].database();
         sqlite3 *source = driverHandle(db);
         Sqlite copy;
@@ -284,16 +443,12 @@ StoreCopyResult backupStore(Store &store, const QString &file, QString *message)
         return failed(QStringLiteral("it could not be given its name"));
     partial.setAutoRemove(false);
     *message = QStringLiteral("The store in \"%1\" was backed up to \"%2\".")
-                   .arg(native(store.folder()), native(target.absoluteFilePath()));
+                   .arg(store.place(), native(target.absoluteFilePath()));
     return StoreCopyResult::Done;
 }
 
 StoreCopyResult restoreStore(Store &store, const QString &file, bool replaceRows, QString *message)
 {
-    if (store.dialect().driver() != QLatin1String("QSQLITE")) {
-        *message = postgresAdvice(true);
-        return StoreCopyResult::Refused;
-    }
     const QString path = QFileInfo(file).absoluteFilePath();
     auto refuse = [&](const QString &why) {
         *message = QStringLiteral("\"%1\" %2").arg(native(path), why);
@@ -334,16 +489,20 @@ StoreCopyResult restoreStore(Store &store, const QString &file, bool replaceRows
     if (rows > 0 && !replaceRows) {
         *message = QStringLiteral("The store in \"%1\" holds %2 rows. Restoring replaces them "
                                   "all; to do that, give --force.")
-                       .arg(native(store.folder()))
+                       .arg(store.place())
                        .arg(rows);
         return StoreCopyResult::Refused;
     }
 
-    // The copies go into new files beside the store and are opened as a store of their own.
-    QTemporaryDir work(QDir(store.folder()).filePath(QStringLiteral(".restore-XXXXXX")));
+    // The copies go into new files beside the store (for the server, in the temporary folder)
+    // and are opened as a store of their own.
+    const QString workFolder = store.onServer() ? QDir::tempPath() : store.folder();
+    QTemporaryDir work(QDir(workFolder)
+                           .filePath(store.onServer() ? QStringLiteral("kovrano-restore-XXXXXX")
+                                                      : QStringLiteral(".restore-XXXXXX")));
     if (!work.isValid()) {
         *message = QStringLiteral("No room for the restored files in \"%1\": %2")
-                       .arg(native(store.folder()), work.errorString());
+                       .arg(native(workFolder), work.errorString());
         return StoreCopyResult::Failed;
     }
     for (Database which : catalogue::databases()) {
@@ -402,12 +561,25 @@ StoreCopyResult restoreStore(Store &store, const QString &file, bool replaceRows
         }
     }
 
+    if (store.onServer()) {
+        // One transaction replaces every row; on any failure the server keeps what it had.
+        QString why;
+        if (!copyFilesToServer(work.path(), store, &why)) {
+            *message = QStringLiteral("The store in \"%1\" could not be restored: %2; the store "
+                                      "is as it was.")
+                           .arg(store.place(), why);
+            return StoreCopyResult::Failed;
+        }
+        *message = QStringLiteral("The store in \"%1\" was restored from \"%2\".")
+                       .arg(store.place(), native(path));
+        return StoreCopyResult::Done;
+    }
+
     // The swap: the store's files are moved aside and the new ones take their place; on any
     // failure every file goes back where it was.
     const QDir aside(QDir(work.path()).filePath(QStringLiteral("before")));
     if (!QDir().mkpath(aside.path())) {
-        *message =
-            QStringLiteral("No room beside the store in \"%1\".").arg(native(store.folder()));
+        *message = QStringLiteral("No room beside the store in \"%1\".").arg(store.place());
         return StoreCopyResult::Failed;
     }
     QList<std::pair<QString, QString>> moved; // (from, to), undone in reverse
@@ -448,12 +620,12 @@ StoreCopyResult restoreStore(Store &store, const QString &file, bool replaceRows
         undo();
         *message = QStringLiteral("The restored files could not take the place of the store's "
                                   "files in \"%1\"%2; the store is as it was.")
-                       .arg(native(store.folder()),
+                       .arg(store.place(),
                             error.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(error));
         return StoreCopyResult::Failed;
     }
     *message = QStringLiteral("The store in \"%1\" was restored from \"%2\".")
-                   .arg(native(store.folder()), native(path));
+                   .arg(store.place(), native(path));
     return StoreCopyResult::Done;
 }
 

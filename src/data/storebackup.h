@@ -4,13 +4,15 @@
 //
 // A backup is one moment of the whole store: a read snapshot of every database is taken first,
 // then each is copied page by page with SQLite's online backup on the driver's own connection.
-// The file is itself an SQLite database holding the five copies with their checksums, so it can
-// be checked before anything is restored from it.
+// On a server, the five schemas are read in one snapshot into five new SQLite files. The file is
+// itself an SQLite database holding the five copies with their checksums, so it can be checked
+// before anything is restored from it, and it restores into either kind of store.
 //
 // A restore checks the file (its form, its schema version, each copy's checksum and integrity)
 // and refuses a store that holds rows unless told to replace them. The copies are written to new
 // files beside the store and opened as a store of their own; only then are they swapped in, and
-// a failure during the swap puts the old files back.
+// a failure during the swap puts the old files back. On a server, their rows replace the
+// server's in one transaction.
 
 #include "store.h"
 

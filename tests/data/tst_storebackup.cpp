@@ -1,0 +1,179 @@
+// A backup of either kind of store, restored into either kind: every row of every table comes
+// back with its key, an unsettled bill's empty columns stay empty, new rows are numbered after
+// the restored ones, and a store holding rows is replaced only on request.
+
+#include "data/recordsource.h"
+#include "data/store.h"
+#include "data/storebackup.h"
+#include "fixtures.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace kovrano;
+using namespace kovrano::test;
+
+namespace {
+
+// Every row of every table, key first, each value as the record source shows it, so that the
+// two kinds of store compare alike.
+QStringList dump(Store &store)
+{
+    QStringList out;
+    for (Database which : catalogue::databases()) {
+        Connection c = store.connect(which);
+        if (!c.isOpen())
+            return {c.errorText()};
+        for (const TableDef *table : catalogue::tables(which)) {
+            QStringList columns{Dialect::quote(catalogue::keyColumn())};
+            for (const ColumnDef &col : table->columns)
+                columns << Dialect::quote(col.name);
+            QSqlQuery q(c.database());
+            if (!q.exec(QString("SELECT %1 FROM %2 ORDER BY 1")
+                            .arg(columns.join(", "), Dialect::quote(table->name))))
+                return {q.lastError().text()};
+            while (q.next()) {
+                QStringList row{table->name, q.value(0).toString()};
+                for (int i = 0; i < table->columns.size(); ++i) {
+                    const ColumnType type = table->columns[i].type;
+                    const QVariant v = q.value(i + 1);
+                    row << (v.isNull() ? QString("-")
+                                       : RecordSource::displayText(
+                                             type, store.dialect().fromStore(type, v)));
+                }
+                out << row.join('|');
+            }
+        }
+    }
+    return out;
+}
+
+// A few rows in every database, the awkward ones among them: an unsettled bill, letters beyond
+// Latin, a price with more decimals than two, and a gap in the keys.
+void fill(Store &store)
+{
+    const QList<std::pair<Database, QString>> statements = {
+        {Database::Login, R"(INSERT INTO "Log" ("Name", "Username") VALUES ('Émile', 'émile'))"},
+        {Database::Employee,
+         R"(INSERT INTO "Emp" ("Id", "Name", "Sal") VALUES (1, 'Mohan Lal', 18000))"},
+        {Database::Customer, R"(INSERT INTO "Cust" ("Cust_ID", "Cust Name", "Phone") )"
+                             R"(VALUES (1, 'Zebulon Quartermaine', '9876543210'))"},
+        {Database::Table, R"(INSERT INTO "Food" ("ID", "Items", "Price") VALUES (1, 'Rasmalai', )"
+                          R"(89.75), (2, 'Чай', 12.125))"},
+        {Database::Table, R"(INSERT INTO "REST_TABLE" ("Tableno") VALUES (4), (7))"},
+        {Database::BillS,
+         R"(INSERT INTO "Billl" ("Bno", "bdate", "amt") VALUES )"
+         R"((17, '2026-12-11', 300.775), (18, NULL, NULL), (19, '2026-12-12', 5))"},
+        {Database::BillS, R"(DELETE FROM "Billl" WHERE "Bno" = 17)"},
+    };
+    for (const auto &[which, sql] : statements) {
+        Connection c = store.connect(which);
+        QSqlQuery q(c.database());
+        if (!q.exec(sql))
+            qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+    }
+}
+
+// The newest key of the bills table after one more row.
+qint64 keyOfANewBill(Store &store)
+{
+    Connection c = store.connect(Database::BillS);
+    QSqlQuery q(c.database());
+    if (!q.exec(R"(INSERT INTO "Billl" ("Bno") VALUES (20) RETURNING "_key")") || !q.next())
+        return -1;
+    return q.value(0).toLongLong();
+}
+
+} // namespace
+
+class TestStoreBackup : public QObject
+{
+    Q_OBJECT
+private slots:
+    void backupRestoresEveryRow();
+    void failedRestoreLeavesTheServerAsItWas();
+    void backupMovesAStoreBetweenFolderAndServer_data();
+    void backupMovesAStoreBetweenFolderAndServer();
+};
+
+void TestStoreBackup::backupRestoresEveryRow()
+{
+    TempStore source;
+    QVERIFY2(source.ok(), qPrintable(source.error()));
+    fill(source.store());
+    QTemporaryDir out;
+    const QString file = out.filePath("velmora.kovrano-backup");
+    QString message;
+    QCOMPARE(backupStore(source.store(), file, &message), StoreCopyResult::Done);
+    QVERIFY2(message.contains(source.store().place()), qPrintable(message));
+
+    TempStore target;
+    target.exec(Database::BillS, "INSERT INTO Billl (Bno, bdate, amt) VALUES (1, '2026-01-01', 5)");
+    const QStringList before = dump(target.store());
+    QCOMPARE(restoreStore(target.store(), file, false, &message), StoreCopyResult::Refused);
+    QVERIFY2(message.contains("--force"), qPrintable(message));
+    QCOMPARE(dump(target.store()), before);
+
+    QCOMPARE(restoreStore(target.store(), file, true, &message), StoreCopyResult::Done);
+    const QStringList restored = dump(target.store());
+    QCOMPARE(restored, dump(source.store()));
+    QVERIFY(restored.contains("Billl|2|18|-|-"));
+    QCOMPARE(keyOfANewBill(target.store()), 4);
+}
+
+void TestStoreBackup::failedRestoreLeavesTheServerAsItWas()
+{
+    if (!testsOnServer())
+        QSKIP("needs the server");
+    TempStore source;
+    fill(source.store());
+    QTemporaryDir out;
+    const QString file = out.filePath("velmora.kovrano-backup");
+    QString message;
+    QCOMPARE(backupStore(source.store(), file, &message), StoreCopyResult::Done);
+    TempStore target;
+    target.exec(Database::Table, "INSERT INTO Food (ID, Items, Price) VALUES (5, 'Lassi', 40)");
+    // The bills are the last to be written: everything before them is taken back too.
+    target.addRefusal(Database::BillS, "fail", "BEFORE INSERT", "Billl", "disk full");
+    const QStringList before = dump(target.store());
+    QCOMPARE(restoreStore(target.store(), file, true, &message), StoreCopyResult::Failed);
+    QVERIFY2(message.contains("disk full") && message.contains("as it was"), qPrintable(message));
+    QCOMPARE(dump(target.store()), before);
+}
+
+void TestStoreBackup::backupMovesAStoreBetweenFolderAndServer_data()
+{
+    QTest::addColumn<bool>("toServer");
+    QTest::newRow("folder to server") << true;
+    QTest::newRow("server to folder") << false;
+}
+
+// A restaurant that grows from one PC to several moves its store onto the server with a backup,
+// and can move it back.
+void TestStoreBackup::backupMovesAStoreBetweenFolderAndServer()
+{
+    if (!testsOnServer())
+        QSKIP("needs the server");
+    QFETCH(bool, toServer);
+    TempStore server;
+    QVERIFY2(server.ok(), qPrintable(server.error()));
+    QTemporaryDir folder;
+    std::unique_ptr<Store> files = Store::sqlite(folder.path());
+    QString message;
+    QVERIFY2(files->open(&message), qPrintable(message));
+    Store &from = toServer ? *files : server.store();
+    Store &to = toServer ? server.store() : *files;
+    fill(from);
+
+    QTemporaryDir out;
+    const QString file = out.filePath("velmora.kovrano-backup");
+    QCOMPARE(backupStore(from, file, &message), StoreCopyResult::Done);
+    QCOMPARE(restoreStore(to, file, false, &message), StoreCopyResult::Done);
+    QCOMPARE(dump(to), dump(from));
+    QCOMPARE(keyOfANewBill(to), 4);
+}
+
+QTEST_MAIN(TestStoreBackup)
+#include "tst_storebackup.moc"
