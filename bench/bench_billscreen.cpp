@@ -197,9 +197,12 @@ int main(int argc, char **argv)
         given = given || std::string(argv[i]).rfind("--benchmark_repetitions", 0) == 0;
     if (!given)
         args.push_back(repetitions.data());
+    // On a server (KOVRANO_BENCH_DATABASE) the ratios are named for it.
+    const std::string on =
+        qEnvironmentVariableIsEmpty("KOVRANO_BENCH_DATABASE") ? "" : "_postgresql";
     return bench::runWithRatios(
         int(args.size()), args.data(),
-        {{"bill_open_1m_vs_10", "BM_OpenBillScreen/1000000", "BM_OpenBillScreen/10", 1.5},
-         {"settle_vs_bare_insert_commit", "BM_SettleBill/iterations:30",
+        {{"bill_open_1m_vs_10" + on, "BM_OpenBillScreen/1000000", "BM_OpenBillScreen/10", 1.5},
+         {"settle_vs_bare_insert_commit" + on, "BM_SettleBill/iterations:30",
           "BM_BareInsertCommit/iterations:30", 1.5}});
 }

@@ -14,13 +14,21 @@ cpu=$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')
   echo
 } > "$out"
 status=0
+# Each run: a name and the command; the bill screen runs a second time on a throwaway
+# PostgreSQL server.
+runs=()
 for prog in build/bench/bench_*; do
   [ -f "$prog" ] && [ -x "$prog" ] || continue
-  name=$(basename "$prog")
+  runs+=("$(basename "$prog")|$prog")
+done
+runs+=("bench_billscreen on PostgreSQL|scripts/with-postgres.sh scripts/bench-server.sh")
+for run in "${runs[@]}"; do
+  name=${run%%|*}
+  read -r -a command <<<"${run#*|}"
   echo "== $name"
   log=$(mktemp)
   # The console reporter colours its lines; the results keep plain text.
-  "$prog" --benchmark_color=false "$@" 2>&1 | sed -u 's/\x1b\[[0-9;]*m//g' | tee "$log"
+  "${command[@]}" --benchmark_color=false "$@" 2>&1 | sed -u 's/\x1b\[[0-9;]*m//g' | tee "$log"
   rc=${PIPESTATUS[0]}
   [ "$rc" -eq 0 ] || status=1
   {
