@@ -245,4 +245,23 @@ bool PostgresDialect::beginNumbering(QSqlDatabase &db, QSqlError *error) const
     return true;
 }
 
+bool Dialect::keysFollowRows(QSqlDatabase &, const QString &, QSqlError *) const
+{
+    // A row key is one more than the largest there is.
+    return true;
+}
+
+bool PostgresDialect::keysFollowRows(QSqlDatabase &db, const QString &table, QSqlError *error) const
+{
+    QSqlQuery q(db);
+    const QString key = catalogue::keyColumn();
+    if (!q.exec(QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', '%2'), "
+                               "COALESCE(MAX(%3), 1), MAX(%3) IS NOT NULL) FROM %1")
+                    .arg(table, key, quote(key)))) {
+        *error = q.lastError();
+        return false;
+    }
+    return true;
+}
+
 } // namespace kovrano

@@ -54,6 +54,11 @@ public:
     // Begins the transaction in which the next bill number is read and its row added, holding
     // what keeps every other terminal out of that step until commit or rollback.
     virtual bool beginNumbering(QSqlDatabase &db, QSqlError *error) const = 0;
+
+    // Rows copied in with their own keys (a restore): what the INSERT says between its columns
+    // and VALUES so that the keys given are kept, and what then makes new rows follow them.
+    virtual QString keepingKeys() const { return QString(); }
+    virtual bool keysFollowRows(QSqlDatabase &db, const QString &table, QSqlError *error) const;
 };
 
 class SqliteDialect : public Dialect
@@ -90,6 +95,9 @@ public:
     bool beginNumbering(QSqlDatabase &db, QSqlError *error) const override;
     // Folded through the Unicode collation, whatever collation the database has.
     QString caseBlindEquals(const QString &column, const QString &placeholder) const override;
+    // The key column numbers rows itself unless told otherwise, and its sequence is set on.
+    QString keepingKeys() const override { return QStringLiteral(" OVERRIDING SYSTEM VALUE"); }
+    bool keysFollowRows(QSqlDatabase &db, const QString &table, QSqlError *error) const override;
 };
 
 } // namespace kovrano

@@ -86,6 +86,11 @@ QString PostgresBackend::serverLabel() const
            QLatin1Char(':') + QString::number(m_server.port);
 }
 
+QString PostgresBackend::tableAnywhere(Database db, const QString &table) const
+{
+    return Dialect::quote(schemaName(db)) + QLatin1Char('.') + Dialect::quote(table);
+}
+
 QString PostgresBackend::place() const
 {
     const QString user = m_server.user.isEmpty() ? QString() : m_server.user + QLatin1Char('@');

@@ -120,6 +120,11 @@ QString Store::folder() const
     return m_backend->folder();
 }
 
+QString Store::tableAnywhere(Database db, const QString &table) const
+{
+    return m_backend->tableAnywhere(db, table);
+}
+
 QString Store::place() const
 {
     return m_backend->place();

@@ -71,6 +71,9 @@ public:
     // The whole store, for messages: its folder, or its database on the server.
     QString place() const;
     bool onServer() const;
+    // A table's name on a connection that reaches every database of the store: on the server
+    // one connection reaches all five schemas, so the name carries its schema.
+    QString tableAnywhere(Database db, const QString &table) const;
     // Where a database is, for messages: its file, or its schema on the server.
     QString location(Database db) const;
 

@@ -28,6 +28,12 @@ public:
     virtual QString folder() const { return QString(); }
     // The whole store, for messages: its folder, or its database on the server.
     virtual QString place() const = 0;
+    // A table's name on a connection that reaches every database of the store (on the server,
+    // with its schema).
+    virtual QString tableAnywhere(Database, const QString &table) const
+    {
+        return Dialect::quote(table);
+    }
     // The tables (or views) of one database, by their plain names.
     virtual QStringList tables(QSqlDatabase &db, Database which, QSql::TableType type) const;
 
@@ -80,6 +86,7 @@ public:
     QString location(Database db) const override;
     QStringList tables(QSqlDatabase &db, Database which, QSql::TableType type) const override;
 
+    QString tableAnywhere(Database db, const QString &table) const override;
     static QString schemaName(Database db);
     // "HOST:PORT", as messages name the server.
     QString serverLabel() const;

@@ -1,7 +1,5 @@
 #include "storebackup.h"
 
-#include "storebackend.h"
-
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
@@ -113,21 +111,11 @@ QStringList withCompanions(const QString &path)
             path + QStringLiteral("-journal")};
 }
 
-// A table's name on a connection: on the server one connection reaches every schema, so the
-// name carries its database's schema.
-QString tableOn(const Dialect &dialect, Database which, const TableDef &table)
-{
-    const QString name = Dialect::quote(table.name);
-    return dialect.driver() == QLatin1String("QPSQL")
-               ? Dialect::quote(PostgresBackend::schemaName(which)) + QLatin1Char('.') + name
-               : name;
-}
-
 // Copies every row of one table between two stores, keys included, in key order; each value
 // goes through both dialects, so that dates and decimals arrive as the other store keeps them.
 // The caller holds the transactions.
-bool copyRows(const TableDef &table, Database which, QSqlDatabase &from, const Dialect &fromDialect,
-              QSqlDatabase &to, const Dialect &toDialect, QString *why)
+bool copyRows(const TableDef &table, Database which, const Store &fromStore, QSqlDatabase &from,
+              const Store &toStore, QSqlDatabase &to, QString *why)
 {
     QStringList columns{Dialect::quote(catalogue::keyColumn())};
     for (const ColumnDef &c : table.columns)
@@ -137,18 +125,17 @@ bool copyRows(const TableDef &table, Database which, QSqlDatabase &from, const D
     read.setForwardOnly(true);
     QSqlQuery write(to);
     const QString placeholders = QStringList(columns.size(), QStringLiteral("?")).join(", ");
-    // The server numbers keys itself unless told to keep the ones given.
-    const QString keep = toDialect.driver() == QLatin1String("QPSQL")
-                             ? QStringLiteral(" OVERRIDING SYSTEM VALUE")
-                             : QString();
+    const Dialect &fromDialect = fromStore.dialect();
+    const Dialect &toDialect = toStore.dialect();
     if (!read.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
-                       .arg(list, tableOn(fromDialect, which, table),
+                       .arg(list, fromStore.tableAnywhere(which, table.name),
                             Dialect::quote(catalogue::keyColumn())))) {
         *why = read.lastError().text();
         return false;
     }
     if (!write.prepare(QStringLiteral("INSERT INTO %1 (%2)%3 VALUES (%4)")
-                           .arg(tableOn(toDialect, which, table), list, keep, placeholders))) {
+                           .arg(toStore.tableAnywhere(which, table.name), list,
+                                toDialect.keepingKeys(), placeholders))) {
         *why = write.lastError().text();
         return false;
     }
@@ -198,8 +185,7 @@ bool copyServerToFiles(Store &server, const QString &folder, QString *why)
             // The new store's own first rows (its settings) give way to the server's.
             copied = copied &&
                      clear.exec(QStringLiteral("DELETE FROM %1").arg(Dialect::quote(table->name)));
-            copied = copied &&
-                     copyRows(*table, which, from, server.dialect(), to, files->dialect(), why);
+            copied = copied && copyRows(*table, which, server, from, *files, to, why);
         }
         if (!copied || !to.commit()) {
             if (why->isEmpty())
@@ -241,16 +227,17 @@ bool copyFilesToServer(const QString &folder, Store &server, QString *why)
             break;
         }
         for (const TableDef *table : catalogue::tables(which)) {
-            const QString name = tableOn(server.dialect(), which, *table);
+            const QString name = server.tableAnywhere(which, table->name);
+            QSqlError refusedHere;
             copied = q.exec(QStringLiteral("DELETE FROM %1").arg(name)) &&
-                     copyRows(*table, which, from, files->dialect(), to, server.dialect(), why) &&
+                     copyRows(*table, which, *files, from, server, to, why) &&
                      // New rows are numbered after the restored ones.
-                     q.exec(QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', '%2'), "
-                                           "COALESCE(MAX(%3), 1), MAX(%3) IS NOT NULL) FROM %1")
-                                .arg(name, catalogue::keyColumn(),
-                                     Dialect::quote(catalogue::keyColumn())));
-            if (!copied)
+                     server.dialect().keysFollowRows(to, name, &refusedHere);
+            if (!copied) {
+                if (why->isEmpty())
+                    *why = refusedHere.isValid() ? refusedHere.text() : q.lastError().text();
                 break;
+            }
         }
         if (!copied)
             break;
