@@ -342,12 +342,7 @@ void TestBillBook::handedRowLookedForBeforeStoringAgain()
 
 void TestBillBook::unwritableBillsRefuseToOpen_data()
 {
-    QTest::addColumn<QString>("fault");
-    QTest::addColumn<QString>("told");
-    QTest::newRow("table gone") << "table gone"
-                                << "no table Billl";
-    QTest::newRow("read-only") << "read-only"
-                               << "cannot be written";
+    addBillNumberFaultRows();
 }
 
 // A bill that cannot take its number does not open, and says why; mended, it opens.
@@ -358,20 +353,14 @@ void TestBillBook::unwritableBillsRefuseToOpen()
     QFETCH(QString, fault);
     QFETCH(QString, told);
     TempStore t;
-    if (fault == "table gone")
-        t.exec(Database::BillS, R"(ALTER TABLE "Billl" RENAME TO "BilllAway")");
-    else
-        t.store().setReadOnly(true);
+    setBillNumberFault(t, fault, true);
     QString error;
     QVERIFY(!BillBook::canOpen(t.store(), &error));
     QVERIFY2(error.contains(told) && error.contains("BillS.sqlite"), qPrintable(error));
     BillBook book(t.store());
     QVERIFY(!book.open(&error));
     QVERIFY2(error.contains(told), qPrintable(error));
-    if (fault == "table gone")
-        t.exec(Database::BillS, R"(ALTER TABLE "BilllAway" RENAME TO "Billl")");
-    else
-        t.store().setReadOnly(false);
+    setBillNumberFault(t, fault, false);
     QVERIFY2(BillBook::canOpen(t.store(), &error), qPrintable(error));
     QVERIFY2(book.open(&error), qPrintable(error));
     QCOMPARE(bills(t), QStringList{"1 - -"});

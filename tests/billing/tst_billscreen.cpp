@@ -721,12 +721,7 @@ void TestBillScreen::storeFaultWhileSettlingIsMended()
 
 void TestBillScreen::failedClearStaysOnTheSettledBill_data()
 {
-    QTest::addColumn<QString>("fault");
-    QTest::addColumn<QString>("told");
-    QTest::newRow("table gone") << "table gone"
-                                << "no table Billl";
-    QTest::newRow("read-only") << "read-only"
-                               << "cannot be written";
+    addBillNumberFaultRows();
 }
 
 void TestBillScreen::failedClearStaysOnTheSettledBill()
@@ -742,10 +737,7 @@ void TestBillScreen::failedClearStaysOnTheSettledBill()
     const QStringList state = screenState(b);
     QFETCH(QString, fault);
     QFETCH(QString, told);
-    if (fault == "table gone")
-        b.f.data.exec(Database::BillS, R"(ALTER TABLE "Billl" RENAME TO "BilllAway")");
-    else
-        b.f.data.store().setReadOnly(true);
+    setBillNumberFault(b.f.data, fault, true);
 
     b.press("Command15");
     FlowFixture::settle();
@@ -759,10 +751,7 @@ void TestBillScreen::failedClearStaysOnTheSettledBill()
     QCOMPARE(b.f.flow->front(), S::Form4);
     QCOMPARE(screenState(b), state);
 
-    if (fault == "table gone")
-        b.f.data.exec(Database::BillS, R"(ALTER TABLE "BilllAway" RENAME TO "Billl")");
-    else
-        b.f.data.store().setReadOnly(false);
+    setBillNumberFault(b.f.data, fault, false);
     b.press("Command15");
     FlowFixture::settle();
     QVERIFY(b.screen() && b.screen() != settled);

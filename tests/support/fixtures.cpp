@@ -101,6 +101,25 @@ void TempStore::exec(Database db, const QString &sql, const QVariantList &binds)
     rows(db, sql, binds);
 }
 
+void addBillNumberFaultRows()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("table gone") << "table gone"
+                                << "no table Billl";
+    QTest::newRow("read-only") << "read-only"
+                               << "cannot be written";
+}
+
+void setBillNumberFault(TempStore &t, const QString &fault, bool on)
+{
+    if (fault == "table gone")
+        t.exec(Database::BillS, on ? R"(ALTER TABLE "Billl" RENAME TO "BilllAway")"
+                                   : R"(ALTER TABLE "BilllAway" RENAME TO "Billl")");
+    else
+        t.store().setReadOnly(on);
+}
+
 void TempStore::addTriggerBody(Database db, const QString &name, const QString &when,
                                const QString &table, const QString &sqliteBody,
                                const QString &serverBody)

@@ -57,6 +57,12 @@ private:
     QString m_error;
 };
 
+// Faults that keep the next bill from taking its number: the bills table taken away, or a store
+// that only reads. The rows of a _data function (columns "fault", and "told", a part of what the
+// operator is told), and the fault made on a store or mended.
+void addBillNumberFaultRows();
+void setBillNumberFault(TempStore &t, const QString &fault, bool on);
+
 // Every file of a store's folder, the write-ahead logs included, one after another: for
 // searching what reached the disk.
 QByteArray storeFileBytes(const QString &folder);
