@@ -27,7 +27,20 @@ QString withoutPassword(QString text)
     const QString password = qEnvironmentVariable("PGPASSWORD");
     if (!password.isEmpty())
         text.replace(password, QStringLiteral("(password)"));
-    return text.simplified();
+    // The client library says one thing a line: each line becomes a sentence of one paragraph.
+    QStringList sentences;
+    for (QString line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        line = line.simplified();
+        if (line.isEmpty())
+            continue;
+        if (!QStringLiteral(".?!:").contains(line.back()))
+            line += QLatin1Char('.');
+        sentences << line;
+    }
+    QString joined = sentences.join(QLatin1Char(' '));
+    if (joined.endsWith(QLatin1Char('.')))
+        joined.chop(1); // the message puts it in its own sentence
+    return joined;
 }
 
 } // namespace
