@@ -106,6 +106,7 @@ private slots:
     void pagesRepeatTheHeadingsAndEndWithTheLastRow();
     void rowsAfterADeletionKeepTheirOrder();
     void oneWindowPerReport();
+    void storeFailureIsShownInTheWindow_data();
     void storeFailureIsShownInTheWindow();
     void previewPagesThroughTheReport();
     void exportPdf();
@@ -340,8 +341,22 @@ void TestReports::oneWindowPerReport()
     QVERIFY(f.dialogs.shown().isEmpty());
 }
 
+void TestReports::storeFailureIsShownInTheWindow_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("table gone") << "table gone"
+                                << "Billl";
+    QTest::newRow("server connection lost") << "connection lost"
+                                            << "cannot be reached";
+}
+
 void TestReports::storeFailureIsShownInTheWindow()
 {
+    QFETCH(QString, fault);
+    QFETCH(QString, told);
+    if (fault == "connection lost" && !testsOnServer())
+        QSKIP("needs the server");
     FlowFixture f;
     fillFixture(f.data);
     f.flow->fire(Transition::ReportChosen, ScreenId::DataReport4);
@@ -349,18 +364,23 @@ void TestReports::storeFailureIsShownInTheWindow()
     QVERIFY(window);
     QVERIFY(window->failureText().isEmpty());
 
-    // The bills table is gone: the refresh says so instead of showing an empty list.
-    f.data.exec(Database::BillS, "ALTER TABLE Billl RENAME TO Gone");
+    // The refresh says what went wrong instead of showing an empty list.
+    if (fault == "table gone")
+        f.data.exec(Database::BillS, "ALTER TABLE Billl RENAME TO Gone");
+    else // the server drops every connection of this database but the one that asks
+        f.data.exec(Database::BillS, "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE "
+                                     "datname = current_database() AND pid <> pg_backend_pid()");
     f.flow->fire(Transition::ReportChosen, ScreenId::DataReport4);
     QCOMPARE(f.flow->screen(ScreenId::DataReport4), window);
     QVERIFY(window->failureText().contains("could not be read from the store"));
-    QVERIFY(window->failureText().contains("Billl"));
+    QVERIFY2(window->failureText().contains(told), qPrintable(window->failureText()));
     QCOMPARE(window->pageCount(), 0);
     QVERIFY(!window->findChild<QPushButton *>("exportPdf")->isEnabled());
     QVERIFY(!window->findChild<QPushButton *>("print")->isEnabled());
 
-    // Back again: the next refresh shows the rows.
-    f.data.exec(Database::BillS, "ALTER TABLE Gone RENAME TO Billl");
+    // Mended: the next refresh shows the rows.
+    if (fault == "table gone")
+        f.data.exec(Database::BillS, "ALTER TABLE Gone RENAME TO Billl");
     f.flow->fire(Transition::ReportChosen, ScreenId::DataReport4);
     QVERIFY(window->failureText().isEmpty());
     QCOMPARE(window->pageCount(), 1);
