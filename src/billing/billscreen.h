@@ -42,8 +42,8 @@ public:
     bool load() override;
     bool prepareClose() override;
 
-    // Whether the next bill screen can open now: the bills and the food and table lists can be
-    // read. False, with the reason for the operator.
+    // Whether the next bill screen can open now: the next bill can take its number, and the food
+    // and table lists can be read. False, with the reason for the operator.
     static bool nextBillCanOpen(Store &store, QString *why);
 
     // The bill as it stands, as it is printed.

@@ -188,6 +188,7 @@ private slots:
     void badQuantityStopsCalculateGst_data();
     void badQuantityStopsCalculateGst();
     void secondNetPressStoresNothing();
+    void billWhoseNumberWasTakenMeanwhileShowsItsNewNumber();
     void storeFailureWhileSettling_data();
     void storeFailureWhileSettling();
     void storeFaultWhileSettlingIsMended();
@@ -587,6 +588,27 @@ void TestBillScreen::badQuantityStopsCalculateGst()
     QCOMPARE(b.text("Text9"), QString("360"));
     QCOMPARE(b.text("Label38"), QString("480"));
     QCOMPARE(b.text("Label40"), QString("12"));
+}
+
+// The bill's numbered row went away while the bill was open, and another bill took its number
+// (as after the bills were put back from a copy): the bill is stored under the next number, and
+// the screen and the printout say that number.
+void TestBillScreen::billWhoseNumberWasTakenMeanwhileShowsItsNewNumber()
+{
+    Bill b;
+    QVERIFY(b.open());
+    QCOMPARE(b.text("Label48"), QString("18"));
+    b.screen()->tick();
+    b.taxWorkedExample();
+    b.f.data.exec(Database::BillS, "DELETE FROM Billl WHERE Bno = 18");
+    b.f.data.exec(Database::BillS,
+                  "INSERT INTO Billl (Bno, bdate, amt) VALUES (18, '2026-12-12', 20)");
+    b.type("Text7", "41");
+    b.press("Command3");
+    QVERIFY(b.messages().isEmpty());
+    QCOMPARE(b.text("Label48"), QString("19"));
+    QCOMPARE(b.screen()->printedBill().billNumber, QString("19"));
+    QCOMPARE(b.bills().last(), row(19, "2026-12-12", 300.775));
 }
 
 void TestBillScreen::secondNetPressStoresNothing()
