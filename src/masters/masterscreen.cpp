@@ -85,7 +85,7 @@ MasterScreen::MasterScreen(const MasterDesign &design, ScreenContext &context, Q
 
     m_adodc1 = new RecordSource(context.store, design.database, QStringLiteral("Adodc1"), this);
     m_adodc1->setRecordSource(design.designedQuery);
-    connect(m_adodc1, &RecordSource::storeFailed, this, &MasterScreen::reportFailure);
+    reportFailures(m_adodc1, &m_failureNote);
 
     QHash<QString, QLabel *> captions;
     QHash<QString, QWidget *> controls;
@@ -246,11 +246,6 @@ void MasterScreen::setTraversing(bool enabled)
 {
     for (QPushButton *button : std::as_const(m_traversing))
         button->setEnabled(enabled);
-}
-
-void MasterScreen::reportFailure(const QString &message)
-{
-    dialogs().message(this, message + m_failureNote, QString(), MessageIcon::Critical);
 }
 
 void MasterScreen::noRow(const QString &what)
