@@ -16,8 +16,6 @@
 #include <QRegularExpression>
 #include <QVBoxLayout>
 
-#include <cmath>
-
 namespace kovrano {
 
 namespace {
@@ -56,17 +54,10 @@ std::optional<qlonglong> searchNumber(const QString &text)
 {
     static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)$"));
     const QString t = text.trimmed();
+    // Digits only, with a sign and a point at most (no exponent); "12.0" still counts.
     if (!number.match(t).hasMatch())
         return std::nullopt;
-    bool ok = false;
-    const qlonglong whole = t.toLongLong(&ok);
-    if (ok)
-        return whole;
-    // Written with a point: a whole number still ("12.0"), within what a number column holds.
-    const double d = t.toDouble(&ok);
-    if (ok && std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9.0e15)
-        return qlonglong(d);
-    return std::nullopt;
+    return wholeNumber(t);
 }
 
 QString pictureFilter()
