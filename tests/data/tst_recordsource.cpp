@@ -3,13 +3,13 @@
 
 #include "data/recordsource.h"
 #include "fixtures.h"
+#include "lockholder.h"
 
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QSqlError>
-#include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QTest>
 
@@ -294,15 +294,9 @@ public:
             setBillNumberFault(m_t, m_fault == Fault::ReadOnly ? "read-only" : "table gone", on);
         } else if (on) {
             // Another program holds the write lock.
-            m_holder = QSqlDatabase::addDatabase("QSQLITE", "holder");
-            m_holder.setDatabaseName(m_t.store().location(Database::BillS));
-            QVERIFY(m_holder.open());
-            QVERIFY(QSqlQuery(m_holder).exec("BEGIN EXCLUSIVE"));
+            QVERIFY2(m_holder.hold(m_t.store(), Database::BillS), qPrintable(m_holder.error()));
         } else {
-            QSqlQuery(m_holder).exec("ROLLBACK");
-            m_holder.close();
-            m_holder = QSqlDatabase();
-            QSqlDatabase::removeDatabase("holder");
+            m_holder.release();
         }
         m_on = on;
     }
@@ -310,7 +304,7 @@ public:
 private:
     TempStore &m_t;
     Fault m_fault;
-    QSqlDatabase m_holder;
+    LockHolder m_holder;
     bool m_on = false;
 };
 } // namespace
