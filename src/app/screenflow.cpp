@@ -31,15 +31,6 @@ ScreenFlow::ScreenFlow(Dialogs &dialogs, Clock &clock, Store &store, MachineSett
     installEnterPressesFocusedButton(this);
 }
 
-ScreenFlow::ScreenFlow(Dialogs &dialogs, Clock &clock, Store &store, QObject *parent)
-    : QObject(parent),
-      m_ownSettings(std::make_unique<QtMachineSettings>()), m_context{dialogs, clock, store, *this,
-                                                                      *m_ownSettings},
-      m_factory(createApplicationScreen)
-{
-    installEnterPressesFocusedButton(this);
-}
-
 ScreenFlow::~ScreenFlow()
 {
     // Without asking the screens: this is the end of the program or of a test.
