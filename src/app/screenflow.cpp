@@ -302,11 +302,9 @@ void ScreenFlow::fire(Transition row, ScreenId target)
         switch (step.effect) {
         case Effect::Show:
             ok = show(step.screen);
-            // A bill screen that cannot open in place of the one just closed leaves the
-            // operator on the main menu rather than on an empty workspace.
-            if (!ok && step.screen == ScreenId::Form4 && !isOpen(ScreenId::Form4) &&
-                !isOpen(ScreenId::Form5))
-                show(ScreenId::Form5);
+            if (!ok && step.otherwise != ScreenId::None && !isOpen(step.screen) &&
+                !isOpen(step.otherwise))
+                show(step.otherwise);
             break;
         case Effect::Close:
             ok = close(step.screen);
