@@ -27,20 +27,7 @@ QString withoutPassword(QString text)
     const QString password = qEnvironmentVariable("PGPASSWORD");
     if (!password.isEmpty())
         text.replace(password, QStringLiteral("(password)"));
-    // The client library says one thing a line: each line becomes a sentence of one paragraph.
-    QStringList sentences;
-    for (QString line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        line = line.simplified();
-        if (line.isEmpty())
-            continue;
-        if (!QStringLiteral(".?!:").contains(line.back()))
-            line += QLatin1Char('.');
-        sentences << line;
-    }
-    QString joined = sentences.join(QLatin1Char(' '));
-    if (joined.endsWith(QLatin1Char('.')))
-        joined.chop(1); // the message puts it in its own sentence
-    return joined;
+    return text;
 }
 
 } // namespace
@@ -128,8 +115,7 @@ QStringList PostgresBackend::tables(QSqlDatabase &db, Database which, QSql::Tabl
 
 QString PostgresBackend::connectFailure(const QSqlError &error) const
 {
-    const QString text =
-        withoutPassword(error.databaseText().isEmpty() ? error.driverText() : error.databaseText());
+    const QString text = withoutPassword(storeErrorText(error));
     const QString lower = text.toLower();
     if (lower.contains(QLatin1String("password")) ||
         lower.contains(QLatin1String("authentication failed"))) {
