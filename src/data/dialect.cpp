@@ -222,10 +222,8 @@ bool SqliteDialect::beginNumbering(QSqlDatabase &db, QSqlError *error) const
     return true;
 }
 
-bool PostgresDialect::beginNumbering(QSqlDatabase &db, QSqlError *error) const
+bool PostgresDialect::lockedTransaction(QSqlDatabase &db, qint64 key, QSqlError *error)
 {
-    // The same key on every terminal: "kovrano bills".
-    constexpr qint64 kBillNumbering = 0x6b6f7662696c6c;
     if (!db.transaction()) {
         *error = db.lastError();
         return false;
@@ -236,13 +234,21 @@ bool PostgresDialect::beginNumbering(QSqlDatabase &db, QSqlError *error) const
         db.rollback();
         return false;
     }
-    q.addBindValue(kBillNumbering);
+    q.addBindValue(key);
     if (!q.exec()) {
         *error = q.lastError();
+        q.finish();
         db.rollback();
         return false;
     }
     return true;
+}
+
+bool PostgresDialect::beginNumbering(QSqlDatabase &db, QSqlError *error) const
+{
+    // The same key on every terminal: "kovrano bills".
+    constexpr qint64 kBillNumbering = 0x6b6f7662696c6c;
+    return lockedTransaction(db, kBillNumbering, error);
 }
 
 bool Dialect::keysFollowRows(QSqlDatabase &, const QString &, QSqlError *) const

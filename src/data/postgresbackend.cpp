@@ -151,25 +151,23 @@ Connection PostgresBackend::connectTo(const Store &store, const QString &schema,
     if (!m_server.user.isEmpty())
         db.setUserName(m_server.user);
     // No password is ever set here: the client library reads PGPASSWORD or the password file.
-    db.setConnectOptions(QStringLiteral("connect_timeout=15;application_name=kovrano"));
+    // The connection's own settings travel with the connecting, rather than as statements of
+    // their own afterwards: the schemas are plain lower-case names.
+    QStringList settings;
+    if (!schema.isEmpty())
+        settings << QStringLiteral("-c search_path=%1").arg(schema);
+    if (readOnly)
+        settings << QStringLiteral("-c default_transaction_read_only=on");
+    QString options = QStringLiteral("connect_timeout=15;application_name=kovrano");
+    if (!settings.isEmpty())
+        options += QStringLiteral(";options='%1'").arg(settings.join(QLatin1Char(' ')));
+    db.setConnectOptions(options);
     if (!db.open())
         return Connection(name, connectFailure(db.lastError()));
     QSqlError why;
     if (!store.dialect().prepareConnection(db, store.busyWait(), &why))
         return Connection(name, storeFailureMessage(QStringLiteral("The database cannot be used."),
                                                     why, location(Database::Login)));
-    QSqlQuery q(db);
-    QStringList settings;
-    if (!schema.isEmpty())
-        settings << QStringLiteral("SET search_path TO %1").arg(Dialect::quote(schema));
-    if (readOnly)
-        settings << QStringLiteral("SET default_transaction_read_only = on");
-    for (const QString &statement : settings) {
-        if (!q.exec(statement))
-            return Connection(name, storeFailureMessage(QStringLiteral("The database cannot be "
-                                                                       "used."),
-                                                        q.lastError(), location(Database::Login)));
-    }
     return Connection(name, QString());
 }
 
@@ -189,14 +187,10 @@ bool PostgresBackend::open(Store &store, QString *error)
             db.rollback();
             return false;
         };
-        if (!db.transaction())
-            return fail(Database::Login, db.lastError());
+        QSqlError locked;
+        if (!PostgresDialect::lockedTransaction(db, kSchemaLock, &locked))
+            return fail(Database::Login, locked);
         QSqlQuery q(db);
-        if (!q.prepare(QStringLiteral("SELECT pg_advisory_xact_lock(?)")))
-            return fail(Database::Login, q.lastError());
-        q.addBindValue(kSchemaLock);
-        if (!q.exec())
-            return fail(Database::Login, q.lastError());
         for (Database which : catalogue::databases()) {
             const QString schema = schemaName(which);
             if (!q.prepare(QStringLiteral("SELECT 1 FROM pg_namespace WHERE nspname = ?")))
