@@ -49,14 +49,6 @@ int waitWhileBusy(void *context, int attempts)
     return 1;
 }
 
-sqlite3 *sqliteHandle(const QSqlDatabase &db)
-{
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3 *const *>(handle.data());
-}
-
 } // namespace
 
 QVariant Dialect::toStore(ColumnType, const QVariant &value) const
@@ -133,7 +125,7 @@ QString SqliteDialect::caseBlindEquals(const QString &column, const QString &pla
 bool SqliteDialect::prepareConnection(QSqlDatabase &db, const BusyWait &wait,
                                       QSqlError *error) const
 {
-    sqlite3 *handle = sqliteHandle(db);
+    sqlite3 *handle = SqliteDialect::handle(db);
     if (!handle) {
         if (error)
             *error = QSqlError(
@@ -268,6 +260,14 @@ bool PostgresDialect::keysFollowRows(QSqlDatabase &db, const QString &table, QSq
         return false;
     }
     return true;
+}
+
+sqlite3 *SqliteDialect::handle(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.data());
 }
 
 } // namespace kovrano

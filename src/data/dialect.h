@@ -9,6 +9,7 @@
 #include <functional>
 
 class QSqlDatabase;
+struct sqlite3;
 class QSqlError;
 
 namespace kovrano {
@@ -81,6 +82,8 @@ public:
     // it, or only read it.
     enum class OpenMode { Existing, Create, ReadOnly };
     static QString databaseUri(const QString &file, OpenMode mode);
+    // The SQLite connection under a Qt one; null for another driver's.
+    static sqlite3 *handle(const QSqlDatabase &db);
 };
 
 class PostgresDialect : public Dialect
