@@ -55,11 +55,11 @@ Screen::Screen(ScreenId id, ScreenContext &context, QWidget *parent)
     showWaitCursorWhileStoreWaits(context.store);
 }
 
-void Screen::reportFailures(RecordSource *source)
+void Screen::reportFailures(RecordSource *source, const QString *note)
 {
-    connect(source, &RecordSource::storeFailed, this, [this](const QString &message) {
+    connect(source, &RecordSource::storeFailed, this, [this, note](const QString &message) {
         endStoreWaitCursor();
-        dialogs().message(this, message, QString(), MessageIcon::Critical);
+        dialogs().message(this, note ? message + *note : message, QString(), MessageIcon::Critical);
     });
 }
 

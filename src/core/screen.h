@@ -101,8 +101,10 @@ public:
     virtual void refreshData() {}
 
 protected:
-    // Shows every failure of the record source to the operator in a critical message box.
-    void reportFailures(RecordSource *source);
+    // Shows every failure of the record source to the operator in a critical message box. The
+    // note, when given, is read at each failure and added after the message; it must live as
+    // long as the screen.
+    void reportFailures(RecordSource *source, const QString *note = nullptr);
 
     ScreenContext &context() const { return m_context; }
     Dialogs &dialogs() const;

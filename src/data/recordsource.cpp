@@ -477,6 +477,21 @@ QString RecordSource::displayText(ColumnType type, const QVariant &value)
     return value.toString();
 }
 
+std::optional<qlonglong> wholeNumber(const QString &text)
+{
+    const QString t = text.trimmed();
+    bool ok = false;
+    const qlonglong whole = t.toLongLong(&ok);
+    if (ok)
+        return whole;
+    // Written with a point or an exponent: a whole number still, within what a number column
+    // holds.
+    const double d = t.toDouble(&ok);
+    if (ok && std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9.0e15)
+        return qlonglong(d);
+    return std::nullopt;
+}
+
 bool RecordSource::valueFromText(const ColumnDef &column, const QString &text, QVariant *value,
                                  QString *error)
 {
@@ -490,15 +505,8 @@ bool RecordSource::valueFromText(const ColumnDef &column, const QString &text, Q
             *value = QVariant(QMetaType::fromType<qlonglong>());
             return true;
         }
-        bool ok = false;
-        const qlonglong n = t.toLongLong(&ok);
-        if (ok) {
-            *value = n;
-            return true;
-        }
-        const double d = t.toDouble(&ok);
-        if (ok && std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9.0e15) {
-            *value = qlonglong(d);
+        if (const std::optional<qlonglong> n = wholeNumber(t)) {
+            *value = *n;
             return true;
         }
         *error = QStringLiteral("\"%1\" cannot be stored as %2: it must be a whole number.")

@@ -23,12 +23,18 @@
 #include <QVariant>
 
 #include <memory>
+#include <optional>
 
 class QSqlError;
 class QSqlQuery;
 class QSqlQueryModel;
 
 namespace kovrano {
+
+// The whole number a number column stores for a text, blanks around it ignored: digits with an
+// optional sign, or a finite value written otherwise ("12.0", "1e3") that is whole and below
+// 9e15 in size. Nothing for any other text.
+std::optional<qlonglong> wholeNumber(const QString &text);
 
 class RecordSource : public QObject
 {

@@ -6,7 +6,7 @@ namespace {
 
 using K = MasterKind;
 using R = MasterRole;
-using B = BoxRule;
+using B = KeyRule;
 
 // The operations row stands in the same place on all three screens.
 QList<MasterControl> operationsRow()
@@ -63,7 +63,6 @@ const MasterDesign &employeeDesign()
                        QStringLiteral("select * from Emp "),
                        QStringLiteral("Id"),
                        true,
-                       true,
                        Transition::EmployeesExited,
                        QSize(19080, 8400),
                        {},
@@ -94,8 +93,8 @@ const MasterDesign &employeeDesign()
             {K::Button, "Command10", "Load", QRect(12360, 6600, 2175, 735), R::Load},
             {K::Frame, "Shape3", "", QRect(15480, 1680, 2655, 2295)},
             {K::Heading, "Label10", "Search By  ID", QRect(15360, 960, 2775, 735)},
-            {K::TextBox, "Text6", "", QRect(15600, 2040, 2415, 615), R::SearchBox, "", B::None, 0,
-             "Label10"},
+            {K::TextBox, "Text6", "", QRect(15600, 2040, 2415, 615), R::SearchBox, "", std::nullopt,
+             0, "Label10"},
             {K::Button, "Command11", "Search", QRect(15720, 2880, 2175, 735), R::Search},
         };
         d.controls += operationsRow();
@@ -116,7 +115,6 @@ const MasterDesign &foodDesign()
                        QStringLiteral("select * from Food;"),
                        QStringLiteral("select * from Food "),
                        QStringLiteral("Id"),
-                       false,
                        true,
                        Transition::FoodItemsExited,
                        QSize(19080, 8400),
@@ -131,15 +129,15 @@ const MasterDesign &foodDesign()
              B::LettersOnly, 0, "Label2"},
             {K::Caption, "Label3", "Food Item Price -:", QRect(1200, 4560, 3015, 375)},
             // Digits and one decimal point, so that the menu can hold a price such as 85.5.
-            {K::TextBox, "Text3", "", QRect(5160, 4440, 2895, 615), R::Field, "Price", B::Price, 0,
-             "Label3"},
+            {K::TextBox, "Text3", "", QRect(5160, 4440, 2895, 615), R::Field, "Price",
+             B::DigitsAndOnePoint, 0, "Label3"},
             {K::Heading, "Label6", "Operation's", QRect(4320, 5880, 3855, 375)},
             {K::Heading, "Label7", "Traversing", QRect(11400, 1200, 3855, 375)},
             {K::Button, "Command9", "Load", QRect(12240, 6480, 2175, 735), R::Load},
             {K::Frame, "Shape3", "", QRect(15600, 1920, 2655, 2535)},
             {K::Heading, "Label5", "Search By Id", QRect(15000, 1200, 3855, 615)},
-            {K::TextBox, "Text4", "", QRect(15720, 2280, 2415, 615), R::SearchBox, "", B::None, 0,
-             "Label5"},
+            {K::TextBox, "Text4", "", QRect(15720, 2280, 2415, 615), R::SearchBox, "", std::nullopt,
+             0, "Label5"},
             {K::Button, "Command10", "Search", QRect(15840, 3240, 2175, 735), R::Search},
         };
         d.controls += operationsRow();
@@ -160,7 +158,6 @@ const MasterDesign &customerDesign()
                        QStringLiteral("Select * From Cust;"),
                        QStringLiteral("select * from Cust "),
                        QStringLiteral("Cust_Id"),
-                       false,
                        false, // Update and Delete finish without a message here
                        Transition::CustomersExited,
                        QSize(19080, 8400),
@@ -184,8 +181,8 @@ const MasterDesign &customerDesign()
             {K::Button, "Command9", "Load", QRect(12120, 6360, 2175, 735), R::Load},
             {K::Frame, "Shape3", "", QRect(15000, 1800, 2655, 2535)},
             {K::Heading, "Label6", "Search By Id", QRect(14400, 1200, 3855, 375)},
-            {K::TextBox, "Text5", "", QRect(15120, 2280, 2415, 615), R::SearchBox, "", B::None, 0,
-             "Label6"},
+            {K::TextBox, "Text5", "", QRect(15120, 2280, 2415, 615), R::SearchBox, "", std::nullopt,
+             0, "Label6"},
             {K::Button, "Command10", "Serach", QRect(15240, 3240, 2175, 735), R::Search},
         };
         d.controls += operationsRow();

@@ -4,6 +4,7 @@
 // rules and roles, and the few settings in which the screens differ. MasterScreen builds any of
 // them.
 
+#include "core/keystrokefilter.h"
 #include "core/screen.h"
 #include "data/catalogue.h"
 
@@ -11,6 +12,7 @@
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace kovrano {
 
@@ -46,9 +48,6 @@ enum class MasterRole {
     PhotoPath,
 };
 
-// Which characters a data box takes as they are typed.
-enum class BoxRule { None, DigitsOnly, LettersOnly, Price };
-
 struct MasterControl
 {
     MasterKind kind;
@@ -56,10 +55,10 @@ struct MasterControl
     const char *caption = "";
     QRect place; // left, top, width, height (rules: x1, y1, x2, y2)
     MasterRole role = MasterRole::None;
-    const char *column = ""; // bound column of the record source
-    BoxRule rule = BoxRule::None;
-    int maxLength = 0;      // 0: no limit
-    const char *buddy = ""; // the caption label that names a box
+    const char *column = "";                    // bound column of the record source
+    std::optional<KeyRule> rule = std::nullopt; // the characters a box takes as typed; none: any
+    int maxLength = 0;                          // 0: no limit
+    const char *buddy = "";                     // the caption label that names a box
 };
 
 struct MasterDesign
@@ -67,10 +66,9 @@ struct MasterDesign
     ScreenId id;
     QString caption;
     Database database;
-    QString designedQuery; // run as the screen opens
-    QString loadQuery;     // run by Load, and under a search
-    QString numberColumn;  // the column a search compares with the typed number
-    bool hasPhoto = false;
+    QString designedQuery;      // run as the screen opens
+    QString loadQuery;          // run by Load, and under a search
+    QString numberColumn;       // the column a search compares with the typed number
     bool announcesSaves = true; // the messages after Update and Delete
     Transition exitRow;
     QSize surfaceTwips;

@@ -16,28 +16,11 @@
 #include <QRegularExpression>
 #include <QVBoxLayout>
 
-#include <cmath>
-
 namespace kovrano {
 
 namespace {
 
 const Qt::Alignment kCentred = Qt::AlignHCenter | Qt::AlignTop;
-
-std::optional<KeyRule> keyRule(BoxRule rule)
-{
-    switch (rule) {
-    case BoxRule::DigitsOnly:
-        return KeyRule::DigitsOnly;
-    case BoxRule::LettersOnly:
-        return KeyRule::LettersOnly;
-    case BoxRule::Price:
-        return KeyRule::DigitsAndOnePoint;
-    case BoxRule::None:
-        break;
-    }
-    return std::nullopt;
-}
 
 // A picture file as the photo box shows it; a null image when the file is missing or holds no
 // readable picture.
@@ -56,17 +39,10 @@ std::optional<qlonglong> searchNumber(const QString &text)
 {
     static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)$"));
     const QString t = text.trimmed();
+    // Digits only, with a sign and a point at most (no exponent); "12.0" still counts.
     if (!number.match(t).hasMatch())
         return std::nullopt;
-    bool ok = false;
-    const qlonglong whole = t.toLongLong(&ok);
-    if (ok)
-        return whole;
-    // Written with a point: a whole number still ("12.0"), within what a number column holds.
-    const double d = t.toDouble(&ok);
-    if (ok && std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9.0e15)
-        return qlonglong(d);
-    return std::nullopt;
+    return wholeNumber(t);
 }
 
 QString pictureFilter()
@@ -85,7 +61,7 @@ MasterScreen::MasterScreen(const MasterDesign &design, ScreenContext &context, Q
 
     m_adodc1 = new RecordSource(context.store, design.database, QStringLiteral("Adodc1"), this);
     m_adodc1->setRecordSource(design.designedQuery);
-    connect(m_adodc1, &RecordSource::storeFailed, this, &MasterScreen::reportFailure);
+    reportFailures(m_adodc1, &m_failureNote);
 
     QHash<QString, QLabel *> captions;
     QHash<QString, QWidget *> controls;
@@ -107,8 +83,8 @@ MasterScreen::MasterScreen(const MasterDesign &design, ScreenContext &context, Q
                                                  captions.value(QString::fromLatin1(c.buddy)));
             if (c.maxLength > 0)
                 box->setMaxLength(c.maxLength);
-            if (const std::optional<KeyRule> rule = keyRule(c.rule))
-                KeystrokeFilter::attach(box, *rule, context.dialogs);
+            if (c.rule)
+                KeystrokeFilter::attach(box, *c.rule, context.dialogs);
             if (c.role == MasterRole::Field) {
                 m_fields.append(box);
                 m_adodc1->bind(box, QString::fromLatin1(c.column));
@@ -248,11 +224,6 @@ void MasterScreen::setTraversing(bool enabled)
         button->setEnabled(enabled);
 }
 
-void MasterScreen::reportFailure(const QString &message)
-{
-    dialogs().message(this, message + m_failureNote, QString(), MessageIcon::Critical);
-}
-
 void MasterScreen::noRow(const QString &what)
 {
     dialogs().message(this,
@@ -373,21 +344,21 @@ bool MasterScreen::requery(const std::optional<QVariant> &number)
 {
     const QString previousText = m_adodc1->recordSource();
     const std::optional<QVariant> previousNumber = m_searched;
+    const auto narrowTo = [this](const std::optional<QVariant> &n) {
+        if (n)
+            m_adodc1->setFilter(m_design.numberColumn, *n);
+        else
+            m_adodc1->clearFilter();
+    };
     m_adodc1->setRecordSource(m_design.loadQuery);
-    if (number)
-        m_adodc1->setFilter(m_design.numberColumn, *number);
-    else
-        m_adodc1->clearFilter();
+    narrowTo(number);
     if (m_adodc1->refresh()) {
         m_searched = number;
         followCursor();
         return true;
     }
     m_adodc1->setRecordSource(previousText);
-    if (previousNumber)
-        m_adodc1->setFilter(m_design.numberColumn, *previousNumber);
-    else
-        m_adodc1->clearFilter();
+    narrowTo(previousNumber);
     followCursor();
     return false;
 }

@@ -61,7 +61,6 @@ private:
     void followCursor();
     bool hasRow() const;
     void noRow(const QString &what);
-    void reportFailure(const QString &message);
 
     const MasterDesign &m_design;
     RecordSource *m_adodc1 = nullptr;

@@ -7,6 +7,7 @@
 #include "app/splash.h"
 #include "data/recordsource.h"
 #include "fixtures.h"
+#include "lockholder.h"
 
 #include <QApplication>
 #include <QDir>
@@ -14,7 +15,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QStyle>
 #include <QTest>
 
@@ -356,10 +356,8 @@ void TestRegistration::lockHeldByAnotherProgram()
 
     const Typed asha{"Asha Rao", "asha", "Velmora1", "home town"};
     type(f, asha);
-    QSqlDatabase holder = QSqlDatabase::addDatabase("QSQLITE", "other-program");
-    holder.setDatabaseName(f.data.store().location(Database::Login));
-    QVERIFY(holder.open());
-    QVERIFY(QSqlQuery(holder).exec("BEGIN EXCLUSIVE"));
+    LockHolder holder;
+    QVERIFY2(holder.hold(f.data.store(), Database::Login), qPrintable(holder.error()));
     click(f, "Command3");
     FlowFixture::settle();
 
@@ -374,10 +372,7 @@ void TestRegistration::lockHeldByAnotherProgram()
     QCOMPARE(texts(f), QStringList({asha.name, asha.username, asha.password, asha.hint}));
 
     // The other program is done: the same press stores the account.
-    QVERIFY(QSqlQuery(holder).exec("ROLLBACK"));
-    holder.close();
-    holder = QSqlDatabase();
-    QSqlDatabase::removeDatabase("other-program");
+    QVERIFY(holder.release());
     click(f, "Command3");
     FlowFixture::settle();
     QCOMPARE(f.dialogs.messages().size(), 1);

@@ -4,35 +4,14 @@
 #include "accounts/adminpassword.h"
 #include "data/store.h"
 #include "fixtures.h"
+#include "kovranoprocess.h"
 
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace kovrano;
 
 namespace {
-
-struct Run
-{
-    int exitCode = -1;
-    QString errors;
-};
-
-Run setAdminPassword(const QString &folder, const QByteArray &input)
-{
-    QProcess process;
-    process.setProgram(qEnvironmentVariable("KOVRANO_TEST_BINARY_DIR") + "/kovrano");
-    process.setArguments({"--data-dir", folder, "set-admin-password"});
-    process.start();
-    if (!process.waitForStarted())
-        return {};
-    process.write(input);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
-        return {};
-    return {process.exitCode(), QString::fromLocal8Bit(process.readAllStandardError())};
-}
 
 AdminPassword::Result check(const QString &folder, const QString &typed)
 {
@@ -59,8 +38,7 @@ private slots:
 
 void TestSetAdminPassword::initTestCase()
 {
-    QVERIFY2(QFile::exists(qEnvironmentVariable("KOVRANO_TEST_BINARY_DIR") + "/kovrano"),
-             "build the kovrano executable first");
+    QVERIFY2(QFile::exists(test::kovranoExecutable()), "build the kovrano executable first");
 }
 
 void TestSetAdminPassword::readsTheNewPasswordTwice_data()
@@ -97,11 +75,12 @@ void TestSetAdminPassword::readsTheNewPasswordTwice()
     QFETCH(QString, password);
     QFETCH(QStringList, refused);
 
-    QTemporaryDir folder;
-    const Run run = setAdminPassword(folder.path(), input);
+    QTemporaryDir folder, config;
+    const test::CommandRun run =
+        test::runKovrano({"--data-dir", folder.path(), "set-admin-password"}, config.path(), input);
     QCOMPARE(run.exitCode, exitCode);
     if (exitCode != 0)
-        QVERIFY2(run.errors.contains("nothing was changed"), qPrintable(run.errors));
+        QVERIFY2(run.err.contains("nothing was changed"), qPrintable(run.err));
 
     QCOMPARE(check(folder.path(), password), AdminPassword::Result::Accepted);
     for (const QString &other : refused)

@@ -6,6 +6,7 @@
 #include "billing/billscreen.h"
 #include "data/recordsource.h"
 #include "fixtures.h"
+#include "lockholder.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -15,8 +16,6 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QStandardPaths>
 #include <QStyledItemDelegate>
@@ -702,15 +701,12 @@ void TestBillScreen::storeFaultWhileSettlingIsMended()
         QSKIP("faults arranged on the SQLite files");
     Bill b;
     b.f.data.store().setBusyWait({100, nullptr});
-    QSqlDatabase holder;
+    LockHolder holder;
     QVERIFY(b.open());
     b.screen()->tick();
     b.taxWorkedExample();
     b.type("Text7", "41");
-    holder = QSqlDatabase::addDatabase("QSQLITE", "holder");
-    holder.setDatabaseName(b.f.data.store().location(Database::BillS));
-    QVERIFY(holder.open());
-    QVERIFY(QSqlQuery(holder).exec("BEGIN EXCLUSIVE"));
+    QVERIFY2(holder.hold(b.f.data.store(), Database::BillS), qPrintable(holder.error()));
     const QStringList before = screenState(b);
     bool waitCursorWhileTold = false;
     b.f.dialogs.onMessage([&](const ShownBox &) {
@@ -728,10 +724,7 @@ void TestBillScreen::storeFaultWhileSettlingIsMended()
     QVERIFY(!QApplication::overrideCursor());
     QCOMPARE(screenState(b), before);
 
-    QSqlQuery(holder).exec("ROLLBACK");
-    holder.close();
-    holder = QSqlDatabase();
-    QSqlDatabase::removeDatabase("holder");
+    holder.release();
     QVERIFY(numberedOnly(b.bills().last(), 18));
     b.press("Command3");
     QCOMPARE(b.f.dialogs.messages().size(), 1);

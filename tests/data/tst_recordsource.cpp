@@ -3,13 +3,13 @@
 
 #include "data/recordsource.h"
 #include "fixtures.h"
+#include "lockholder.h"
 
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QSqlError>
-#include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QTest>
 
@@ -285,53 +285,27 @@ class FaultMaker
 {
 public:
     FaultMaker(TempStore &t, Fault fault) : m_t(t), m_fault(fault) {}
-    ~FaultMaker() { remove(); }
-    void make()
+    ~FaultMaker() { set(false); }
+    void set(bool on)
     {
-        switch (m_fault) {
-        case Fault::HeldLock: {
-            // Another program holds the write lock.
-            m_holder = QSqlDatabase::addDatabase("QSQLITE", "holder");
-            m_holder.setDatabaseName(m_t.store().location(Database::BillS));
-            QVERIFY(m_holder.open());
-            QVERIFY(QSqlQuery(m_holder).exec("BEGIN EXCLUSIVE"));
-            break;
-        }
-        case Fault::ReadOnly:
-            m_t.store().setReadOnly(true);
-            break;
-        case Fault::MissingTable:
-            m_t.exec(Database::BillS, R"(ALTER TABLE "Billl" RENAME TO "BilllAway")");
-            break;
-        }
-        m_made = true;
-    }
-    void remove()
-    {
-        if (!m_made)
+        if (on == m_on)
             return;
-        m_made = false;
-        switch (m_fault) {
-        case Fault::HeldLock:
-            QSqlQuery(m_holder).exec("ROLLBACK");
-            m_holder.close();
-            m_holder = QSqlDatabase();
-            QSqlDatabase::removeDatabase("holder");
-            break;
-        case Fault::ReadOnly:
-            m_t.store().setReadOnly(false);
-            break;
-        case Fault::MissingTable:
-            m_t.exec(Database::BillS, R"(ALTER TABLE "BilllAway" RENAME TO "Billl")");
-            break;
+        if (m_fault != Fault::HeldLock) {
+            setBillNumberFault(m_t, m_fault == Fault::ReadOnly ? "read-only" : "table gone", on);
+        } else if (on) {
+            // Another program holds the write lock.
+            QVERIFY2(m_holder.hold(m_t.store(), Database::BillS), qPrintable(m_holder.error()));
+        } else {
+            m_holder.release();
         }
+        m_on = on;
     }
 
 private:
     TempStore &m_t;
     Fault m_fault;
-    QSqlDatabase m_holder;
-    bool m_made = false;
+    LockHolder m_holder;
+    bool m_on = false;
 };
 } // namespace
 
@@ -360,7 +334,7 @@ void TestRecordSource::storeFaultsAreToldAndTheNextTryStores()
     t.store().setBusyWait({100, [&] { ++waits; }});
     FaultMaker maker(t, Fault(fault));
     if (!openedBeforeTheFault)
-        maker.make();
+        maker.set(true);
     RecordSource rs(t.store(), Database::BillS, "Adodc4");
     QSignalSpy failures(&rs, &RecordSource::storeFailed);
     QLineEdit bno, amt;
@@ -370,7 +344,7 @@ void TestRecordSource::storeFaultsAreToldAndTheNextTryStores()
     QVERIFY(rs.refresh());
     QVERIFY(rs.addNew());
     if (openedBeforeTheFault)
-        maker.make();
+        maker.set(true);
     bno.setText("7");
     amt.setText("105");
     QVERIFY(!rs.update());
@@ -384,7 +358,7 @@ void TestRecordSource::storeFaultsAreToldAndTheNextTryStores()
     QCOMPARE(amt.text(), QString("105"));
 
     // Once the fault is gone, pressing again stores the row, once.
-    maker.remove();
+    maker.set(false);
     QVERIFY2(rs.update(), qPrintable(rs.lastError()));
     QVERIFY(rs.confirmSaved());
     QCOMPARE(t.rows(Database::BillS, "SELECT Bno, amt FROM Billl"),

@@ -6,6 +6,7 @@
 #include "data/sampledata.h"
 #include "data/store.h"
 #include "fixtures.h"
+#include "kovranoprocess.h"
 
 #include <QDir>
 #include <QLineEdit>
@@ -95,7 +96,7 @@ void TestServerStore::wrongPasswordIsToldWithoutIt()
 // one: neither its output nor its arguments ever hold the password it was given.
 void TestServerStore::programNeverShowsThePassword()
 {
-    const QString program = qEnvironmentVariable("KOVRANO_TEST_BINARY_DIR") + "/kovrano";
+    const QString program = kovranoExecutable();
     if (!QFileInfo::exists(program))
         QSKIP("the program is not built");
     const QString server = testsOnServer() ? qEnvironmentVariable("KOVRANO_TEST_DATABASE")
