@@ -31,15 +31,6 @@ ScreenFlow::ScreenFlow(Dialogs &dialogs, Clock &clock, Store &store, MachineSett
     installEnterPressesFocusedButton(this);
 }
 
-ScreenFlow::ScreenFlow(Dialogs &dialogs, Clock &clock, Store &store, QObject *parent)
-    : QObject(parent),
-      m_ownSettings(std::make_unique<QtMachineSettings>()), m_context{dialogs, clock, store, *this,
-                                                                      *m_ownSettings},
-      m_factory(createApplicationScreen)
-{
-    installEnterPressesFocusedButton(this);
-}
-
 ScreenFlow::~ScreenFlow()
 {
     // Without asking the screens: this is the end of the program or of a test.
@@ -139,7 +130,6 @@ bool ScreenFlow::show(ScreenId id)
             // A report window's own close box is a row of the flow, so that the window can be
             // shown again and the program ends once every window is closed.
             screen->installEventFilter(this);
-            screen->resize(900, 700);
             screen->show();
         }
     }
@@ -311,11 +301,9 @@ void ScreenFlow::fire(Transition row, ScreenId target)
         switch (step.effect) {
         case Effect::Show:
             ok = show(step.screen);
-            // A bill screen that cannot open in place of the one just closed leaves the
-            // operator on the main menu rather than on an empty workspace.
-            if (!ok && step.screen == ScreenId::Form4 && !isOpen(ScreenId::Form4) &&
-                !isOpen(ScreenId::Form5))
-                show(ScreenId::Form5);
+            if (!ok && step.otherwise != ScreenId::None && !isOpen(step.screen) &&
+                !isOpen(step.otherwise))
+                show(step.otherwise);
             break;
         case Effect::Close:
             ok = close(step.screen);

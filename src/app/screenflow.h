@@ -4,14 +4,12 @@
 // the start page's workspace, the bill screen and the report windows in windows of their own.
 
 #include "app/startpage.h"
-#include "core/machinesettings.h"
 #include "core/screen.h"
 
 #include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <functional>
-#include <memory>
 
 class QMdiSubWindow;
 
@@ -27,8 +25,6 @@ class ScreenFlow : public QObject, public Navigator
 public:
     ScreenFlow(Dialogs &dialogs, Clock &clock, Store &store, MachineSettings &settings,
                QObject *parent = nullptr);
-    // With the settings kept in the user's configuration.
-    ScreenFlow(Dialogs &dialogs, Clock &clock, Store &store, QObject *parent = nullptr);
     ~ScreenFlow() override;
 
     // Which class each screen is built from; the application's own screens unless replaced.
@@ -69,7 +65,6 @@ private:
     static bool isChild(ScreenId id);
     static bool opensMaximised(ScreenId id);
 
-    std::unique_ptr<MachineSettings> m_ownSettings;
     ScreenContext m_context;
     ScreenFactory m_factory;
     QPointer<StartPage> m_startPage;

@@ -2,6 +2,7 @@
 
 #include "commandline.h"
 
+#include "billing/billprint.h"
 #include "core/machinesettings.h"
 
 #include "data/csvexport.h"
@@ -136,23 +137,6 @@ QCommandLineOption valueOption(const char *name, const char *valueName, const ch
                               QString::fromLatin1(valueName));
 }
 
-// The header this machine has used so far: its own bill settings where they are set, else the
-// given one.
-RestaurantHeader machineHeader(const RestaurantHeader &fallback)
-{
-    const QtMachineSettings settings;
-    RestaurantHeader header = fallback;
-    const std::pair<const char *, QString RestaurantHeader::*> keys[] = {
-        {"bill/address1", &RestaurantHeader::address},
-        {"bill/address2", &RestaurantHeader::city},
-        {"bill/mobile", &RestaurantHeader::mobile},
-        {"bill/landline", &RestaurantHeader::landline}};
-    for (const auto &[key, member] : keys)
-        if (const std::optional<QString> value = settings.text(QString::fromLatin1(key)))
-            header.*member = *value;
-    return header;
-}
-
 // --- tables -------------------------------------------------------------------------------
 
 int runTables(Invocation &call)
@@ -267,7 +251,8 @@ int runHeader(Invocation &call)
         return status;
     QString error;
     RestaurantHeader header;
-    if (!readRestaurantHeader(*store, machineHeader(defaultRestaurantHeader()), &header, &error))
+    if (!readRestaurantHeader(*store, machineHeader(QtMachineSettings(), defaultRestaurantHeader()),
+                              &header, &error))
         return call.refused(error);
     if (verb == QLatin1String("set")) {
         const std::pair<std::optional<QString> *, QString RestaurantHeader::*> changes[] = {
@@ -299,7 +284,8 @@ int runSampleData(Invocation &call)
     if (!store)
         return status;
     QString message;
-    switch (fillSampleData(*store, machineHeader(sampleRestaurantHeader()), &message)) {
+    switch (fillSampleData(*store, machineHeader(QtMachineSettings(), sampleRestaurantHeader()),
+                           &message)) {
     case SampleDataResult::Filled:
         say(message + QLatin1Char('\n'));
         return ExitDone;

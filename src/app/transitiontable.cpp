@@ -119,7 +119,9 @@ const QList<TransitionRow> &transitionTable()
         {Transition::BillCleared,
          S::Form4,
          "Command15 \"Clear\"",
-         {{E::Close, S::Form4}, {E::Show, S::Form4}},
+         // A bill screen that cannot open in place of the one just closed leaves the operator
+         // on the main menu.
+         {{E::Close, S::Form4}, {E::Show, S::Form4, S::Form5}},
          S::Form4},
         // T21
         {Transition::ReportChosen, S::Form9, "a report button", {{E::RefreshShowTarget}}, S::None},

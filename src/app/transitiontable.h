@@ -22,6 +22,9 @@ struct Step
 {
     Effect effect;
     ScreenId screen = ScreenId::None;
+    // Shown instead when the screen cannot be shown and neither of the two is open, so that
+    // the operator is not left on an empty workspace; None: nothing.
+    ScreenId otherwise = ScreenId::None;
 };
 
 struct TransitionRow

@@ -53,16 +53,24 @@ bool fileIdentity(const QString &path, quint64 *device, quint64 *inode)
 #endif
 }
 
-// The number that follows a last row (Bno, bdate, amt as stored; empty when there is none):
-// its number read through LeadingNumber, plus one. No row, an empty number or one that starts
-// with letters gives bill 1. The last row in stored order counts, not the largest number.
+// A text of the last row (Bno, bdate, amt as stored; empty when there is none), as its bound
+// label shows it.
+QString lastRowText(const Dialect &dialect, const QVariantList &last, int column)
+{
+    static const char *const names[] = {"Bno", "bdate", "amt"};
+    if (last.isEmpty())
+        return QString();
+    const ColumnType type =
+        catalogue::table(kBills)->column(QString::fromLatin1(names[column]))->type;
+    return RecordSource::displayText(type, dialect.fromStore(type, last[column]));
+}
+
+// The number that follows a last row: its number read through LeadingNumber, plus one. No row,
+// an empty number or one that starts with letters gives bill 1. The last row in stored order
+// counts, not the largest number.
 QString numberAfter(const Dialect &dialect, const QVariantList &last)
 {
-    if (last.isEmpty())
-        return NumberText(1);
-    const ColumnType type = catalogue::table(kBills)->column(QStringLiteral("Bno"))->type;
-    return NumberText(
-        LeadingNumber(RecordSource::displayText(type, dialect.fromStore(type, last[0]))) + 1);
+    return NumberText(LeadingNumber(lastRowText(dialect, last, 0)) + 1);
 }
 
 // A bills column's value for a text, as the store takes it; false with the reason when the text
@@ -147,20 +155,13 @@ bool BillBook::open(QString *error)
     if (!connect(error))
         return false;
     const Dialect &dialect = m_store.dialect();
-    const TableDef *bills = catalogue::table(kBills);
     QSqlDatabase db = m_connection.database();
     const auto numbered = reserveNextBill(
         m_store, db,
         [&](const QVariantList &last) {
-            auto text = [&](int i, const char *name) {
-                if (last.isEmpty())
-                    return QString();
-                const ColumnType type = bills->column(QString::fromLatin1(name))->type;
-                return RecordSource::displayText(type, dialect.fromStore(type, last[i]));
-            };
-            m_lastNumber = text(0, "Bno");
-            m_lastDate = text(1, "bdate");
-            m_lastAmount = text(2, "amt");
+            m_lastNumber = lastRowText(dialect, last, 0);
+            m_lastDate = lastRowText(dialect, last, 1);
+            m_lastAmount = lastRowText(dialect, last, 2);
             return numberAfter(dialect, last);
         },
         error);
@@ -261,47 +262,56 @@ BillBook::Written BillBook::write(const QString &date, const QString &amount, QS
     return Written::Kept;
 }
 
-BillBook::Settled BillBook::settle(const QString &date, const QString &amount)
+BillBook::Settled BillBook::storedAs(const QString &amount)
 {
+    m_stored = true;
+    m_storedAmount = amount;
+    m_handed.reset();
     Settled result;
-    if (m_stored) {
-        result.outcome = Outcome::Stored;
-        result.amount = m_handed ? m_handed->amount : amount;
+    result.outcome = Outcome::Stored;
+    result.amount = amount;
+    return result;
+}
+
+std::optional<BillBook::Settled> BillBook::resolveHanded(const QString &unknown)
+{
+    QString why;
+    switch (lookFor(*m_handed, &why)) {
+    case BillPresence::Present:
+        // Stored as it was handed over.
+        return storedAs(m_handed->amount);
+    case BillPresence::Unknown: {
+        Settled result;
+        result.outcome = Outcome::Unconfirmed;
+        result.message = unknown.arg(why);
         return result;
     }
-    QString why;
-    if (m_handed) {
-        // An earlier press handed the row over but could not see it arrive: look again first.
-        switch (lookFor(*m_handed, &why)) {
-        case BillPresence::Present:
-            // Stored as it was handed over.
-            m_stored = true;
-            result.outcome = Outcome::Stored;
-            result.amount = m_handed->amount;
-            m_handed.reset();
-            return result;
-        case BillPresence::Unknown:
-            result.outcome = Outcome::Unconfirmed;
-            result.message = QStringLiteral("It cannot be checked whether the bill is stored: "
-                                            "%1\n\nPress \"Calculate Net Amt\" again to check "
-                                            "once more.")
-                                 .arg(why);
-            return result;
-        case BillPresence::Absent:
-            m_handed.reset();
-            break;
-        }
+    case BillPresence::Absent:
+        m_handed.reset();
+        break;
     }
+    return std::nullopt;
+}
+
+BillBook::Settled BillBook::settle(const QString &date, const QString &amount)
+{
+    if (m_stored)
+        return storedAs(m_storedAmount);
+    // An earlier press handed the row over but could not see it arrive: look again first.
+    if (m_handed)
+        if (const std::optional<Settled> seen = resolveHanded(
+                QStringLiteral("It cannot be checked whether the bill is stored: %1\n\nPress "
+                               "\"Calculate Net Amt\" again to check once more.")))
+            return *seen;
+    Settled result;
+    QString why;
     if ((m_renew || !m_connection.isOpen()) && !connect(&why)) {
         result.message = notStored(QStringLiteral("The bill could not be stored. ") + why);
         return result;
     }
     switch (write(date, amount, &why)) {
     case Written::Kept:
-        m_stored = true;
-        result.outcome = Outcome::Stored;
-        result.amount = amount;
-        return result;
+        return storedAs(amount);
     case Written::Failed:
         result.message = notStored(why);
         return result;
@@ -310,26 +320,12 @@ BillBook::Settled BillBook::settle(const QString &date, const QString &amount)
     }
     // Handed over, arrival not seen: a look through a connection of its own decides.
     m_handed = Handed{m_key - 1, m_number, date, amount};
-    QString lookWhy;
-    switch (lookFor(*m_handed, &lookWhy)) {
-    case BillPresence::Present:
-        m_stored = true;
-        m_handed.reset();
-        result.outcome = Outcome::Stored;
-        result.amount = amount;
-        return result;
-    case BillPresence::Absent:
-        m_handed.reset();
-        result.message = notStored(why);
-        return result;
-    case BillPresence::Unknown:
-        result.outcome = Outcome::Unconfirmed;
-        result.message = QStringLiteral("The bill was handed to the database, but it cannot be "
-                                        "checked that it is stored: %1\n\nPress \"Calculate Net "
-                                        "Amt\" again to check and, if needed, store it.")
-                             .arg(lookWhy);
-        return result;
-    }
+    if (const std::optional<Settled> seen = resolveHanded(
+            QStringLiteral("The bill was handed to the database, but it cannot be checked that "
+                           "it is stored: %1\n\nPress \"Calculate Net Amt\" again to check and, "
+                           "if needed, store it.")))
+        return *seen;
+    result.message = notStored(why);
     return result;
 }
 

@@ -84,6 +84,11 @@ private:
     bool connect(QString *error);
     void disconnect();
     bool sameFileAsOpened() const;
+    // The bill counts as stored with this net total.
+    Settled storedAs(const QString &amount);
+    // Looks for the handed row: stored as handed over, or not known yet (told with the wording
+    // given, %1 the reason); nothing when the row is not there, which forgets the handed row.
+    std::optional<Settled> resolveHanded(const QString &unknown);
     // Fills and checks the bill's row in a transaction.
     enum class Written { Kept, Failed, CommitUnknown };
     Written write(const QString &date, const QString &amount, QString *error);
@@ -97,6 +102,7 @@ private:
     QString m_lastNumber, m_lastDate, m_lastAmount, m_number;
     qint64 m_key = -1; // the bill's numbered row
     bool m_stored = false;
+    QString m_storedAmount;
     std::optional<Handed> m_handed;
 };
 

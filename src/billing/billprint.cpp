@@ -18,51 +18,28 @@
 
 namespace kovrano {
 
-BillHeader billHeader(const MachineSettings &settings)
+RestaurantHeader machineHeader(const MachineSettings &settings, const RestaurantHeader &fallback)
 {
-    // A key that was never set shows the placeholder; one set on purpose is shown as it is.
-    auto read = [&](const char *key, const char *placeholder) {
-        return settings.text(QString::fromLatin1(key)).value_or(QString::fromLatin1(placeholder));
-    };
-    BillHeader header;
-    header.address1 = read("bill/address1", "12 Lake Road");
-    header.address2 = read("bill/address2", "Udaipur, Rajasthan 313001, India");
-    header.mobile = read("bill/mobile", "9876543210");
-    header.landline = read("bill/landline", "029-41234567");
+    // A key that was never set keeps the fallback; one set on purpose is taken as it is.
+    RestaurantHeader header = fallback;
+    const std::pair<const char *, QString RestaurantHeader::*> keys[] = {
+        {"bill/address1", &RestaurantHeader::address},
+        {"bill/address2", &RestaurantHeader::city},
+        {"bill/mobile", &RestaurantHeader::mobile},
+        {"bill/landline", &RestaurantHeader::landline}};
+    for (const auto &[key, member] : keys)
+        if (const std::optional<QString> value = settings.text(QString::fromLatin1(key)))
+            header.*member = *value;
     return header;
 }
 
-RestaurantHeader toRestaurantHeader(const BillHeader &header)
+RestaurantHeader billHeader(Store &store, const MachineSettings &settings, QString *error)
 {
-    RestaurantHeader out;
-    out.name = header.name;
-    out.address = header.address1;
-    out.city = header.address2;
-    out.mobile = header.mobile;
-    out.landline = header.landline;
-    out.gstin = header.gstin;
-    return out;
-}
-
-BillHeader toBillHeader(const RestaurantHeader &header)
-{
-    BillHeader out;
-    out.name = header.name;
-    out.address1 = header.address;
-    out.address2 = header.city;
-    out.mobile = header.mobile;
-    out.landline = header.landline;
-    out.gstin = header.gstin;
-    return out;
-}
-
-BillHeader billHeader(Store &store, const MachineSettings &settings, QString *error)
-{
-    const BillHeader machine = billHeader(settings);
+    const RestaurantHeader machine = machineHeader(settings, defaultRestaurantHeader());
     RestaurantHeader stored;
-    if (!readRestaurantHeader(store, toRestaurantHeader(machine), &stored, error))
+    if (!readRestaurantHeader(store, machine, &stored, error))
         return machine;
-    return toBillHeader(stored);
+    return stored;
 }
 
 namespace {
@@ -161,8 +138,8 @@ void paintBill(PagedPainter &pages, const PrintedBill &bill)
     if (!bill.header.gstin.isEmpty())
         out.centred(QStringLiteral("Tax Invoice"), billFont(12, true));
     out.skip(2);
-    out.centred(bill.header.address1, billFont(11.25, true));
-    out.centred(bill.header.address2, billFont(11.25, true));
+    out.centred(bill.header.address, billFont(11.25, true));
+    out.centred(bill.header.city, billFont(11.25, true));
     out.skip(2);
     out.centred(QStringLiteral("Phone No --: %1      Landline No --: %2")
                     .arg(bill.header.mobile, bill.header.landline),

@@ -3,6 +3,8 @@
 // bill screen shows it, laid out as bands on the paged painter for a printer or a PDF file.
 // Printing reads nothing from the store and changes nothing.
 
+#include "data/restaurantheader.h"
+
 #include <QList>
 #include <QString>
 
@@ -12,36 +14,17 @@ namespace kovrano {
 
 class MachineSettings;
 class Store;
-struct RestaurantHeader;
 class PagedPainter;
-
-inline const QString RestaurantName = QStringLiteral("Hotel Velmora");
-
-// The restaurant's header, shown at the head of the bill screen and of every printed bill: its
-// name, address, telephone numbers and, for a restaurant registered for GST, its GSTIN. It is
-// kept in the store, so every terminal of one store shows the same one.
-struct BillHeader
-{
-    QString name = RestaurantName;
-    QString address1; // the street address
-    QString address2; // city, state, postal code and country
-    QString mobile;
-    QString landline;
-    QString gstin; // empty when the restaurant has none
-};
 
 // The header this machine kept in its own settings before the store kept it: keys
 // "bill/address1", "bill/address2", "bill/mobile" and "bill/landline"; a key that is not set
-// gives a placeholder.
-BillHeader billHeader(const MachineSettings &settings);
+// keeps the fallback's value.
+RestaurantHeader machineHeader(const MachineSettings &settings, const RestaurantHeader &fallback);
 
-// The store's header. A store that has none yet takes this machine's, so that it is kept once
-// and shared from then on. When the store cannot answer, this machine's header, with the
-// reason in error.
-BillHeader billHeader(Store &store, const MachineSettings &settings, QString *error);
-
-RestaurantHeader toRestaurantHeader(const BillHeader &header);
-BillHeader toBillHeader(const RestaurantHeader &header);
+// The store's header, shown at the head of the bill screen and of every printed bill. A store
+// that has none yet takes this machine's, so that it is kept once and shared from then on. When
+// the store cannot answer, this machine's header, with the reason in error.
+RestaurantHeader billHeader(Store &store, const MachineSettings &settings, QString *error);
 
 inline const QString BillGreeting = QStringLiteral("Thank You Visit Again");
 
@@ -57,7 +40,7 @@ struct PrintedLine
 // The bill as it stands on the screen; texts exactly as shown.
 struct PrintedBill
 {
-    BillHeader header;
+    RestaurantHeader header;
     QString billNumber;
     QString table;
     QString date;

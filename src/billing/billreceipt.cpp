@@ -137,8 +137,8 @@ void paintReceipt(PagedPainter &pages, const PrintedBill &bill)
     out.text(bill.header.name, out.font(3.5, true), centre, DarkRed);
     if (!bill.header.gstin.isEmpty())
         out.text(QStringLiteral("Tax Invoice"), out.font(1, true), centre);
-    out.text(bill.header.address1, out.font(0, true), centre);
-    out.text(bill.header.address2, out.font(0, true), centre);
+    out.text(bill.header.address, out.font(0, true), centre);
+    out.text(bill.header.city, out.font(0, true), centre);
     out.text(QStringLiteral("Phone No --: ") + bill.header.mobile, out.font(), centre);
     out.text(QStringLiteral("Landline No --: ") + bill.header.landline, out.font(), centre);
     if (!bill.header.gstin.isEmpty())

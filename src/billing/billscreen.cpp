@@ -87,7 +87,7 @@ public:
 
 // The store's header; this machine's when the store cannot answer (the bill book, opened next,
 // tells the operator what is wrong with the store).
-BillHeader storedHeader(ScreenContext &context)
+RestaurantHeader storedHeader(ScreenContext &context)
 {
     QString ignored;
     return billHeader(context.store, context.settings, &ignored);
@@ -138,10 +138,10 @@ void BillScreen::buildHeader(DesignSurface *surface)
     surface->addShape(Name("Shape1"), QRect(3960, 360, 7335, 11295));
     paintDarkRed(surface->addLabel(Name("Label1"), m_header.name, QRect(4320, 600, 6615, 495),
                                    semibold(20.25), Centred));
-    surface->addLabel(Name("Label2"), m_header.address1, QRect(4320, 1200, 6615, 495),
+    surface->addLabel(Name("Label2"), m_header.address, QRect(4320, 1200, 6615, 495),
                       semibold(11.25), Centred);
-    surface->addLabel(Name("Label3"), m_header.address2, QRect(4320, 1560, 6615, 375),
-                      semibold(11.25), Centred);
+    surface->addLabel(Name("Label3"), m_header.city, QRect(4320, 1560, 6615, 375), semibold(11.25),
+                      Centred);
     paintDarkRed(surface->addLabel(Name("Label4"), QStringLiteral("Phone No --:"),
                                    QRect(4080, 2040, 1335, 375), semibold(11.25), LeftAligned));
     surface->addLabel(Name("Label5"), m_header.mobile, QRect(5400, 2040, 1575, 375),

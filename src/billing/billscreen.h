@@ -78,7 +78,7 @@ private:
     void print();
     void fail(const QString &message);
 
-    BillHeader m_header;
+    RestaurantHeader m_header;
     std::array<QLabel *, ItemLineCount> m_numberLabels{};
     std::array<QLabel *, ItemLineCount> m_itemLabels{};
     std::array<QLabel *, ItemLineCount> m_priceLabels{};

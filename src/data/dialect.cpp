@@ -49,14 +49,6 @@ int waitWhileBusy(void *context, int attempts)
     return 1;
 }
 
-sqlite3 *sqliteHandle(const QSqlDatabase &db)
-{
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3 *const *>(handle.data());
-}
-
 } // namespace
 
 QVariant Dialect::toStore(ColumnType, const QVariant &value) const
@@ -133,7 +125,7 @@ QString SqliteDialect::caseBlindEquals(const QString &column, const QString &pla
 bool SqliteDialect::prepareConnection(QSqlDatabase &db, const BusyWait &wait,
                                       QSqlError *error) const
 {
-    sqlite3 *handle = sqliteHandle(db);
+    sqlite3 *handle = SqliteDialect::handle(db);
     if (!handle) {
         if (error)
             *error = QSqlError(
@@ -222,10 +214,8 @@ bool SqliteDialect::beginNumbering(QSqlDatabase &db, QSqlError *error) const
     return true;
 }
 
-bool PostgresDialect::beginNumbering(QSqlDatabase &db, QSqlError *error) const
+bool PostgresDialect::lockedTransaction(QSqlDatabase &db, qint64 key, QSqlError *error)
 {
-    // The same key on every terminal: "kovrano bills".
-    constexpr qint64 kBillNumbering = 0x6b6f7662696c6c;
     if (!db.transaction()) {
         *error = db.lastError();
         return false;
@@ -236,13 +226,21 @@ bool PostgresDialect::beginNumbering(QSqlDatabase &db, QSqlError *error) const
         db.rollback();
         return false;
     }
-    q.addBindValue(kBillNumbering);
+    q.addBindValue(key);
     if (!q.exec()) {
         *error = q.lastError();
+        q.finish();
         db.rollback();
         return false;
     }
     return true;
+}
+
+bool PostgresDialect::beginNumbering(QSqlDatabase &db, QSqlError *error) const
+{
+    // The same key on every terminal: "kovrano bills".
+    constexpr qint64 kBillNumbering = 0x6b6f7662696c6c;
+    return lockedTransaction(db, kBillNumbering, error);
 }
 
 bool Dialect::keysFollowRows(QSqlDatabase &, const QString &, QSqlError *) const
@@ -262,6 +260,14 @@ bool PostgresDialect::keysFollowRows(QSqlDatabase &db, const QString &table, QSq
         return false;
     }
     return true;
+}
+
+sqlite3 *SqliteDialect::handle(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.data());
 }
 
 } // namespace kovrano

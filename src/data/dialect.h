@@ -9,6 +9,7 @@
 #include <functional>
 
 class QSqlDatabase;
+struct sqlite3;
 class QSqlError;
 
 namespace kovrano {
@@ -81,6 +82,8 @@ public:
     // it, or only read it.
     enum class OpenMode { Existing, Create, ReadOnly };
     static QString databaseUri(const QString &file, OpenMode mode);
+    // The SQLite connection under a Qt one; null for another driver's.
+    static sqlite3 *handle(const QSqlDatabase &db);
 };
 
 class PostgresDialect : public Dialect
@@ -93,6 +96,9 @@ public:
     bool prepareConnection(QSqlDatabase &db, const BusyWait &wait, QSqlError *error) const override;
     // A transaction holding an advisory lock of the bills' own until it ends.
     bool beginNumbering(QSqlDatabase &db, QSqlError *error) const override;
+    // Begins a transaction holding the advisory lock with this key until it ends; every
+    // terminal asking for the same key waits.
+    static bool lockedTransaction(QSqlDatabase &db, qint64 key, QSqlError *error);
     // Folded through the Unicode collation, whatever collation the database has.
     QString caseBlindEquals(const QString &column, const QString &placeholder) const override;
     // The key column numbers rows itself unless told otherwise, and its sequence is set on.

@@ -27,20 +27,7 @@ QString withoutPassword(QString text)
     const QString password = qEnvironmentVariable("PGPASSWORD");
     if (!password.isEmpty())
         text.replace(password, QStringLiteral("(password)"));
-    // The client library says one thing a line: each line becomes a sentence of one paragraph.
-    QStringList sentences;
-    for (QString line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        line = line.simplified();
-        if (line.isEmpty())
-            continue;
-        if (!QStringLiteral(".?!:").contains(line.back()))
-            line += QLatin1Char('.');
-        sentences << line;
-    }
-    QString joined = sentences.join(QLatin1Char(' '));
-    if (joined.endsWith(QLatin1Char('.')))
-        joined.chop(1); // the message puts it in its own sentence
-    return joined;
+    return text;
 }
 
 } // namespace
@@ -128,8 +115,7 @@ QStringList PostgresBackend::tables(QSqlDatabase &db, Database which, QSql::Tabl
 
 QString PostgresBackend::connectFailure(const QSqlError &error) const
 {
-    const QString text =
-        withoutPassword(error.databaseText().isEmpty() ? error.driverText() : error.databaseText());
+    const QString text = withoutPassword(storeErrorText(error));
     const QString lower = text.toLower();
     if (lower.contains(QLatin1String("password")) ||
         lower.contains(QLatin1String("authentication failed"))) {
@@ -165,25 +151,23 @@ Connection PostgresBackend::connectTo(const Store &store, const QString &schema,
     if (!m_server.user.isEmpty())
         db.setUserName(m_server.user);
     // No password is ever set here: the client library reads PGPASSWORD or the password file.
-    db.setConnectOptions(QStringLiteral("connect_timeout=15;application_name=kovrano"));
+    // The connection's own settings travel with the connecting, rather than as statements of
+    // their own afterwards: the schemas are plain lower-case names.
+    QStringList settings;
+    if (!schema.isEmpty())
+        settings << QStringLiteral("-c search_path=%1").arg(schema);
+    if (readOnly)
+        settings << QStringLiteral("-c default_transaction_read_only=on");
+    QString options = QStringLiteral("connect_timeout=15;application_name=kovrano");
+    if (!settings.isEmpty())
+        options += QStringLiteral(";options='%1'").arg(settings.join(QLatin1Char(' ')));
+    db.setConnectOptions(options);
     if (!db.open())
         return Connection(name, connectFailure(db.lastError()));
     QSqlError why;
     if (!store.dialect().prepareConnection(db, store.busyWait(), &why))
         return Connection(name, storeFailureMessage(QStringLiteral("The database cannot be used."),
                                                     why, location(Database::Login)));
-    QSqlQuery q(db);
-    QStringList settings;
-    if (!schema.isEmpty())
-        settings << QStringLiteral("SET search_path TO %1").arg(Dialect::quote(schema));
-    if (readOnly)
-        settings << QStringLiteral("SET default_transaction_read_only = on");
-    for (const QString &statement : settings) {
-        if (!q.exec(statement))
-            return Connection(name, storeFailureMessage(QStringLiteral("The database cannot be "
-                                                                       "used."),
-                                                        q.lastError(), location(Database::Login)));
-    }
     return Connection(name, QString());
 }
 
@@ -203,14 +187,10 @@ bool PostgresBackend::open(Store &store, QString *error)
             db.rollback();
             return false;
         };
-        if (!db.transaction())
-            return fail(Database::Login, db.lastError());
+        QSqlError locked;
+        if (!PostgresDialect::lockedTransaction(db, kSchemaLock, &locked))
+            return fail(Database::Login, locked);
         QSqlQuery q(db);
-        if (!q.prepare(QStringLiteral("SELECT pg_advisory_xact_lock(?)")))
-            return fail(Database::Login, q.lastError());
-        q.addBindValue(kSchemaLock);
-        if (!q.exec())
-            return fail(Database::Login, q.lastError());
         for (Database which : catalogue::databases()) {
             const QString schema = schemaName(which);
             if (!q.prepare(QStringLiteral("SELECT 1 FROM pg_namespace WHERE nspname = ?")))

@@ -133,18 +133,16 @@ QString checkGstin(const QString &gstin)
     return QString();
 }
 
-bool hasRestaurantHeader(Store &store, bool *has, QString *error)
+namespace {
+
+// Whether the header's first setting is there, on an open connection to the login database.
+bool headerStored(Store &store, const QSqlDatabase &db, bool *has, QString *error)
 {
-    Connection connection = store.connect(Database::Login);
-    if (!connection.isOpen()) {
-        *error = connection.errorText();
-        return false;
-    }
-    QSqlQuery query(connection.database());
-    query.prepare(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?")
-                      .arg(Dialect::quote(kSettings), quoted("Name")));
+    QSqlQuery query(db);
+    const bool prepared = query.prepare(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?")
+                                            .arg(Dialect::quote(kSettings), quoted("Name")));
     query.addBindValue(fields().first().first);
-    if (!query.exec() || !query.next()) {
+    if (!prepared || !query.exec() || !query.next()) {
         *error =
             failure(store, QStringLiteral("The bill's header cannot be read."), query.lastError());
         return false;
@@ -153,36 +151,55 @@ bool hasRestaurantHeader(Store &store, bool *has, QString *error)
     return true;
 }
 
-bool readRestaurantHeader(Store &store, const RestaurantHeader &firstUse, RestaurantHeader *header,
-                          QString *error)
-{
-    bool has = false;
-    if (!hasRestaurantHeader(store, &has, error))
-        return false;
-    if (!has && !writeFields(store, firstUse, true, error))
-        return false;
+} // namespace
 
+bool hasRestaurantHeader(Store &store, bool *has, QString *error)
+{
     Connection connection = store.connect(Database::Login);
     if (!connection.isOpen()) {
         *error = connection.errorText();
         return false;
     }
-    QSqlQuery query(connection.database());
-    // Should a setting ever be there twice, the newest value counts.
-    query.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY %4 DESC LIMIT 1")
-                      .arg(quoted("Value"), Dialect::quote(kSettings), quoted("Name"),
-                           Dialect::quote(catalogue::keyColumn())));
-    *header = firstUse;
-    for (const auto &[key, member] : fields()) {
-        query.addBindValue(key);
-        if (!query.exec()) {
-            *error = failure(store, QStringLiteral("The bill's header cannot be read."),
-                             query.lastError());
-            return false;
-        }
-        if (query.next())
-            (*header).*member = query.value(0).toString();
+    return headerStored(store, connection.database(), has, error);
+}
+
+bool readRestaurantHeader(Store &store, const RestaurantHeader &firstUse, RestaurantHeader *header,
+                          QString *error)
+{
+    // One connection for the look and the reading: the bill screen reads the header each time
+    // it opens.
+    Connection connection = store.connect(Database::Login);
+    if (!connection.isOpen()) {
+        *error = connection.errorText();
+        return false;
     }
+    bool has = false;
+    if (!headerStored(store, connection.database(), &has, error))
+        return false;
+    if (!has && !writeFields(store, firstUse, true, error))
+        return false;
+
+    QStringList placeholders;
+    for (int i = 0; i < fields().size(); ++i)
+        placeholders << QStringLiteral("?");
+    QSqlQuery query(connection.database());
+    // Should a setting ever be there twice, the newest value counts: rows come oldest first.
+    const bool prepared = query.prepare(
+        QStringLiteral("SELECT %1, %2 FROM %3 WHERE %1 IN (%4) ORDER BY %5")
+            .arg(quoted("Name"), quoted("Value"), Dialect::quote(kSettings),
+                 placeholders.join(QStringLiteral(", ")), Dialect::quote(catalogue::keyColumn())));
+    for (const auto &field : fields())
+        query.addBindValue(field.first);
+    if (!prepared || !query.exec()) {
+        *error =
+            failure(store, QStringLiteral("The bill's header cannot be read."), query.lastError());
+        return false;
+    }
+    *header = firstUse;
+    while (query.next())
+        for (const auto &[key, member] : fields())
+            if (key == query.value(0).toString())
+                (*header).*member = query.value(1).toString();
     return true;
 }
 

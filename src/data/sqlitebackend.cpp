@@ -31,9 +31,25 @@ QString damagedMessage(const QString &path)
 }
 } // namespace
 
+QString SqliteBackend::fileName(Database db)
+{
+    return catalogue::databaseName(db) + QStringLiteral(".sqlite");
+}
+
+QByteArray SqliteBackend::fileHeader()
+{
+    return QByteArray("SQLite format 3\0", 16);
+}
+
+QStringList SqliteBackend::withCompanions(const QString &path)
+{
+    return {path, path + QStringLiteral("-journal"), path + QStringLiteral("-wal"),
+            path + QStringLiteral("-shm")};
+}
+
 QString SqliteBackend::location(Database db) const
 {
-    return QDir(m_folder).filePath(catalogue::databaseName(db) + QStringLiteral(".sqlite"));
+    return QDir(m_folder).filePath(fileName(db));
 }
 
 QString SqliteBackend::place() const
@@ -85,10 +101,8 @@ QString buildingPath(const QString &path)
 
 void removeWithCompanions(const QString &path, bool includingMain)
 {
-    if (includingMain)
-        QFile::remove(path);
-    for (const char *suffix : {"-journal", "-wal", "-shm"})
-        QFile::remove(path + QLatin1String(suffix));
+    for (const QString &file : SqliteBackend::withCompanions(path).mid(includingMain ? 0 : 1))
+        QFile::remove(file);
 }
 
 // Puts the built file in place in one step and makes the step itself durable.
@@ -155,7 +169,7 @@ bool SqliteBackend::openDatabase(Store &store, Database which, QString *error)
                 QStringLiteral("The database file \"%1\" cannot be read.").arg(fileLabel(path));
             return false;
         }
-        if (file.read(16) != QByteArray("SQLite format 3\0", 16)) {
+        if (file.read(16) != fileHeader()) {
             *error = QStringLiteral("The file \"%1\" is not a Kovrano database. It has been left "
                                     "as it is; move it away or choose another data folder.")
                          .arg(fileLabel(path));

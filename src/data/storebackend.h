@@ -54,6 +54,14 @@ public:
     QString folder() const override { return m_folder; }
     QString place() const override;
 
+    // A database's file name in the folder ("BillS.sqlite").
+    static QString fileName(Database db);
+    // The first 16 bytes of every SQLite file.
+    static QByteArray fileHeader();
+    // A database file and the files SQLite keeps beside it: journal, write-ahead log, shared
+    // memory.
+    static QStringList withCompanions(const QString &path);
+
 private:
     Connection connectTo(const Store &store, const QString &path,
                          SqliteDialect::OpenMode mode) const;

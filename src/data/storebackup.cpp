@@ -1,11 +1,12 @@
 #include "storebackup.h"
 
+#include "storebackend.h"
+
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -21,7 +22,6 @@ namespace {
 
 const QString kFormat = QStringLiteral("Kovrano backup");
 const int kFormatVersion = 1;
-const QByteArray kSqliteMagic("SQLite format 3\0", 16);
 
 QString native(const QString &path)
 {
@@ -79,36 +79,16 @@ private:
     sqlite3 *m_db = nullptr;
 };
 
-// The SQLite connection under a Qt one.
-sqlite3 *driverHandle(const QSqlDatabase &db)
-{
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3 *const *>(handle.constData());
-}
-
-QString fileName(Database db)
-{
-    return catalogue::databaseName(db) + QStringLiteral(".sqlite");
-}
-
 bool startsLikeSqlite(const QString &path)
 {
     QFile file(path);
-    return file.open(QIODevice::ReadOnly) && file.read(16) == kSqliteMagic;
+    return file.open(QIODevice::ReadOnly) && file.read(16) == SqliteBackend::fileHeader();
 }
 
 // Moves a file; a file that is not there is nothing to move.
 bool moveIfThere(const QString &from, const QString &to)
 {
     return !QFile::exists(from) || QFile::rename(from, to);
-}
-
-QStringList withCompanions(const QString &path)
-{
-    return {path, path + QStringLiteral("-wal"), path + QStringLiteral("-shm"),
-            path + QStringLiteral("-journal")};
 }
 
 // Copies every row of one table between two stores, keys included, in key order; each value
@@ -320,7 +300,8 @@ StoreCopyResult backupStore(Store &store, const QString &file, QString *message)
         }
         for (Database which : catalogue::databases()) {
             Sqlite copy;
-            if (!copy.open(QDir(copies.path()).filePath(fileName(which)), SQLITE_OPEN_READWRITE) ||
+            if (!copy.open(QDir(copies.path()).filePath(SqliteBackend::fileName(which)),
+                           SQLITE_OPEN_READWRITE) ||
                 !copy.exec("PRAGMA journal_mode=DELETE") || !copy.intact()) {
                 *message = QStringLiteral("The copy of \"%1\" did not pass its integrity check.")
                                .arg(store.location(which));
@@ -351,9 +332,9 @@ StoreCopyResult backupStore(Store &store, const QString &file, QString *message)
     int index = 0;
     for (Database which : store.onServer() ? QList<Database>() : catalogue::databases()) {
         QSqlDatabase db = sources[size_t(index++)].database();
-        sqlite3 *source = driverHandle(db);
+        sqlite3 *source = SqliteDialect::handle(db);
         Sqlite copy;
-        const QString path = QDir(copies.path()).filePath(fileName(which));
+        const QString path = QDir(copies.path()).filePath(SqliteBackend::fileName(which));
         bool done = source && copy.open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
         QString why = source ? copy.errorText() : QStringLiteral("no SQLite connection");
         if (done) {
@@ -413,7 +394,7 @@ StoreCopyResult backupStore(Store &store, const QString &file, QString *message)
                 nullptr))
         return failed(out.errorText());
     for (Database which : catalogue::databases()) {
-        QFile copy(QDir(copies.path()).filePath(fileName(which)));
+        QFile copy(QDir(copies.path()).filePath(SqliteBackend::fileName(which)));
         if (!copy.open(QIODevice::ReadOnly))
             return failed(copy.errorString());
         const QByteArray content = copy.readAll();
@@ -511,11 +492,11 @@ StoreCopyResult restoreStore(Store &store, const QString &file, bool replaceRows
             return refuse(
                 QStringLiteral("holds no copy of the %1 database.").arg(QString::fromUtf8(name)));
         if (QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex() != sum ||
-            !content.startsWith(kSqliteMagic))
+            !content.startsWith(SqliteBackend::fileHeader()))
             return refuse(QStringLiteral("is damaged: its copy of the %1 database is not what "
                                          "was written.")
                               .arg(QString::fromUtf8(name)));
-        QFile out(QDir(work.path()).filePath(fileName(which)));
+        QFile out(QDir(work.path()).filePath(SqliteBackend::fileName(which)));
         if (!out.open(QIODevice::WriteOnly) || out.write(content) != content.size() ||
             !out.flush()) {
             *message = QStringLiteral("The restored file \"%1\" could not be written: %2")
@@ -526,7 +507,8 @@ StoreCopyResult restoreStore(Store &store, const QString &file, bool replaceRows
     backup.close();
     for (Database which : catalogue::databases()) {
         Sqlite copy;
-        if (!copy.open(QDir(work.path()).filePath(fileName(which)), SQLITE_OPEN_READWRITE) ||
+        if (!copy.open(QDir(work.path()).filePath(SqliteBackend::fileName(which)),
+                       SQLITE_OPEN_READWRITE) ||
             !copy.intact())
             return refuse(QStringLiteral("is damaged: its copy of the %1 database fails "
                                          "SQLite's integrity check.")
@@ -540,7 +522,8 @@ StoreCopyResult restoreStore(Store &store, const QString &file, bool replaceRows
     // Everything the restored store wrote while it was opened goes into its main files.
     for (Database which : catalogue::databases()) {
         Sqlite copy;
-        if (!copy.open(QDir(work.path()).filePath(fileName(which)), SQLITE_OPEN_READWRITE) ||
+        if (!copy.open(QDir(work.path()).filePath(SqliteBackend::fileName(which)),
+                       SQLITE_OPEN_READWRITE) ||
             !copy.exec("PRAGMA journal_mode=DELETE")) {
             *message = QStringLiteral("The restored files could not be prepared: %1")
                            .arg(copy.errorText());
@@ -577,7 +560,7 @@ StoreCopyResult restoreStore(Store &store, const QString &file, bool replaceRows
     bool swapped = true;
     for (Database which : catalogue::databases()) {
         const QString live = store.location(which);
-        for (const QString &f : withCompanions(live)) {
+        for (const QString &f : SqliteBackend::withCompanions(live)) {
             if (!QFile::exists(f))
                 continue;
             const QString to = aside.filePath(QFileInfo(f).fileName());
@@ -587,7 +570,7 @@ StoreCopyResult restoreStore(Store &store, const QString &file, bool replaceRows
             }
             moved.append({f, to});
         }
-        const QString fresh = QDir(work.path()).filePath(fileName(which));
+        const QString fresh = QDir(work.path()).filePath(SqliteBackend::fileName(which));
         if (!swapped || !QFile::rename(fresh, live)) {
             swapped = false;
             break;
@@ -599,7 +582,7 @@ StoreCopyResult restoreStore(Store &store, const QString &file, bool replaceRows
         if (!swapped) {
             // What the failed opening left beside the restored files goes too.
             for (Database which : catalogue::databases())
-                for (const QString &f : withCompanions(store.location(which)).mid(1))
+                for (const QString &f : SqliteBackend::withCompanions(store.location(which)).mid(1))
                     QFile::remove(f);
         }
     }

@@ -12,25 +12,6 @@ namespace {
 const QString kBills = QStringLiteral("Billl");
 } // namespace
 
-std::optional<qint64> lastBillKey(Store &store, QString *error)
-{
-    Connection c = store.connect(Database::BillS);
-    if (!c.isOpen()) {
-        *error = c.errorText();
-        return std::nullopt;
-    }
-    QSqlQuery q(c.database());
-    const bool prepared =
-        q.prepare(QStringLiteral("SELECT MAX(%1) FROM %2")
-                      .arg(Dialect::quote(catalogue::keyColumn()), Dialect::quote(kBills)));
-    if (!prepared || !q.exec() || !q.next()) {
-        *error = storeFailureMessage(QStringLiteral("The bills cannot be read."), q.lastError(),
-                                     store.location(Database::BillS));
-        return std::nullopt;
-    }
-    return q.value(0).isNull() ? qint64(-1) : q.value(0).toLongLong();
-}
-
 BillPresence findBillAfter(Store &store, qint64 afterKey, const QString &number,
                            const QString &date, const QString &amount, QString *error)
 {

@@ -1,8 +1,7 @@
 #pragma once
-// A look at the bills table through a connection of its own, apart from the bill screen's record
-// sources: where the table ends now, and whether a bill row handed to a record source is really
-// in the table as every other reader sees it. The bill screen says a bill is stored only once it
-// has seen the row there.
+// A look at the bills table through a connection of its own, apart from the bill's own
+// connection: whether a bill row handed to the store is really in the table as every other
+// reader sees it. The bill screen says a bill is stored only once it has seen the row there.
 
 #include "store.h"
 
@@ -10,10 +9,6 @@
 #include <optional>
 
 namespace kovrano {
-
-// The insertion key of the last Billl row, -1 when the table is empty; nothing (and the reason
-// in error) when the store cannot answer.
-std::optional<qint64> lastBillKey(Store &store, QString *error);
 
 enum class BillPresence { Present, Absent, Unknown };
 

@@ -34,19 +34,32 @@ bool onServer(const QString &location)
     return location.startsWith(QLatin1String("postgresql://"));
 }
 
-QString driverText(const QSqlError &error)
-{
-    const QString text = error.databaseText().trimmed();
-    return text.isEmpty() ? error.driverText().trimmed() : text;
-}
-
 } // namespace
+
+QString storeErrorText(const QSqlError &error)
+{
+    const QString text =
+        error.databaseText().trimmed().isEmpty() ? error.driverText() : error.databaseText();
+    QStringList sentences;
+    for (QString line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        line = line.simplified();
+        if (line.isEmpty())
+            continue;
+        if (!QStringLiteral(".?!:").contains(line.back()))
+            line += QLatin1Char('.');
+        sentences << line;
+    }
+    QString joined = sentences.join(QLatin1Char(' '));
+    if (joined.endsWith(QLatin1Char('.')))
+        joined.chop(1);
+    return joined;
+}
 
 StoreFault classifyStoreError(const QSqlError &error)
 {
     bool numeric = false;
     const int code = error.nativeErrorCode().toInt(&numeric) & 0xff;
-    const QString text = driverText(error).toLower();
+    const QString text = storeErrorText(error).toLower();
     if (!missingTableOf(error).isEmpty())
         return StoreFault::MissingTable;
     if (numeric) {
@@ -99,7 +112,7 @@ QString missingTableOf(const QSqlError &error)
         QStringLiteral("no such table:\\s*(?:main\\.)?\"?([^\"\\s]+)\"?"));
     static const QRegularExpression pgMissing(
         QStringLiteral("relation \"([^\"]+)\" does not exist"));
-    const QString text = driverText(error);
+    const QString text = storeErrorText(error);
     for (const QRegularExpression *re : {&noSuchTable, &pgMissing}) {
         const QRegularExpressionMatch m = re->match(text);
         if (m.hasMatch())
@@ -173,7 +186,7 @@ QString storeFailureMessage(const QString &what, const QSqlError &error, const Q
             why = QStringLiteral("The database \"%1\" cannot be reached: the connection to its "
                                  "server was lost or refused (%2). Check the network and the "
                                  "server, then try again.")
-                      .arg(f, driverText(error));
+                      .arg(f, storeErrorText(error));
             break;
         }
         const QString folder = QFileInfo(file).absolutePath();
@@ -187,11 +200,11 @@ QString storeFailureMessage(const QString &what, const QSqlError &error, const Q
                         .arg(f)
                   : QStringLiteral("The database \"%1\" cannot be reached (%2). Please try "
                                    "again.")
-                        .arg(f, driverText(error));
+                        .arg(f, storeErrorText(error));
         break;
     }
     case StoreFault::Other:
-        why = QStringLiteral("The database \"%1\" reported: %2.").arg(f, driverText(error));
+        why = QStringLiteral("The database \"%1\" reported: %2.").arg(f, storeErrorText(error));
         break;
     }
     return what.isEmpty() ? why : what + QLatin1Char(' ') + why;

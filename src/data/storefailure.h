@@ -21,6 +21,11 @@ enum class StoreFault { Busy, ReadOnly, Damaged, MissingTable, DiskFull, Unreach
 // What kind of fault the driver's error is.
 StoreFault classifyStoreError(const QSqlError &error);
 
+// The database's own words for the error (else the driver's), for a message: the client
+// library's one-thing-a-line text joined into sentences of one paragraph, without a last full
+// stop, so that the message can end the sentence.
+QString storeErrorText(const QSqlError &error);
+
 // The table the error says is missing ("no such table: Billl"), or an empty text.
 QString missingTableOf(const QSqlError &error);
 

@@ -64,8 +64,8 @@ PrintedBill sampleBill(const QString &gstin)
 {
     PrintedBill bill;
     bill.header.name = "Hotel Velmora";
-    bill.header.address1 = "12 Lake Road";
-    bill.header.address2 = "Udaipur, Rajasthan 313001, India";
+    bill.header.address = "12 Lake Road";
+    bill.header.city = "Udaipur, Rajasthan 313001, India";
     bill.header.mobile = "9876543210";
     bill.header.landline = "029-41234567";
     bill.header.gstin = gstin;
