@@ -7,6 +7,7 @@
 #include "data/recordsource.h"
 #include "fixtures.h"
 #include "lockholder.h"
+#include "pdftext.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -14,10 +15,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
-#include <QProcess>
 #include <QPushButton>
 #include <QSqlQueryModel>
-#include <QStandardPaths>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -1036,8 +1035,7 @@ void TestBillScreen::printWritesTheBillAsItStands_data()
 void TestBillScreen::printWritesTheBillAsItStands()
 {
     QFETCH(bool, settled);
-    const QString pdftotext = QStandardPaths::findExecutable("pdftotext");
-    if (pdftotext.isEmpty())
+    if (!canReadPdf())
         QSKIP("pdftotext is not installed");
     Bill b;
     b.f.settings.setText("bill/address1", "7 Ghat Street");
@@ -1066,10 +1064,9 @@ void TestBillScreen::printWritesTheBillAsItStands()
     QCOMPARE(screenState(b), state);
     QCOMPARE(b.bills(), stored);
 
-    QProcess convert;
-    convert.start(pdftotext, {"-layout", pdf, "-"});
-    QVERIFY(convert.waitForFinished(30000));
-    const QString text = QString::fromUtf8(convert.readAllStandardOutput());
+    const QStringList pages = pdfPages(pdf);
+    QVERIFY(!pages.isEmpty());
+    const QString text = pages.join('\f');
     for (const char *expected :
          {"Hotel Velmora", "7 Ghat Street", "Udaipur, Rajasthan 313001, India", "9876543210",
           "0294-2410000", "Bill No:- 18", "Table No:- 2", "Date:- 12/12/2026", "Paneer Tikka",
