@@ -228,28 +228,17 @@ void TestStore::refusesFilesItDoesNotKnow()
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(setup.mid(5).toUtf8());
     } else {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "setup");
-        db.setDatabaseName(path);
-        QVERIFY(db.open());
-        for (const QString &stmt : setup.split(';', Qt::SkipEmptyParts))
-            QVERIFY(QSqlQuery(db).exec(stmt));
-        db.close();
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase("setup");
+        runOn(path, setup.split(';', Qt::SkipEmptyParts));
     }
-    QFile before(path);
-    QVERIFY(before.open(QIODevice::ReadOnly));
-    const QByteArray bytes = before.readAll();
-    before.close();
+    const QByteArray bytes = bytesOf(path);
+    QVERIFY(!bytes.isEmpty());
 
     std::unique_ptr<Store> store = Store::sqlite(dir.path());
     QString error;
     QVERIFY(!store->open(&error));
     QVERIFY2(error.contains(file) && error.contains(mentions), qPrintable(error));
 
-    QFile after(path);
-    QVERIFY(after.open(QIODevice::ReadOnly));
-    QCOMPARE(after.readAll(), bytes);
+    QCOMPARE(bytesOf(path), bytes);
 }
 
 void TestStore::refusesUnusableFolders()
