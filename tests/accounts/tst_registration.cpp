@@ -30,6 +30,8 @@ struct Typed
 };
 using TypedAccounts = QList<Typed>;
 
+const Typed kAsha{"Asha Rao", "asha", "Velmora1", "home town"};
+
 const char *const kBoxes[] = {"Text1", "Text2", "Text3", "Text5"};
 
 // The registration screen as reached from the login screen's "Create Account".
@@ -142,23 +144,22 @@ void TestRegistration::savingMoments_data()
     QTest::addColumn<TypedAccounts>("accounts"); // "Add Details" between them, then "Sign Up"
     QTest::addColumn<TypedAccounts>("stored");
 
-    const Typed asha{"Asha Rao", "asha", "Velmora1", "home town"};
     const Typed ravi{"Ravi Kumar", "ravi", "Kitchen42", "first dog"};
     const Typed nothing{};
-    QTest::newRow("one account") << TypedAccounts{asha} << TypedAccounts{asha};
-    QTest::newRow("two accounts") << TypedAccounts{asha, ravi} << TypedAccounts{asha, ravi};
+    QTest::newRow("one account") << TypedAccounts{kAsha} << TypedAccounts{kAsha};
+    QTest::newRow("two accounts") << TypedAccounts{kAsha, ravi} << TypedAccounts{kAsha, ravi};
     QTest::newRow("nothing typed") << TypedAccounts{nothing} << TypedAccounts{};
     QTest::newRow("Add Details with nothing typed, then an account")
         << TypedAccounts{nothing, nothing, ravi} << TypedAccounts{ravi};
     QTest::newRow("an account, then Add Details with nothing typed")
-        << TypedAccounts{asha, nothing} << TypedAccounts{asha};
+        << TypedAccounts{kAsha, nothing} << TypedAccounts{kAsha};
     QTest::newRow("only a name") << TypedAccounts{{"Asha Rao", "", "", ""}}
                                  << TypedAccounts{{"Asha Rao", "", "", ""}};
     QTest::newRow("only a password")
         << TypedAccounts{{"", "", "Velmora1", ""}} << TypedAccounts{{"", "", "Velmora1", ""}};
     QTest::newRow("same user name twice")
-        << TypedAccounts{asha, {"Asha R.", "ASHA", "other-pw", ""}}
-        << TypedAccounts{asha, {"Asha R.", "ASHA", "other-pw", ""}};
+        << TypedAccounts{kAsha, {"Asha R.", "ASHA", "other-pw", ""}}
+        << TypedAccounts{kAsha, {"Asha R.", "ASHA", "other-pw", ""}};
     QTest::newRow("quotes and blanks as typed")
         << TypedAccounts{{" O'Brien ", "o'b", "' OR '1'='1", " it's "}}
         << TypedAccounts{{" O'Brien ", "o'b", "' OR '1'='1", " it's "}};
@@ -273,8 +274,7 @@ void TestRegistration::storeFailureKeepsEverythingTyped()
 
     FlowFixture f;
     openRegistration(f);
-    const Typed asha{"Asha Rao", "asha", "Velmora1", "home town"};
-    type(f, asha);
+    type(f, kAsha);
     f.data.exec(Database::Login, R"(ALTER TABLE "Log" RENAME TO "LogAway")");
     click(f, buttonName.constData());
     FlowFixture::settle();
@@ -282,7 +282,7 @@ void TestRegistration::storeFailureKeepsEverythingTyped()
     QCOMPARE(f.dialogs.messages().size(), 1);
     QCOMPARE(f.dialogs.messages()[0].icon, MessageIcon::Critical);
     QCOMPARE(f.flow->front(), ScreenId::Form6);
-    QCOMPARE(texts(f), QStringList({asha.name, asha.username, asha.password, asha.hint}));
+    QCOMPARE(texts(f), QStringList({kAsha.name, kAsha.username, kAsha.password, kAsha.hint}));
 
     // Once the store answers again, the same press stores the account once.
     f.data.exec(Database::Login, R"(ALTER TABLE "LogAway" RENAME TO "Log")");
@@ -295,8 +295,8 @@ void TestRegistration::storeFailureKeepsEverythingTyped()
         QCOMPARE(texts(f), QStringList({"", "", "", ""}));
     const QList<QVariantList> rows = storedAccounts(f.data);
     QCOMPARE(rows.size(), 1);
-    QCOMPARE(rows[0][1].toString(), asha.username);
-    QVERIFY(verifyPassword(rows[0][2].toString(), asha.password));
+    QCOMPARE(rows[0][1].toString(), kAsha.username);
+    QVERIFY(verifyPassword(rows[0][2].toString(), kAsha.password));
 }
 
 void TestRegistration::storeUnreachableWhileOpening()
@@ -314,8 +314,7 @@ void TestRegistration::storeUnreachableWhileOpening()
     for (const ShownBox &b : f.dialogs.messages())
         QCOMPARE(b.icon, MessageIcon::Critical);
 
-    const Typed asha{"Asha Rao", "asha", "Velmora1", "home town"};
-    type(f, asha);
+    type(f, kAsha);
     QVERIFY(QDir().rmdir(file));
     QVERIFY(QFile::rename(file + ".away", file));
     const int told = int(f.dialogs.messages().size());
@@ -325,10 +324,10 @@ void TestRegistration::storeUnreachableWhileOpening()
     QCOMPARE(f.flow->front(), ScreenId::Form1);
     const QList<QVariantList> rows = storedAccounts(f.data);
     QCOMPARE(rows.size(), 1);
-    QCOMPARE(rows[0][0].toString(), asha.name);
-    QCOMPARE(rows[0][1].toString(), asha.username);
-    QCOMPARE(rows[0][3].toString(), asha.hint);
-    QVERIFY(verifyPassword(rows[0][2].toString(), asha.password));
+    QCOMPARE(rows[0][0].toString(), kAsha.name);
+    QCOMPARE(rows[0][1].toString(), kAsha.username);
+    QCOMPARE(rows[0][3].toString(), kAsha.hint);
+    QVERIFY(verifyPassword(rows[0][2].toString(), kAsha.password));
 }
 
 void TestRegistration::lockHeldByAnotherProgram()
@@ -354,8 +353,7 @@ void TestRegistration::lockHeldByAnotherProgram()
     f.dialogs.onMessage(
         [&](const ShownBox &) { waitCursorUnderMessage = QApplication::overrideCursor(); });
 
-    const Typed asha{"Asha Rao", "asha", "Velmora1", "home town"};
-    type(f, asha);
+    type(f, kAsha);
     LockHolder holder;
     QVERIFY2(holder.hold(f.data.store(), Database::Login), qPrintable(holder.error()));
     click(f, "Command3");
@@ -369,7 +367,7 @@ void TestRegistration::lockHeldByAnotherProgram()
     QVERIFY2(told.contains("busy with another program") && told.contains("try again"),
              qPrintable(told));
     QCOMPARE(f.flow->front(), ScreenId::Form6);
-    QCOMPARE(texts(f), QStringList({asha.name, asha.username, asha.password, asha.hint}));
+    QCOMPARE(texts(f), QStringList({kAsha.name, kAsha.username, kAsha.password, kAsha.hint}));
 
     // The other program is done: the same press stores the account.
     QVERIFY(holder.release());
@@ -394,8 +392,7 @@ void TestRegistration::accountIntoARemovedFolderIsNotTakenForStored()
 
     FlowFixture f;
     openRegistration(f);
-    const Typed asha{"Asha Rao", "asha", "Velmora1", "home town"};
-    type(f, asha);
+    type(f, kAsha);
     // The data folder goes while the screen is open: its connection still writes, into a file
     // no one will read again.
     QVERIFY(QDir(f.data.folder()).removeRecursively());
@@ -407,7 +404,7 @@ void TestRegistration::accountIntoARemovedFolderIsNotTakenForStored()
     QCOMPARE(told.icon, MessageIcon::Critical);
     QVERIFY2(told.text.contains("folder") && told.text.contains("missing"), qPrintable(told.text));
     QCOMPARE(f.flow->front(), ScreenId::Form6);
-    QCOMPARE(texts(f), QStringList({asha.name, asha.username, asha.password, asha.hint}));
+    QCOMPARE(texts(f), QStringList({kAsha.name, kAsha.username, kAsha.password, kAsha.hint}));
 
     // The folder is back with a store in it: the same press stores the account there, once.
     QString error;
@@ -418,8 +415,8 @@ void TestRegistration::accountIntoARemovedFolderIsNotTakenForStored()
     QCOMPARE(f.dialogs.messages().size(), 1);
     const QList<QVariantList> rows = storedAccounts(f.data);
     QCOMPARE(rows.size(), 1);
-    QCOMPARE(rows[0][1].toString(), asha.username);
-    QVERIFY(verifyPassword(rows[0][2].toString(), asha.password));
+    QCOMPARE(rows[0][1].toString(), kAsha.username);
+    QVERIFY(verifyPassword(rows[0][2].toString(), kAsha.password));
 }
 
 void TestRegistration::design()
