@@ -41,7 +41,7 @@ QString Name(const char *name)
 void paintDarkRed(QLabel *label)
 {
     QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, QColor(128, 0, 0));
+    pal.setColor(QPalette::WindowText, BillDarkRed);
     label->setPalette(pal);
 }
 
