@@ -63,9 +63,6 @@ Store &storeWithBills(int rows)
     return *slot.store;
 }
 
-using bench::NoDialogs;
-using bench::NoNavigator;
-
 // The bills table's newest key now.
 qint64 lastKey(Store &store)
 {
@@ -87,21 +84,11 @@ void removeAfter(Store &store, qint64 key)
         qFatal("the benchmark's rows cannot be taken away");
 }
 
-struct Context
-{
-    explicit Context(Store &store) : context{dialogs, clock, store, navigator, settings} {}
-    NoDialogs dialogs;
-    FixedClock clock;
-    NoNavigator navigator;
-    MemorySettings settings;
-    ScreenContext context;
-};
-
 void BM_OpenBillScreen(benchmark::State &state)
 {
     Store &store = storeWithBills(int(state.range(0)));
     const qint64 last = lastKey(store);
-    Context c(store);
+    bench::QuietContext c(store);
     for (auto _ : state) {
         {
             BillScreen screen(c.context);
@@ -131,7 +118,7 @@ void BM_SettleBill(benchmark::State &state)
 {
     Store &store = storeWithBills(10);
     const qint64 last = lastKey(store);
-    Context c(store);
+    bench::QuietContext c(store);
     for (auto _ : state) {
         state.PauseTiming();
         {
@@ -188,21 +175,15 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    // A commit's cost swings with the disk: many short repetitions, interleaved, give steadier
-    // medians than a few long ones.
-    std::vector<char *> args(argv, argv + argc);
-    std::string repetitions = "--benchmark_repetitions=15";
-    bool given = false;
-    for (int i = 1; i < argc; ++i)
-        given = given || std::string(argv[i]).rfind("--benchmark_repetitions", 0) == 0;
-    if (!given)
-        args.push_back(repetitions.data());
     // On a server (KOVRANO_BENCH_DATABASE) the ratios are named for it.
     const std::string on =
         qEnvironmentVariableIsEmpty("KOVRANO_BENCH_DATABASE") ? "" : "_postgresql";
+    // A commit's cost swings with the disk: many short repetitions, interleaved, give steadier
+    // medians than a few long ones.
     return bench::runWithRatios(
-        int(args.size()), args.data(),
+        argc, argv,
         {{"bill_open_1m_vs_10" + on, "BM_OpenBillScreen/1000000", "BM_OpenBillScreen/10", 1.5},
          {"settle_vs_bare_insert_commit" + on, "BM_SettleBill/iterations:30",
-          "BM_BareInsertCommit/iterations:30", 1.5}});
+          "BM_BareInsertCommit/iterations:30", 1.5}},
+        15);
 }

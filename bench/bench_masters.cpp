@@ -9,6 +9,7 @@
 #include "core/screen.h"
 #include "data/recordsource.h"
 #include "data/store.h"
+#include "filledstore.h"
 #include "masters/masterscreen.h"
 #include "quietseams.h"
 #include "ratios.h"
@@ -17,70 +18,46 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-
-#include <map>
-#include <memory>
 
 using namespace kovrano;
 
 namespace {
 
-struct EmployeeStore
+// Employees numbered 1 to rows.
+void fillEmployees(Store &store, int rows)
 {
-    QTemporaryDir dir;
-    std::unique_ptr<Store> store;
-};
-
-// A store with rows employees numbered 1 to rows, made once per size.
-Store &storeWithEmployees(int rows)
-{
-    static std::map<int, std::unique_ptr<EmployeeStore>> cache;
-    auto &slot = cache[rows];
-    if (!slot) {
-        slot = std::make_unique<EmployeeStore>();
-        slot->store = Store::sqlite(slot->dir.path());
-        QString error;
-        if (!slot->store->open(&error))
-            qFatal("%s", qPrintable(error));
-        Connection c = slot->store->connect(Database::Employee);
-        QSqlDatabase db = c.database();
-        db.transaction();
-        QSqlQuery q(db);
-        q.prepare("INSERT INTO Emp (Id, Name, Desig, Phno, Sal, Photo) VALUES (?, ?, ?, ?, ?, '')");
-        for (int i = 1; i <= rows; ++i) {
-            q.addBindValue(i);
-            q.addBindValue(QString("Employee %1").arg(i));
-            q.addBindValue(QStringLiteral("Waiter"));
-            q.addBindValue(QStringLiteral("9876543210"));
-            q.addBindValue(9000 + i % 1000);
-            if (!q.exec())
-                qFatal("cannot fill the store");
-        }
-        q.finish();
-        db.commit();
+    Connection c = store.connect(Database::Employee);
+    QSqlDatabase db = c.database();
+    if (!db.transaction())
+        qFatal("cannot begin filling the store");
+    QSqlQuery q(db);
+    if (!q.prepare(
+            "INSERT INTO Emp (Id, Name, Desig, Phno, Sal, Photo) VALUES (?, ?, ?, ?, ?, '')"))
+        qFatal("cannot prepare filling the store");
+    for (int i = 1; i <= rows; ++i) {
+        q.addBindValue(i);
+        q.addBindValue(QString("Employee %1").arg(i));
+        q.addBindValue(QStringLiteral("Waiter"));
+        q.addBindValue(QStringLiteral("9876543210"));
+        q.addBindValue(9000 + i % 1000);
+        if (!q.exec())
+            qFatal("cannot fill the store");
     }
-    return *slot->store;
+    q.finish();
+    if (!db.commit())
+        qFatal("cannot commit the store");
 }
 
-using bench::NoDialogs;
-using bench::NoNavigator;
-
-struct Context
+// A store with rows employees, made once per size.
+Store &storeWithEmployees(int rows)
 {
-    explicit Context(int rows) : store(storeWithEmployees(rows)) {}
-    Store &store;
-    NoDialogs dialogs;
-    FixedClock clock;
-    NoNavigator navigator;
-    MemorySettings settings;
-    ScreenContext context{dialogs, clock, store, navigator, settings};
-};
+    return *bench::filledStore<fillEmployees>(rows).store;
+}
 
 void BM_OpenMaster(benchmark::State &state)
 {
-    Context c(int(state.range(0)));
+    bench::QuietContext c(storeWithEmployees(int(state.range(0))));
     for (auto _ : state) {
         MasterScreen screen(employeeDesign(), c.context);
         if (!screen.load())
@@ -106,7 +83,7 @@ void BM_BareFirstRow(benchmark::State &state)
 void BM_SearchMaster(benchmark::State &state)
 {
     const int rows = int(state.range(0));
-    Context c(rows);
+    bench::QuietContext c(storeWithEmployees(rows));
     MasterScreen screen(employeeDesign(), c.context);
     if (!screen.load())
         state.SkipWithError("the employee screen did not open");
@@ -143,7 +120,7 @@ void BM_BareSearch(benchmark::State &state)
 
 void BM_LastMaster(benchmark::State &state)
 {
-    Context c(int(state.range(0)));
+    bench::QuietContext c(storeWithEmployees(int(state.range(0))));
     MasterScreen screen(employeeDesign(), c.context);
     if (!screen.load())
         state.SkipWithError("the employee screen did not open");

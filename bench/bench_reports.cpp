@@ -52,20 +52,12 @@ QImage page(BillsReport &report, int number)
     return image;
 }
 
-using bench::NoDialogs;
-using bench::NoNavigator;
-
 // A button press on the bills report's open window: its rows read afresh and its first page
 // painted at the width the window shows it.
 void BM_ReportFirstPage(benchmark::State &state)
 {
-    NoDialogs dialogs;
-    FixedClock clock;
-    NoNavigator navigator;
-    MemorySettings settings;
-    ScreenContext context{dialogs, clock, *bench::storeWithBills(int(state.range(0))).store,
-                          navigator, settings};
-    ReportWindow window(ScreenId::DataReport4, 4, context);
+    bench::QuietContext quiet(*bench::storeWithBills(int(state.range(0))).store);
+    ReportWindow window(ScreenId::DataReport4, 4, quiet.context);
     window.load();
     window.show();
     window.resize(1024, 384);

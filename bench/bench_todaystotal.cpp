@@ -4,14 +4,12 @@
 
 #include "data/store.h"
 #include "data/todaystotal.h"
+#include "filledstore.h"
 #include "ratios.h"
 
 #include <QCoreApplication>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <map>
-#include <memory>
 
 using namespace kovrano;
 
@@ -20,47 +18,37 @@ namespace {
 const QDate kToday(2026, 12, 12);
 constexpr int kBillsADay = 100;
 
-struct BillStore
+// A hundred bills a day, the last hundred dated today.
+void fillBillsByDay(Store &store, int rows)
 {
-    QTemporaryDir dir;
-    std::unique_ptr<Store> store;
-};
-
-// A hundred bills a day, the last hundred dated today; made once per size.
-BillStore &storeWithBills(int rows)
-{
-    static std::map<int, std::unique_ptr<BillStore>> cache;
-    auto &slot = cache[rows];
-    if (!slot) {
-        slot = std::make_unique<BillStore>();
-        slot->store = Store::sqlite(slot->dir.path());
-        QString error;
-        if (!slot->store->open(&error))
-            qFatal("%s", qPrintable(error));
-        Connection c = slot->store->connect(Database::BillS);
-        QSqlDatabase db = c.database();
-        if (!db.transaction())
-            qFatal("cannot begin filling the bills");
-        QSqlQuery q(db);
-        if (!q.prepare("INSERT INTO Billl (Bno, bdate, amt) VALUES (?, ?, ?)"))
-            qFatal("cannot prepare filling the bills");
-        for (int i = 0; i < rows; ++i) {
-            q.addBindValue(i + 1);
-            q.addBindValue(kToday.addDays(-((rows - 1 - i) / kBillsADay)).toString(Qt::ISODate));
-            q.addBindValue(i * 1.5);
-            if (!q.exec())
-                qFatal("cannot fill the bills");
-        }
-        q.finish();
-        if (!db.commit())
-            qFatal("cannot commit the bills");
+    Connection c = store.connect(Database::BillS);
+    QSqlDatabase db = c.database();
+    if (!db.transaction())
+        qFatal("cannot begin filling the bills");
+    QSqlQuery q(db);
+    if (!q.prepare("INSERT INTO Billl (Bno, bdate, amt) VALUES (?, ?, ?)"))
+        qFatal("cannot prepare filling the bills");
+    for (int i = 0; i < rows; ++i) {
+        q.addBindValue(i + 1);
+        q.addBindValue(kToday.addDays(-((rows - 1 - i) / kBillsADay)).toString(Qt::ISODate));
+        q.addBindValue(i * 1.5);
+        if (!q.exec())
+            qFatal("cannot fill the bills");
     }
-    return *slot;
+    q.finish();
+    if (!db.commit())
+        qFatal("cannot commit the bills");
+}
+
+// The bills store, SQLite files made once per size.
+bench::FilledStore &storeWithBillsByDay(int rows)
+{
+    return bench::filledStore<fillBillsByDay>(rows);
 }
 
 void BM_TodaysTotal(benchmark::State &state)
 {
-    Store &store = *storeWithBills(int(state.range(0))).store;
+    Store &store = *storeWithBillsByDay(int(state.range(0))).store;
     QString error;
     for (auto _ : state) {
         const std::optional<double> total = todaysTotal(store, kToday, &error);
@@ -74,7 +62,7 @@ BENCHMARK(BM_TodaysTotal)->Arg(100)->Arg(1000000)->Unit(benchmark::kMicrosecond)
 // Opening the store as the program starts: every file checked whole, page by page.
 void BM_OpenStore(benchmark::State &state)
 {
-    const QString folder = storeWithBills(int(state.range(0))).dir.path();
+    const QString folder = storeWithBillsByDay(int(state.range(0))).dir.path();
     QString error;
     for (auto _ : state) {
         std::unique_ptr<Store> store = Store::sqlite(folder);

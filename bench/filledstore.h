@@ -1,6 +1,6 @@
 #pragma once
-// A store in a temporary folder with a given number of bills, made once per size and kept for
-// the whole benchmark run.
+// Stores in temporary folders filled with a given number of rows, made once per size and kept
+// for the whole benchmark run; the bills store the benchmarks share is one of them.
 
 #include "data/store.h"
 
@@ -18,44 +18,62 @@ struct FilledStore
     std::unique_ptr<Store> store;
 };
 
-inline FilledStore &storeWithBills(int rows)
+// The store of `rows` rows filled by Fill(store, rows), made at the first call for that size.
+// It is SQLite files in a temporary folder, or the server database that serverPattern names
+// with %1 for the size. Every fill function keeps its own stores.
+template <void (*Fill)(Store &, int)>
+FilledStore &filledStore(int rows, const QString &serverPattern = QString())
 {
     static std::map<int, std::unique_ptr<FilledStore>> cache;
     auto &slot = cache[rows];
     if (!slot) {
         slot = std::make_unique<FilledStore>();
         QString error;
-        // KOVRANO_BENCH_DATABASE names an empty server database per size, with %1 for the size
-        // (postgresql://USER@HOST:PORT/bench_%1); without it the store is SQLite files.
-        const QString server = qEnvironmentVariable("KOVRANO_BENCH_DATABASE");
-        slot->store = server.isEmpty() ? Store::sqlite(slot->dir.path())
-                                       : Store::postgresql(server.arg(rows), &error);
+        slot->store = serverPattern.isEmpty() ? Store::sqlite(slot->dir.path())
+                                              : Store::postgresql(serverPattern.arg(rows), &error);
         if (!slot->store || !slot->store->open(&error))
             qFatal("%s", qPrintable(error));
-        Connection c = slot->store->connect(Database::BillS);
-        QSqlDatabase db = c.database();
-        if (slot->store->onServer()) {
-            QSqlQuery fill(db);
-            if (!fill.prepare("INSERT INTO \"Billl\" (\"Bno\", \"bdate\", \"amt\") SELECT g, "
-                              "DATE '2026-12-12', g * 1.5 FROM generate_series(1, ?) AS g"))
-                qFatal("%s", qPrintable(fill.lastError().text()));
-            fill.addBindValue(rows);
-            if (!fill.exec() || !fill.exec("ANALYZE \"Billl\""))
-                qFatal("%s", qPrintable(fill.lastError().text()));
-            return *slot;
-        }
-        db.transaction();
-        QSqlQuery q(db);
-        q.prepare("INSERT INTO Billl (Bno, bdate, amt) VALUES (?, '2026-12-12', ?)");
-        for (int i = 1; i <= rows; ++i) {
-            q.addBindValue(i);
-            q.addBindValue(i * 1.5);
-            q.exec();
-        }
-        q.finish();
-        db.commit();
+        Fill(*slot->store, rows);
     }
     return *slot;
+}
+
+// Bills numbered 1 to rows, all of 12 December 2026, each worth 1.5 times its number.
+inline void fillBills(Store &store, int rows)
+{
+    Connection c = store.connect(Database::BillS);
+    QSqlDatabase db = c.database();
+    if (store.onServer()) {
+        QSqlQuery fill(db);
+        if (!fill.prepare("INSERT INTO \"Billl\" (\"Bno\", \"bdate\", \"amt\") SELECT g, "
+                          "DATE '2026-12-12', g * 1.5 FROM generate_series(1, ?) AS g"))
+            qFatal("%s", qPrintable(fill.lastError().text()));
+        fill.addBindValue(rows);
+        if (!fill.exec() || !fill.exec("ANALYZE \"Billl\""))
+            qFatal("%s", qPrintable(fill.lastError().text()));
+        return;
+    }
+    if (!db.transaction())
+        qFatal("cannot begin filling the bills: %s", qPrintable(db.lastError().text()));
+    QSqlQuery q(db);
+    if (!q.prepare("INSERT INTO Billl (Bno, bdate, amt) VALUES (?, '2026-12-12', ?)"))
+        qFatal("%s", qPrintable(q.lastError().text()));
+    for (int i = 1; i <= rows; ++i) {
+        q.addBindValue(i);
+        q.addBindValue(i * 1.5);
+        if (!q.exec())
+            qFatal("%s", qPrintable(q.lastError().text()));
+    }
+    q.finish();
+    if (!db.commit())
+        qFatal("cannot commit the bills: %s", qPrintable(db.lastError().text()));
+}
+
+// The bills store: KOVRANO_BENCH_DATABASE names an empty server database per size, with %1 for
+// the size (postgresql://USER@HOST:PORT/bench_%1); without it the store is SQLite files.
+inline FilledStore &storeWithBills(int rows)
+{
+    return filledStore<fillBills>(rows, qEnvironmentVariable("KOVRANO_BENCH_DATABASE"));
 }
 
 } // namespace kovrano::bench

@@ -48,11 +48,12 @@ public:
     std::map<std::string, std::vector<double>> times;
 };
 
-inline int runWithRatios(int argc, char **argv, const std::vector<RatioTarget> &targets)
+// `repetitions` of each benchmark (at least 5), the compared cases interleaved in one run,
+// unless the command line says otherwise.
+inline int runWithRatios(int argc, char **argv, const std::vector<RatioTarget> &targets,
+                         int repetitions = 7)
 {
-    // At least 5 repetitions of each, the compared cases interleaved in one run, unless the
-    // command line says otherwise.
-    std::vector<std::string> extra = {"--benchmark_repetitions=7",
+    std::vector<std::string> extra = {"--benchmark_repetitions=" + std::to_string(repetitions),
                                       "--benchmark_enable_random_interleaving=true"};
     std::vector<char *> args(argv, argv + argc);
     for (std::string &e : extra) {

@@ -130,7 +130,6 @@ bool ScreenFlow::show(ScreenId id)
             // A report window's own close box is a row of the flow, so that the window can be
             // shown again and the program ends once every window is closed.
             screen->installEventFilter(this);
-            screen->resize(900, 700);
             screen->show();
         }
     }

@@ -191,6 +191,12 @@ double ReportWindow::previewDpi() const
 
 void ReportWindow::updatePage()
 {
+    // A hidden window's page is painted once the window is shown, at the width it shows it.
+    if (!isVisible()) {
+        m_pageStale = true;
+        return;
+    }
+    m_pageStale = false;
     QString error;
     QImage image;
     if (m_readOk) {
@@ -293,11 +299,8 @@ void ReportWindow::resizeEvent(QResizeEvent *event)
 void ReportWindow::showEvent(QShowEvent *event)
 {
     Screen::showEvent(event);
-    if (!m_placed) {
-        m_placed = true;
-        placeOnScreen();
+    if (m_pageStale)
         updatePage();
-    }
 }
 
 void ReportWindow::placeOnScreen()
@@ -306,8 +309,10 @@ void ReportWindow::placeOnScreen()
     // over their buttons; each report a little to the right of the one before. The place is the
     // inside of the window: its title bar stands above it, inside the screen too.
     QScreen *screen = QGuiApplication::primaryScreen();
-    if (!screen)
+    if (!screen) {
+        resize(900, 700);
         return;
+    }
     const QRect room = screen->availableGeometry();
     const int number = int(screenId()) - int(ScreenId::DataReport1);
     const int titleBar = 32;

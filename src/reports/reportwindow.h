@@ -55,7 +55,7 @@ private:
     bool m_readOk = false;
     int m_page = 0;
     double m_zoom = 0;
-    bool m_placed = false;
+    bool m_pageStale = false; // the page waits for the window to be shown
 
     QPushButton *m_first;
     QPushButton *m_previous;
