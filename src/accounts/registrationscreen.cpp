@@ -109,17 +109,27 @@ bool RegistrationScreen::anythingTyped() const
     return false;
 }
 
+QStringList RegistrationScreen::typedDetails() const
+{
+    return {m_text1->text(), m_text2->text(), m_text5->text()};
+}
+
+void RegistrationScreen::putBackDetails(const QStringList &typed)
+{
+    m_text1->setText(typed[0]);
+    m_text2->setText(typed[1]);
+    m_text5->setText(typed[2]);
+}
+
 bool RegistrationScreen::ensureAdding()
 {
     if (m_adodc1->isAdding())
         return true;
     // Beginning the row blanks the bound boxes; what was typed meanwhile is put back.
-    const QStringList typed{m_text1->text(), m_text2->text(), m_text5->text()};
+    const QStringList typed = typedDetails();
     if (!m_adodc1->addNew())
         return false;
-    m_text1->setText(typed[0]);
-    m_text2->setText(typed[1]);
-    m_text5->setText(typed[2]);
+    putBackDetails(typed);
     return true;
 }
 
@@ -149,15 +159,13 @@ bool RegistrationScreen::prepareSave()
 
 void RegistrationScreen::addDetails()
 {
-    const QStringList typed{m_text1->text(), m_text2->text(), m_text5->text()};
+    const QStringList typed = typedDetails();
     if (!prepareSave() || !m_adodc1->addNew())
         return; // the operator has been told; what was typed stays
     if (!m_adodc1->confirmSaved()) {
         // The account is not in the store as others see it: what was typed comes back, ready
         // to be stored again.
-        m_text1->setText(typed[0]);
-        m_text2->setText(typed[1]);
-        m_text5->setText(typed[2]);
+        putBackDetails(typed);
         return;
     }
     m_text3->clear();

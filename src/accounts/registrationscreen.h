@@ -5,6 +5,8 @@
 
 #include "core/screen.h"
 
+#include <QStringList>
+
 class QLineEdit;
 
 namespace kovrano {
@@ -20,6 +22,10 @@ public:
 private:
     void addDetails();
     bool anythingTyped() const;
+    // The name, user name and hint as typed (the password box is left out), and putting them
+    // back after beginning a row has blanked the bound boxes.
+    QStringList typedDetails() const;
+    void putBackDetails(const QStringList &typed);
     // Makes sure a new row is being added, keeping what is typed in the boxes.
     bool ensureAdding();
     // Run just before the record source may save the row: puts the hash of the typed password

@@ -146,10 +146,7 @@ int main(int argc, char **argv)
         return ExitBadArguments;
     case CommandLine::Subcommand: {
         QCoreApplication core(argc, argv);
-        // The command's store is the server the command line names, as for the program.
-        if (!command.database.isEmpty())
-            qputenv("KOVRANO_DATABASE", command.database.toLocal8Bit());
-        return runSubcommand(command.subcommand, command.dataDir);
+        return runSubcommand(command.subcommand, command.dataDir, command.database);
     }
     case CommandLine::SetAdminPassword:
     case CommandLine::Run:

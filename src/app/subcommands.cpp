@@ -40,8 +40,9 @@ struct Subcommand;
 class Invocation
 {
 public:
-    Invocation(const Subcommand &command, QCommandLineParser &parser, const QString &dataDir)
-        : m_command(command), m_parser(parser), m_dataDir(dataDir)
+    Invocation(const Subcommand &command, QCommandLineParser &parser, const QString &dataDir,
+               const QString &database)
+        : m_command(command), m_parser(parser), m_dataDir(dataDir), m_database(database)
     {
     }
 
@@ -58,28 +59,28 @@ public:
         return ExitRefused;
     }
 
-    // Opens the store of the data folder; on failure the message is told and *status is set.
-    std::unique_ptr<Store> openStore(int *status) const
+    // Opens the store into *store: the server of the command's --database, else the one given
+    // before the command, else the data folder's (see chooseStore). ExitDone when it is open;
+    // otherwise the message is told and the exit status returned.
+    int openStore(std::unique_ptr<Store> *store) const
     {
         QString error;
         const QString server = m_parser.value(QStringLiteral("database"));
-        std::unique_ptr<Store> store = chooseStore(m_dataDir, server, &error);
-        if (!store) {
+        *store = chooseStore(m_dataDir, server.isEmpty() ? m_database : server, &error);
+        if (!*store) {
             complain(QStringLiteral("kovrano: %1\n").arg(error));
-            *status = ExitBadArguments;
-            return nullptr;
+            return ExitBadArguments;
         }
-        if (!store->open(&error)) {
-            *status = refused(error);
-            return nullptr;
-        }
-        return store;
+        if (!(*store)->open(&error))
+            return refused(error);
+        return ExitDone;
     }
 
 private:
     const Subcommand &m_command;
     QCommandLineParser &m_parser;
     QString m_dataDir;
+    QString m_database;
 };
 
 struct Subcommand
@@ -161,9 +162,8 @@ int runTables(Invocation &call)
                            : QStringLiteral("\"%1\" is neither \"list\" nor \"set\".").arg(verb));
     }
 
-    int status = ExitDone;
-    std::unique_ptr<Store> store = call.openStore(&status);
-    if (!store)
+    std::unique_ptr<Store> store;
+    if (const int status = call.openStore(&store); status != ExitDone)
         return status;
     if (verb == QLatin1String("set")) {
         if (!replaceTableNumbers(*store, numbers, &error))
@@ -245,9 +245,8 @@ int runHeader(Invocation &call)
     if (!problem.isEmpty())
         return call.badArguments(problem);
 
-    int status = ExitDone;
-    std::unique_ptr<Store> store = call.openStore(&status);
-    if (!store)
+    std::unique_ptr<Store> store;
+    if (const int status = call.openStore(&store); status != ExitDone)
         return status;
     QString error;
     RestaurantHeader header;
@@ -279,9 +278,8 @@ int runSampleData(Invocation &call)
 {
     if (!call.words().isEmpty())
         return call.badArguments(QStringLiteral("\"sample-data\" takes no arguments."));
-    int status = ExitDone;
-    std::unique_ptr<Store> store = call.openStore(&status);
-    if (!store)
+    std::unique_ptr<Store> store;
+    if (const int status = call.openStore(&store); status != ExitDone)
         return status;
     QString message;
     switch (fillSampleData(*store, machineHeader(QtMachineSettings(), sampleRestaurantHeader()),
@@ -298,38 +296,39 @@ int runSampleData(Invocation &call)
 
 // --- backup and restore -------------------------------------------------------------------
 
-int runBackup(Invocation &call)
+// Backup and restore: one file named, the store opened, the copy made and its message told.
+int copyStore(Invocation &call, const QString &noFile,
+              const std::function<StoreCopyResult(Store &, const QString &, QString *)> &copy)
 {
     const QStringList words = call.words();
     if (words.size() != 1 || words[0].isEmpty())
-        return call.badArguments(
-            QStringLiteral("name the one file to write, for example: kovrano backup "
-                           "velmora-2026-12-12.kovrano-backup"));
-    int status = ExitDone;
-    std::unique_ptr<Store> store = call.openStore(&status);
-    if (!store)
+        return call.badArguments(noFile);
+    std::unique_ptr<Store> store;
+    if (const int status = call.openStore(&store); status != ExitDone)
         return status;
     QString message;
-    if (backupStore(*store, words[0], &message) != StoreCopyResult::Done)
+    if (copy(*store, words[0], &message) != StoreCopyResult::Done)
         return call.refused(message);
     say(message + QLatin1Char('\n'));
     return ExitDone;
 }
 
+int runBackup(Invocation &call)
+{
+    return copyStore(call,
+                     QStringLiteral("name the one file to write, for example: kovrano backup "
+                                    "velmora-2026-12-12.kovrano-backup"),
+                     [](Store &store, const QString &file, QString *message) {
+                         return backupStore(store, file, message);
+                     });
+}
+
 int runRestore(Invocation &call)
 {
-    const QStringList words = call.words();
-    if (words.size() != 1 || words[0].isEmpty())
-        return call.badArguments(QStringLiteral("name the one backup file to restore."));
-    int status = ExitDone;
-    std::unique_ptr<Store> store = call.openStore(&status);
-    if (!store)
-        return status;
-    QString message;
-    if (restoreStore(*store, words[0], call.isSet("force"), &message) != StoreCopyResult::Done)
-        return call.refused(message);
-    say(message + QLatin1Char('\n'));
-    return ExitDone;
+    return copyStore(call, QStringLiteral("name the one backup file to restore."),
+                     [&call](Store &store, const QString &file, QString *message) {
+                         return restoreStore(store, file, call.isSet("force"), message);
+                     });
 }
 
 // --- export-csv ---------------------------------------------------------------------------
@@ -353,9 +352,8 @@ int runExportCsv(Invocation &call)
     }
     if (bounds[0].isValid() && bounds[1].isValid() && bounds[1] < bounds[0])
         return call.badArguments(QStringLiteral("--to is before --from."));
-    int status = ExitDone;
-    std::unique_ptr<Store> store = call.openStore(&status);
-    if (!store)
+    std::unique_ptr<Store> store;
+    if (const int status = call.openStore(&store); status != ExitDone)
         return status;
     QString message;
     QStringList written;
@@ -466,7 +464,7 @@ QString subcommandsSummary()
     return text;
 }
 
-int runSubcommand(const QStringList &arguments, const QString &dataDir)
+int runSubcommand(const QStringList &arguments, const QString &dataDir, const QString &database)
 {
     const Subcommand *command = findSubcommand(arguments.value(0));
     if (!command) {
@@ -485,7 +483,7 @@ int runSubcommand(const QStringList &arguments, const QString &dataDir)
         parser.addOption(o);
 
     // The parser skips the program's name: the command's name stands in for it.
-    Invocation call(*command, parser, dataDir);
+    Invocation call(*command, parser, dataDir, database);
     // "-3" is a number below one, not an option.
     for (const QString &word : arguments)
         if (word.size() > 1 && word.startsWith(QLatin1Char('-')) && word.at(1).isDigit())
@@ -499,7 +497,8 @@ int runSubcommand(const QStringList &arguments, const QString &dataDir)
     }
     if (parser.isSet(folder) && parser.value(folder).isEmpty())
         return call.badArguments(QStringLiteral("--data-dir needs a folder."));
-    Invocation withFolder(*command, parser, parser.isSet(folder) ? parser.value(folder) : dataDir);
+    Invocation withFolder(*command, parser, parser.isSet(folder) ? parser.value(folder) : dataDir,
+                          database);
     return command->run(withFolder);
 }
 

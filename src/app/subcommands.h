@@ -15,8 +15,8 @@ bool isSubcommand(const QString &name);
 // One line per subcommand, for "kovrano --help".
 QString subcommandsSummary();
 
-// Runs a subcommand. arguments begin with its name; dataDir is the --data-dir given before it
-// (one given after it counts instead).
-int runSubcommand(const QStringList &arguments, const QString &dataDir);
+// Runs a subcommand. arguments begin with its name; dataDir and database are the --data-dir and
+// --database given before it (one given after it counts instead).
+int runSubcommand(const QStringList &arguments, const QString &dataDir, const QString &database);
 
 } // namespace kovrano

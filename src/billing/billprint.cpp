@@ -42,20 +42,18 @@ RestaurantHeader billHeader(Store &store, const MachineSettings &settings, QStri
     return stored;
 }
 
-namespace {
-
-const QColor DarkRed(128, 0, 0);
-
-// A bill is narrower than a sheet: at most 16 cm wide, centred between the margins.
-constexpr int BillWidth = 9071; // twips
-constexpr int SheetMargin = TwipsPerInch / 2;
-constexpr int Pad = 3 * TwipsPerPoint; // between a cell's edge and its text
-
 QFont billFont(double points, bool semibold)
 {
     return printFont(QStringLiteral("Lucida Sans"), points,
                      semibold ? QFont::DemiBold : QFont::Normal);
 }
+
+namespace {
+
+// A bill is narrower than a sheet: at most 16 cm wide, centred between the margins.
+constexpr int BillWidth = 9071; // twips
+constexpr int SheetMargin = TwipsPerInch / 2;
+constexpr int Pad = 3 * TwipsPerPoint; // between a cell's edge and its text
 
 // Lays the bill out from top to bottom as bands across the bill's width: rows of cells whose
 // texts wrap within their cell (a row as tall as its tallest cell), rules and spaces.
@@ -106,12 +104,7 @@ public:
         m_pages.add(band);
     }
 
-    void skip(double points)
-    {
-        Band band;
-        band.height = int(points * TwipsPerPoint);
-        m_pages.add(band);
-    }
+    void skip(double points) { m_pages.skip(int(points * TwipsPerPoint)); }
 
 private:
     int x(double fraction) const { return m_left + int(m_width * fraction); }
@@ -134,7 +127,7 @@ void paintBill(PagedPainter &pages, const PrintedBill &bill)
     const Qt::Alignment centre = Qt::AlignHCenter | Qt::AlignTop;
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignTop;
 
-    out.centred(bill.header.name, billFont(20.25, true), DarkRed);
+    out.centred(bill.header.name, billFont(20.25, true), BillDarkRed);
     if (!bill.header.gstin.isEmpty())
         out.centred(QStringLiteral("Tax Invoice"), billFont(12, true));
     out.skip(2);

@@ -5,6 +5,8 @@
 
 #include "data/restaurantheader.h"
 
+#include <QColor>
+#include <QFont>
 #include <QList>
 #include <QString>
 
@@ -25,6 +27,11 @@ RestaurantHeader machineHeader(const MachineSettings &settings, const Restaurant
 // that has none yet takes this machine's, so that it is kept once and shared from then on. When
 // the store cannot answer, this machine's header, with the reason in error.
 RestaurantHeader billHeader(Store &store, const MachineSettings &settings, QString *error);
+
+// The restaurant's name is dark red on the screen and on paper; printed bills are in one
+// typeface, normal or semibold.
+inline const QColor BillDarkRed(128, 0, 0);
+QFont billFont(double points, bool semibold);
 
 inline const QString BillGreeting = QStringLiteral("Thank You Visit Again");
 

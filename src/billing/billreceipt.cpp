@@ -10,7 +10,6 @@ namespace kovrano {
 
 namespace {
 
-const QColor DarkRed(128, 0, 0);
 constexpr int RollLimit = 5669; // 100 mm in twips
 
 double advance(const QFont &font, const QString &text)
@@ -30,8 +29,7 @@ public:
 
     QFont font(double larger = 0, bool bold = false) const
     {
-        return printFont(QStringLiteral("Lucida Sans"), m_points + larger,
-                         bold ? QFont::DemiBold : QFont::Normal);
+        return billFont(m_points + larger, bold);
     }
 
     // A text over the whole width, in as many lines as it needs.
@@ -63,12 +61,7 @@ public:
         m_pages.add(band);
     }
 
-    void skip(int twips)
-    {
-        Band band;
-        band.height = twips;
-        m_pages.add(band);
-    }
+    void skip(int twips) { m_pages.skip(twips); }
 
 private:
     struct Piece
@@ -134,7 +127,7 @@ void paintReceipt(PagedPainter &pages, const PrintedBill &bill)
 {
     ReceiptWriter out(pages);
     const Qt::Alignment centre = Qt::AlignHCenter;
-    out.text(bill.header.name, out.font(3.5, true), centre, DarkRed);
+    out.text(bill.header.name, out.font(3.5, true), centre, BillDarkRed);
     if (!bill.header.gstin.isEmpty())
         out.text(QStringLiteral("Tax Invoice"), out.font(1, true), centre);
     out.text(bill.header.address, out.font(0, true), centre);

@@ -41,7 +41,7 @@ QString Name(const char *name)
 void paintDarkRed(QLabel *label)
 {
     QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, QColor(128, 0, 0));
+    pal.setColor(QPalette::WindowText, BillDarkRed);
     label->setPalette(pal);
 }
 
@@ -432,9 +432,9 @@ void BillScreen::showStacks()
         const ButtonState addState = m_stacks.addButton(line);
         const ButtonState revertState = m_stacks.revertButton(line);
         add->setVisible(addState.visible);
-        add->setEnabled(addState.enabled && !m_linesLocked);
+        add->setEnabled(addState.enabled && !linesLocked());
         revert->setVisible(revertState.visible);
-        revert->setEnabled(revertState.enabled && !m_linesLocked);
+        revert->setEnabled(revertState.enabled && !linesLocked());
     }
     if (addFocused && topAdd > 0 && m_addButtons[topAdd - 1]->isEnabled())
         m_addButtons[topAdd - 1]->setFocus();
@@ -454,7 +454,7 @@ void BillScreen::linesChanged()
 {
     // A bill is never stored or printed with totals other than those of its lines: a line
     // changed after "Calculate GST" takes the bill back to before it, to be worked out again.
-    if (!m_taxedLines || m_linesLocked || lineTexts() == *m_taxedLines)
+    if (!m_taxedLines || linesLocked() || lineTexts() == *m_taxedLines)
         return;
     m_taxedLines.reset();
     for (QLineEdit *amount : m_amountBoxes)
@@ -466,10 +466,16 @@ void BillScreen::linesChanged()
     m_calculateNet->setEnabled(false);
 }
 
-void BillScreen::lockLines(bool locked)
+bool BillScreen::linesLocked() const
 {
-    // A stored bill is final: its lines and discount stay as they were stored and printed.
-    m_linesLocked = locked;
+    // A stored bill is final: its lines and discount stay as they were stored and printed. One
+    // that may be stored stays as it was handed over until a later press has seen.
+    return m_book.isStored() || m_book.isUnconfirmed();
+}
+
+void BillScreen::applyLineLock()
+{
+    const bool locked = linesLocked();
     for (QLineEdit *quantity : m_quantityBoxes)
         quantity->setReadOnly(locked);
     m_discount->setReadOnly(locked);
@@ -535,7 +541,7 @@ void BillScreen::calculateNet()
         m_net->setText(settled.amount);
         m_billNumber->setText(m_book.number());
         m_rowNumber->setText(m_book.number());
-        lockLines(true);
+        applyLineLock();
         m_hands->show();
         m_greeting->show();
         m_clear->setEnabled(true);
@@ -544,12 +550,12 @@ void BillScreen::calculateNet()
         // Told; the bill stays taxed with everything on it.
         m_rowDate->clear();
         m_rowAmount->clear();
-        lockLines(false);
+        applyLineLock();
         fail(settled.message);
         return;
     case BillBook::Outcome::Unconfirmed:
         // It may be stored: nothing of it changes until a later press has seen.
-        lockLines(true);
+        applyLineLock();
         fail(settled.message);
         return;
     }

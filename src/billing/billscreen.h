@@ -71,7 +71,9 @@ private:
     using LineTexts = std::array<std::pair<QString, QString>, ItemLineCount>;
     LineTexts lineTexts() const;
     void linesChanged();
-    void lockLines(bool locked);
+    // Whether the bill's lines and discount are closed to changes, as the bill book says.
+    bool linesLocked() const;
+    void applyLineLock();
     void calculateGst();
     void calculateNet();
     void clear();
@@ -118,7 +120,6 @@ private:
     QSqlQueryModel *m_tableModel = nullptr;
     QTimer *m_timer = nullptr;
 
-    bool m_linesLocked = false;
     // The lines as "Calculate GST" worked them out; none while the bill is not taxed.
     std::optional<LineTexts> m_taxedLines;
 };

@@ -177,6 +177,13 @@ bool PagedPainter::add(const Band &band)
     return true;
 }
 
+bool PagedPainter::skip(int twips)
+{
+    Band band;
+    band.height = twips;
+    return add(band);
+}
+
 bool PagedPainter::breakPage()
 {
     startPageIfNeeded();

@@ -59,6 +59,8 @@ public:
     // Places the band under the previous one, on a new page when it does not fit above the page
     // footer. False when a new page was needed and could not be started.
     bool add(const Band &band);
+    // An empty band of the given height: room between two others.
+    bool skip(int twips);
     // Ends the current page (its footer) and starts the next with its header.
     bool breakPage();
     // Paints the last page's footer; call once after the last band.
