@@ -16,8 +16,10 @@
 #include <csignal>
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include <termios.h>
 #include <unistd.h>
@@ -35,19 +37,61 @@ bool canShowWindows()
 }
 
 // A start-up failure: told on the terminal and, where a desktop is there and the command is
-// not one for the terminal only, in a box.
-int refuseToStart(int argc, char **argv, const QString &message, bool terminalOnly = false)
+// not one for the terminal only, in a box. Ends with the status given.
+int refuseToStart(int argc, char **argv, const QString &message, int status,
+                  bool terminalOnly = false)
 {
     std::fprintf(stderr, "kovrano: %s\n", qPrintable(message));
     if (terminalOnly || !canShowWindows())
-        return 2;
+        return status;
     if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
         QMessageBox::critical(nullptr, applicationTitle(), message);
     } else {
         QApplication app(argc, argv);
         QMessageBox::critical(nullptr, applicationTitle(), message);
     }
-    return 2;
+    return status;
+}
+
+// While the window system starts, Qt's messages are held back: started from ssh or a text
+// console, Qt finds no display and aborts after a few lines of its own. Then one line of ours
+// says what to do instead, and the program ends with status 2. Any other failure to start (a
+// platform plugin missing) is shown in Qt's own words.
+QStringList heldMessages;
+
+[[noreturn]] void cannotStartWindows(const QString &fatal)
+{
+    const bool noDisplay =
+        (!qEnvironmentVariableIsSet("DISPLAY") && !qEnvironmentVariableIsSet("WAYLAND_DISPLAY")) ||
+        !heldMessages.filter(QStringLiteral("connect to display"), Qt::CaseInsensitive).isEmpty();
+    if (noDisplay)
+        std::fputs("kovrano: the Kovrano window needs the desktop, and no display was found "
+                   "here; the commands work without one (kovrano --help).\n",
+                   stderr);
+    else
+        std::fprintf(stderr, "%s\n%s\n", qPrintable(heldMessages.join(QLatin1Char('\n'))),
+                     qPrintable(fatal));
+    std::fflush(stderr);
+    std::_Exit(2);
+}
+
+void holdMessage(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    const QString line = qFormatLogMessage(type, context, text);
+    if (type == QtFatalMsg)
+        cannotStartWindows(line);
+    heldMessages << line;
+}
+
+// The application with its windows, or the end of the program where there is no desktop.
+std::unique_ptr<QApplication> startWindows(int &argc, char **argv)
+{
+    const QtMessageHandler before = qInstallMessageHandler(holdMessage);
+    auto app = std::make_unique<QApplication>(argc, argv);
+    qInstallMessageHandler(before);
+    for (const QString &line : std::exchange(heldMessages, {}))
+        std::fprintf(stderr, "%s\n", qPrintable(line));
+    return app;
 }
 
 // The terminal's settings while a password is typed without echo; put back on every way out,
@@ -120,7 +164,7 @@ int setAdminPassword(Store &store)
     QString error;
     if (!store.open(&error) || !AdminPassword(store).set(*first, &error)) {
         std::fprintf(stderr, "kovrano: %s\nNothing was changed.\n", qPrintable(error));
-        return 2;
+        return ExitRefused;
     }
     std::printf("The administrator password has been changed.\n");
     return 0;
@@ -154,16 +198,21 @@ int main(int argc, char **argv)
     }
 
     QString error;
-    std::unique_ptr<Store> store = chooseStore(command.dataDir, command.database, &error);
-    if (!store)
-        return refuseToStart(argc, argv, error, command.action == CommandLine::SetAdminPassword);
-
     if (command.action == CommandLine::SetAdminPassword) {
         QCoreApplication core(argc, argv);
+        std::unique_ptr<Store> store = chooseStore(command.dataDir, command.database, &error);
+        if (!store)
+            return refuseToStart(argc, argv, error, ExitBadArguments, true);
         return setAdminPassword(*store);
     }
 
-    QApplication app(argc, argv);
+    // The desktop first: without one nothing else is looked at.
+    const std::unique_ptr<QApplication> windows = startWindows(argc, argv);
+    QApplication &app = *windows;
+    std::unique_ptr<Store> store = chooseStore(command.dataDir, command.database, &error);
+    if (!store)
+        return refuseToStart(argc, argv, error, ExitBadArguments);
+
     QApplication::setOrganizationName(QStringLiteral("Kovrano"));
     QApplication::setApplicationName(QStringLiteral("Kovrano"));
     QApplication::setApplicationVersion(QStringLiteral("1.0"));
@@ -171,8 +220,9 @@ int main(int argc, char **argv)
     QApplication::setQuitOnLastWindowClosed(false);
     installFontSubstitutes();
 
+    // A store that cannot be opened is a refusal, as in the commands.
     if (!store->open(&error))
-        return refuseToStart(argc, argv, error);
+        return refuseToStart(argc, argv, error, ExitRefused);
 
     QtDialogs dialogs;
     SystemClock clock;

@@ -464,6 +464,12 @@ QString subcommandsSummary()
     return text;
 }
 
+QString subcommandHelp(const QString &name)
+{
+    const Subcommand *command = findSubcommand(name);
+    return command ? command->help() : QString();
+}
+
 int runSubcommand(const QStringList &arguments, const QString &dataDir, const QString &database)
 {
     const Subcommand *command = findSubcommand(arguments.value(0));
