@@ -139,7 +139,7 @@ void TestReprint::whatCannotBeReprintedIsTold()
     addOldBills(f.data);
     ReportWindow *window = openBills(f);
     if (dropBills)
-        f.data.exec(Database::BillS, "DROP TABLE Billl");
+        setBillNumberFault(f.data, "table gone", true);
     window->findChild<QLineEdit *>("reprintNumber")->setText(number);
     for (const char *button : {"reprint", "reprintPdf"}) {
         f.dialogs.clear();
