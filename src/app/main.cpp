@@ -1,14 +1,16 @@
 // Kovrano: the front office of Hotel Velmora.
 
-#include "accounts/adminpassword.h"
 #include "app/commandline.h"
 #include "app/screenflow.h"
+#include "app/setupcommand.h"
 #include "app/subcommands.h"
 #include "core/clock.h"
 #include "core/dialogs.h"
 #include "core/look.h"
 #include "core/machinesettings.h"
+#include "data/adminpassword.h"
 #include "data/store.h"
+#include "setup/autobackup.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -126,6 +128,16 @@ int setAdminPassword(Store &store)
     return 0;
 }
 
+// The windowing application's names, look and fonts.
+void setUpApplication()
+{
+    QApplication::setOrganizationName(QStringLiteral("Kovrano"));
+    QApplication::setApplicationName(QStringLiteral("Kovrano"));
+    QApplication::setApplicationVersion(QStringLiteral("1.0"));
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    installFontSubstitutes();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -145,6 +157,13 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "kovrano: %s\n%s", qPrintable(command.error), qPrintable(helpText()));
         return ExitBadArguments;
     case CommandLine::Subcommand: {
+        // A command that opens a window gets the windowing application where there is a desktop;
+        // without one it says so itself.
+        if (subcommandNeedsDisplay(command.subcommand.value(0)) && canShowWindows()) {
+            QApplication app(argc, argv);
+            setUpApplication();
+            return runSubcommand(command.subcommand, command.dataDir, command.database);
+        }
         QCoreApplication core(argc, argv);
         return runSubcommand(command.subcommand, command.dataDir, command.database);
     }
@@ -164,12 +183,8 @@ int main(int argc, char **argv)
     }
 
     QApplication app(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("Kovrano"));
-    QApplication::setApplicationName(QStringLiteral("Kovrano"));
-    QApplication::setApplicationVersion(QStringLiteral("1.0"));
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    setUpApplication();
     QApplication::setQuitOnLastWindowClosed(false);
-    installFontSubstitutes();
 
     if (!store->open(&error))
         return refuseToStart(argc, argv, error);
@@ -180,6 +195,9 @@ int main(int argc, char **argv)
     ScreenFlow flow(dialogs, clock, *store, settings);
     QObject::connect(&flow, &ScreenFlow::allClosed, &app, &QApplication::quit,
                      Qt::QueuedConnection);
+    AutoBackup backup(*store, clock, settings);
+    tellBackupFailuresOnMainMenu(flow, backup, dialogs);
     flow.start();
+    backup.start();
     return app.exec();
 }

@@ -11,6 +11,8 @@ namespace kovrano {
 enum ExitStatus { ExitDone = 0, ExitRefused = 1, ExitBadArguments = 2 };
 
 bool isSubcommand(const QString &name);
+// Whether it opens a window (and so needs the windowing application, and a display).
+bool subcommandNeedsDisplay(const QString &name);
 
 // One line per subcommand, for "kovrano --help".
 QString subcommandsSummary();

@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QFont>
 #include <QList>
+#include <QSize>
 #include <QString>
 
 class QPrinter;
@@ -17,6 +18,7 @@ namespace kovrano {
 class MachineSettings;
 class Store;
 class PagedPainter;
+struct PageFrame;
 
 // The header this machine kept in its own settings before the store kept it: keys
 // "bill/address1", "bill/address2", "bill/mobile" and "bill/landline"; a key that is not set
@@ -62,6 +64,10 @@ struct PrintedBill
 
 // Lays the bill out as bands on the paged painter, going on over the next page if need be.
 void paintBill(PagedPainter &pages, const PrintedBill &bill);
+
+// The frame a bill is laid out in on a page of that size (twips): a sheet's margins, or a
+// receipt roll's narrow ones.
+PageFrame billFrame(const QSize &page);
 
 // Prints the bill on the printer as it is set up. False, with the reason, when the printer
 // could not be started.

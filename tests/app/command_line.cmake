@@ -26,6 +26,12 @@ if(NOT OUT MATCHES "set-admin-password  Read a new administrator password")
   message(FATAL_ERROR "set-admin-password --help printed '${OUT}'")
 endif()
 
+# The set-up window needs a desktop: without one it says so and opens nothing.
+run(2 ${KOVRANO} setup)
+if(NOT ERR MATCHES "needs a desktop")
+  message(FATAL_ERROR "setup without a display printed '${ERR}'")
+endif()
+
 # A data folder that is a file cannot be used: a clear message and status 2.
 string(RANDOM LENGTH 8 suffix)
 set(blocker "${CMAKE_CURRENT_BINARY_DIR}/not-a-folder-${suffix}")
