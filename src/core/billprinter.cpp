@@ -13,75 +13,70 @@ namespace {
 const QString kPrinterKey = QStringLiteral("print/printer");
 const QString kPaperKey = QStringLiteral("print/paper");
 
-// The names kept in the settings; they never change with the captions.
-QString paperKey(BillPaper paper)
+struct Paper
 {
-    switch (paper) {
-    case BillPaper::Letter:
-        return QStringLiteral("letter");
-    case BillPaper::Roll80:
-        return QStringLiteral("roll80");
-    case BillPaper::Roll58:
-        return QStringLiteral("roll58");
-    case BillPaper::A4:
-        break;
-    }
-    return QStringLiteral("a4");
+    BillPaper paper;
+    const char *key; // as kept in the settings; it never changes with the caption
+    const char *name;
+    QPageSize size;
+};
+
+// A roll is cut where the bill ends; a strip of A4's length holds any bill.
+const QList<Paper> &papers()
+{
+    static const QList<Paper> all = {
+        {BillPaper::A4, "a4", "A4", QPageSize(QPageSize::A4)},
+        {BillPaper::Letter, "letter", "Letter", QPageSize(QPageSize::Letter)},
+        {BillPaper::Roll80, "roll80", "80 mm roll",
+         QPageSize(QSizeF(80, 297), QPageSize::Millimeter, QStringLiteral("80 mm roll"))},
+        {BillPaper::Roll58, "roll58", "58 mm roll",
+         QPageSize(QSizeF(58, 297), QPageSize::Millimeter, QStringLiteral("58 mm roll"))}};
+    return all;
+}
+
+const Paper &paper(BillPaper which)
+{
+    for (const Paper &p : papers())
+        if (p.paper == which)
+            return p;
+    return papers().first();
 }
 
 } // namespace
 
-QPageSize billPageSize(BillPaper paper)
-{
-    // A roll is cut where the bill ends; a sheet of A4's length holds any bill.
-    switch (paper) {
-    case BillPaper::Letter:
-        return QPageSize(QPageSize::Letter);
-    case BillPaper::Roll80:
-        return QPageSize(QSizeF(80, 297), QPageSize::Millimeter, QStringLiteral("80 mm roll"));
-    case BillPaper::Roll58:
-        return QPageSize(QSizeF(58, 297), QPageSize::Millimeter, QStringLiteral("58 mm roll"));
-    case BillPaper::A4:
-        break;
-    }
-    return QPageSize(QPageSize::A4);
-}
-
 QList<BillPaper> billPapers()
 {
-    return {BillPaper::A4, BillPaper::Letter, BillPaper::Roll80, BillPaper::Roll58};
+    QList<BillPaper> all;
+    for (const Paper &p : papers())
+        all << p.paper;
+    return all;
 }
 
-QString billPaperName(BillPaper paper)
+QString billPaperName(BillPaper which)
 {
-    switch (paper) {
-    case BillPaper::Letter:
-        return QStringLiteral("Letter");
-    case BillPaper::Roll80:
-        return QStringLiteral("80 mm roll");
-    case BillPaper::Roll58:
-        return QStringLiteral("58 mm roll");
-    case BillPaper::A4:
-        break;
-    }
-    return QStringLiteral("A4");
+    return QString::fromLatin1(paper(which).name);
+}
+
+QPageSize billPageSize(BillPaper which)
+{
+    return paper(which).size;
 }
 
 BillPrinterChoice readBillPrinter(const MachineSettings &settings)
 {
     BillPrinterChoice choice;
     choice.printer = settings.text(kPrinterKey).value_or(QString());
-    const QString paper = settings.text(kPaperKey).value_or(QString());
-    for (BillPaper p : billPapers())
-        if (paperKey(p) == paper)
-            choice.paper = p;
+    const QString kept = settings.text(kPaperKey).value_or(QString());
+    for (const Paper &p : papers())
+        if (kept == QLatin1String(p.key))
+            choice.paper = p.paper;
     return choice;
 }
 
 void writeBillPrinter(MachineSettings &settings, const BillPrinterChoice &choice)
 {
     settings.setText(kPrinterKey, choice.printer);
-    settings.setText(kPaperKey, paperKey(choice.paper));
+    settings.setText(kPaperKey, QString::fromLatin1(paper(choice.paper).key));
 }
 
 void applyBillPrinter(QPrinter &printer, const BillPrinterChoice &choice)

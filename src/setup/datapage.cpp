@@ -35,16 +35,11 @@ DataPage::DataPage(SetupContext &context, QWidget *parent)
       m_last(new QLabel(this)), m_failure(new QLabel(this))
 {
     m_work->setObjectName(QStringLiteral("work"));
-    const auto button = [this](const char *name, const char *text) {
-        auto *b = new QPushButton(QString::fromLatin1(text), this);
-        b->setObjectName(QString::fromLatin1(name));
-        return b;
-    };
-    QPushButton *backUp = button("backUpNow", "Back &up now...");
-    QPushButton *restoreButton = button("restore", "&Restore...");
-    QPushButton *csv = button("exportCsv", "&Export CSV...");
-    QPushButton *choose = button("chooseBackupFolder", "C&hoose...");
-    QPushButton *save = button("saveBackups", "&Save");
+    QPushButton *backUp = addButton("backUpNow", QStringLiteral("Back &up now..."));
+    QPushButton *restoreButton = addButton("restore", QStringLiteral("Rest&ore..."));
+    QPushButton *csv = addButton("exportCsv", QStringLiteral("&Export CSV..."));
+    QPushButton *choose = addButton("chooseBackupFolder", QStringLiteral("C&hoose..."));
+    QPushButton *save = addButton("saveBackups", QStringLiteral("&Save"));
     m_buttons = {backUp, restoreButton, csv, choose, save};
     connect(backUp, &QPushButton::clicked, this, &DataPage::backUpNow);
     connect(restoreButton, &QPushButton::clicked, this, &DataPage::restore);
@@ -66,6 +61,7 @@ DataPage::DataPage(SetupContext &context, QWidget *parent)
     m_folder->setObjectName(QStringLiteral("backupFolder"));
     m_keep->setObjectName(QStringLiteral("backupsKept"));
     m_keep->setRange(1, 1000);
+    m_keep->setMaximumWidth(120);
     m_on->setObjectName(QStringLiteral("automaticBackups"));
     m_last->setObjectName(QStringLiteral("lastBackup"));
     m_failure->setObjectName(QStringLiteral("backupFailure"));
@@ -136,8 +132,12 @@ void DataPage::showRecord()
 
 void DataPage::setButtonsEnabled(bool enabled)
 {
+    if (!enabled)
+        m_focusBefore = focusWidget();
     for (QPushButton *b : m_buttons)
         b->setEnabled(enabled);
+    if (enabled && m_focusBefore)
+        m_focusBefore->setFocus();
 }
 
 void DataPage::backUpNow()
@@ -150,25 +150,35 @@ void DataPage::backUpNow()
                                                     suggested, kBackupFilter);
     if (file.isEmpty())
         return;
-    setButtonsEnabled(false);
-    say(QString());
-    m_work->run(
-        QStringLiteral("Backing up..."), true,
-        [file](Store &store, WorkControl &) {
+    writeFiles(
+        QStringLiteral("Backing up..."),
+        [file](Store &store) {
             WorkOutcome out;
             out.done = backupStore(store, file, &out.message) == StoreCopyResult::Done;
             return out;
         },
-        [this, file](const WorkOutcome &out, bool cancelled) {
-            // A backup cancelled leaves no file behind, whole or not.
+        // A file that was there already is never the backup's to remove.
+        [file](const WorkOutcome &out) { return out.done ? QStringList{file} : QStringList(); },
+        QStringLiteral("The backup could not be taken."));
+}
+
+void DataPage::writeFiles(const QString &running, std::function<WorkOutcome(Store &)> work,
+                          std::function<QStringList(const WorkOutcome &)> written,
+                          const QString &failed)
+{
+    setButtonsEnabled(false);
+    say(QString());
+    m_work->run(
+        running, true, [work](Store &store, WorkControl &) { return work(store); },
+        [this, written, failed](const WorkOutcome &out, bool cancelled) {
             if (cancelled) {
-                if (out.done)
+                for (const QString &file : written(out))
                     QFile::remove(file);
-                say(QStringLiteral("Cancelled: no backup file was left."));
+                say(QStringLiteral("Cancelled: no file was left."));
             } else if (out.done) {
                 say(out.message);
             } else {
-                fail(QStringLiteral("The backup could not be taken."), out.message);
+                fail(failed, out.message);
             }
         });
 }
@@ -227,28 +237,17 @@ void DataPage::exportCsv()
         QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
     if (folder.isEmpty())
         return;
-    setButtonsEnabled(false);
-    say(QString());
     auto written = std::make_shared<QStringList>();
-    m_work->run(
-        QStringLiteral("Exporting..."), true,
-        [folder, written](Store &store, WorkControl &) {
+    writeFiles(
+        QStringLiteral("Exporting..."),
+        [folder, written](Store &store) {
             WorkOutcome out;
             out.done = kovrano::exportCsv(store, folder, QDate(), QDate(), written.get(),
                                           &out.message) == CsvExportResult::Written;
             return out;
         },
-        [this, written](const WorkOutcome &out, bool cancelled) {
-            if (cancelled) {
-                for (const QString &file : *written)
-                    QFile::remove(file);
-                say(QStringLiteral("Cancelled: no CSV file was left."));
-            } else if (out.done) {
-                say(out.message);
-            } else {
-                fail(QStringLiteral("The CSV files could not be written."), out.message);
-            }
-        });
+        [written](const WorkOutcome &) { return *written; },
+        QStringLiteral("The CSV files could not be written."));
 }
 
 void DataPage::chooseFolder()

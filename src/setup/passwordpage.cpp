@@ -31,7 +31,7 @@ PasswordPage::PasswordPage(SetupContext &context, QWidget *parent)
     for (const auto &[box, name] : boxes) {
         box->setObjectName(QString::fromLatin1(name));
         box->setEchoMode(QLineEdit::Password);
-        box->setMaximumWidth(360);
+        box->setFixedWidth(300);
     }
     auto *grid = new QGridLayout;
     addRow(grid, QStringLiteral("C&urrent password:"), m_current);
@@ -39,8 +39,7 @@ PasswordPage::PasswordPage(SetupContext &context, QWidget *parent)
     addRow(grid, QStringLiteral("New password &again:"), m_again);
     grid->setColumnStretch(2, 1);
 
-    auto *change = new QPushButton(QStringLiteral("&Change password"), this);
-    change->setObjectName(QStringLiteral("changePassword"));
+    QPushButton *change = addButton("changePassword", QStringLiteral("&Change password"));
     connect(change, &QPushButton::clicked, this, &PasswordPage::change);
     connect(m_again, &QLineEdit::returnPressed, this, &PasswordPage::change);
 

@@ -26,14 +26,12 @@ PrintingPage::PrintingPage(SetupContext &context, QWidget *parent)
                             this);
     note->setWordWrap(true);
     auto *grid = new QGridLayout;
-    addRow(grid, QStringLiteral("P&rinter:"), m_printer);
+    addRow(grid, QStringLiteral("Print&er:"), m_printer);
     addRow(grid, QStringLiteral("P&aper:"), m_paper);
     grid->setColumnStretch(2, 1);
 
-    auto *save = new QPushButton(QStringLiteral("&Save"), this);
-    save->setObjectName(QStringLiteral("savePrinting"));
-    auto *sample = new QPushButton(QStringLiteral("Print a sa&mple bill"), this);
-    sample->setObjectName(QStringLiteral("printSample"));
+    QPushButton *save = addButton("savePrinting", QStringLiteral("&Save"));
+    QPushButton *sample = addButton("printSample", QStringLiteral("Print a sa&mple bill"));
     connect(save, &QPushButton::clicked, this, &PrintingPage::save);
     connect(sample, &QPushButton::clicked, this, &PrintingPage::printSample);
 

@@ -68,20 +68,21 @@ QImage paintedPart(const QImage &page)
 } // namespace
 
 RestaurantPage::RestaurantPage(SetupContext &context, QWidget *parent)
-    : SetupPage(context, parent), m_preview(new QLabel)
+    : SetupPage(context, parent), m_preview(new QLabel), m_previewArea(new QScrollArea(this))
 {
     auto *grid = new QGridLayout;
     for (HeaderField field : headerFields()) {
         auto *box = new QLineEdit(this);
         box->setObjectName(boxName(field));
         box->setMaxLength(field == HeaderField::Mobile ? 10 : 200);
+        box->setMinimumWidth(300);
         m_boxes.insert(field, box);
         m_refusals.insert(
             field, addRow(grid, caption(field), box, boxName(field) + QStringLiteral("Refusal")));
         connect(box, &QLineEdit::textEdited, this, [this, field] {
             const QString value = headerFieldValue(field, m_boxes[field]->text());
             m_refusals[field]->setText(checkHeaderField(field, value));
-            showPreview();
+            paintPreview();
         });
     }
     m_boxes[HeaderField::Gstin]->setPlaceholderText(QStringLiteral("empty: no GSTIN on the bill"));
@@ -96,20 +97,18 @@ RestaurantPage::RestaurantPage(SetupContext &context, QWidget *parent)
     taxNote->setWordWrap(true);
     taxLayout->addWidget(taxNote);
 
-    auto *save = new QPushButton(QStringLiteral("&Save"), this);
-    save->setObjectName(QStringLiteral("saveRestaurant"));
+    QPushButton *save = addButton("saveRestaurant", QStringLiteral("&Save"));
     connect(save, &QPushButton::clicked, this, &RestaurantPage::save);
 
     m_preview->setObjectName(QStringLiteral("preview"));
     m_preview->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidget(m_preview);
-    scroll->setWidgetResizable(true);
-    scroll->setFocusPolicy(Qt::NoFocus);
-    scroll->setMinimumWidth(420);
+    m_previewArea->setWidget(m_preview);
+    m_previewArea->setWidgetResizable(true);
+    m_previewArea->setFocusPolicy(Qt::NoFocus);
+    m_previewArea->setMinimumWidth(360);
     auto *previewBox = new QGroupBox(QStringLiteral("The bill as it prints"), this);
     auto *previewLayout = new QVBoxLayout(previewBox);
-    previewLayout->addWidget(scroll);
+    previewLayout->addWidget(m_previewArea);
 
     auto *left = new QVBoxLayout;
     left->addLayout(grid);
@@ -134,7 +133,7 @@ void RestaurantPage::reload()
         m_boxes[field]->setText(header.*headerMember(field));
         m_refusals[field]->clear();
     }
-    showPreview();
+    paintPreview();
 }
 
 RestaurantHeader RestaurantPage::typedHeader() const
@@ -180,7 +179,7 @@ bool RestaurantPage::save()
     return true;
 }
 
-void RestaurantPage::showPreview()
+void RestaurantPage::paintPreview()
 {
     if (!context().sample.paint)
         return;
@@ -194,7 +193,26 @@ void RestaurantPage::showPreview()
         QPainter painter(&image);
         context().sample.paint(painter, twips, typedHeader());
     }
-    m_preview->setPixmap(QPixmap::fromImage(paintedPart(image)));
+    m_bill = paintedPart(image);
+    fitPreview();
+}
+
+void RestaurantPage::fitPreview()
+{
+    if (m_bill.isNull())
+        return;
+    // A bill wider than the room is shown smaller, whole, rather than cut at its right.
+    const int room = m_previewArea->viewport()->width() - 2;
+    m_preview->setPixmap(
+        QPixmap::fromImage(m_bill.width() <= room || room < 100
+                               ? m_bill
+                               : m_bill.scaledToWidth(room, Qt::SmoothTransformation)));
+}
+
+void RestaurantPage::resizeEvent(QResizeEvent *event)
+{
+    SetupPage::resizeEvent(event);
+    fitPreview();
 }
 
 } // namespace kovrano

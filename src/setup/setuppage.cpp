@@ -5,6 +5,7 @@
 
 #include <QGridLayout>
 #include <QLabel>
+#include <QPushButton>
 
 namespace kovrano {
 
@@ -45,6 +46,13 @@ QLabel *SetupPage::addRow(QGridLayout *grid, const QString &caption, QWidget *bo
     refusal->setMinimumWidth(320);
     grid->addWidget(refusal, row, 2);
     return refusal;
+}
+
+QPushButton *SetupPage::addButton(const char *name, const QString &text)
+{
+    auto *button = new QPushButton(text, this);
+    button->setObjectName(QString::fromLatin1(name));
+    return button;
 }
 
 bool SetupPage::storedHeader(RestaurantHeader *header)

@@ -8,7 +8,10 @@
 #include "data/restaurantheader.h"
 
 #include <QHash>
+#include <QImage>
+#include <QPointer>
 #include <QWidget>
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -17,11 +20,13 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class QScrollArea;
 class QSpinBox;
 
 namespace kovrano {
 
 class StoreWork;
+struct WorkOutcome;
 
 class SetupPage : public QWidget
 {
@@ -41,6 +46,8 @@ protected:
     // the box (or the buddy given, when the box is a row of several).
     QLabel *addRow(QGridLayout *grid, const QString &caption, QWidget *box,
                    const QString &refusalName = QString(), QWidget *buddy = nullptr);
+    // A button of the page, found by its name.
+    QPushButton *addButton(const char *name, const QString &text);
     // The header as the store keeps it; this machine's when the store has none yet.
     bool storedHeader(RestaurantHeader *header);
 
@@ -62,11 +69,16 @@ private:
     RestaurantHeader typedHeader() const;
     // Shows each box's refusal; true when none has one.
     bool check();
-    void showPreview();
+    // Paints the bill as typed, then fits it to the room there is.
+    void paintPreview();
+    void fitPreview();
+    void resizeEvent(QResizeEvent *event) override;
 
     QHash<HeaderField, QLineEdit *> m_boxes;
     QHash<HeaderField, QLabel *> m_refusals;
     QLabel *m_preview;
+    QScrollArea *m_previewArea;
+    QImage m_bill;
 };
 
 class TablesPage : public SetupPage
@@ -138,12 +150,16 @@ signals:
     void restored();
 
 private:
+    // Work that writes files (a backup, CSV files); when it is cancelled, what it wrote goes.
+    void writeFiles(const QString &running, std::function<WorkOutcome(Store &)> work,
+                    std::function<QStringList(const WorkOutcome &)> written, const QString &failed);
     void chooseFolder();
     void showRecord();
     void setButtonsEnabled(bool enabled);
 
     StoreWork *m_work;
     QList<QPushButton *> m_buttons;
+    QPointer<QWidget> m_focusBefore; // the button that started the work gets the focus back
     QLineEdit *m_folder;
     QLabel *m_folderRefusal;
     QSpinBox *m_keep;

@@ -10,6 +10,7 @@
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -64,23 +65,26 @@ SetupWindow::SetupWindow(SetupContext &context)
     m_pages->addTab(restaurant, QStringLiteral("&Restaurant"));
     m_pages->addTab(tables, QStringLiteral("&Tables"));
     m_pages->addTab(new PrintingPage(context), QStringLiteral("&Printing"));
-    m_pages->addTab(m_password, QStringLiteral("Administrator &password"));
+    m_pages->addTab(m_password, QStringLiteral("Administrator pass&word"));
     m_pages->addTab(m_data, QStringLiteral("&Data"));
     connect(m_data, &DataPage::restored, this, [this] {
         for (int i = 0; i < m_pages->count(); ++i)
             static_cast<SetupPage *>(m_pages->widget(i))->reload();
     });
 
-    auto *close = new QPushButton(QStringLiteral("&Close"), this);
+    // Escape closes the window too; the letters are the pages' own.
+    auto *close = new QPushButton(QStringLiteral("Close"), this);
     close->setObjectName(QStringLiteral("closeSetup"));
     connect(close, &QPushButton::clicked, this, &QWidget::close);
+    connect(new QShortcut(QKeySequence::Cancel, this), &QShortcut::activated, this,
+            &QWidget::close);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(close);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_pages);
     layout->addLayout(buttons);
-    resize(1040, 680);
+    resize(1280, 700);
 
     // The first thing to do on a store that still has the password the program came with.
     if (m_password->showsDefaultNote())

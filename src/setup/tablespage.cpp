@@ -26,17 +26,12 @@ TablesPage::TablesPage(SetupContext &context, QWidget *parent)
     m_refusal->setWordWrap(true);
     m_refusal->setStyleSheet(QStringLiteral("color: #a00000"));
 
-    const auto button = [this](const char *name, const char *text) {
-        auto *b = new QPushButton(QString::fromLatin1(text), this);
-        b->setObjectName(QString::fromLatin1(name));
-        return b;
-    };
-    QPushButton *addOne = button("addTable", "&Add");
-    QPushButton *addRange = button("addRange", "Add a &range");
-    QPushButton *remove = button("removeTable", "R&emove");
-    QPushButton *up = button("moveUp", "Move &up");
-    QPushButton *down = button("moveDown", "Move d&own");
-    QPushButton *save = button("saveTables", "&Save");
+    QPushButton *addOne = addButton("addTable", QStringLiteral("&Add"));
+    QPushButton *addRange = addButton("addRange", QStringLiteral("Add a ran&ge"));
+    QPushButton *remove = addButton("removeTable", QStringLiteral("R&emove"));
+    QPushButton *up = addButton("moveUp", QStringLiteral("Move &up"));
+    QPushButton *down = addButton("moveDown", QStringLiteral("Move d&own"));
+    QPushButton *save = addButton("saveTables", QStringLiteral("&Save"));
     connect(addOne, &QPushButton::clicked, this, [this] { add(false); });
     connect(addRange, &QPushButton::clicked, this, [this] { add(true); });
     connect(m_newTables, &QLineEdit::returnPressed, this,
@@ -53,7 +48,7 @@ TablesPage::TablesPage(SetupContext &context, QWidget *parent)
     auto *listLabel = new QLabel(
         QStringLiteral("Table &numbers, in the order the bill screen lists them:"), this);
     listLabel->setBuddy(m_list);
-    auto *newLabel = new QLabel(QStringLiteral("New &tables:"), this);
+    auto *newLabel = new QLabel(QStringLiteral("New ta&bles:"), this);
     newLabel->setBuddy(m_newTables);
 
     auto *side = new QVBoxLayout;

@@ -14,6 +14,7 @@
 #include "setup/setupwindow.h"
 #include "setup/storework.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -96,6 +97,7 @@ private slots:
     void gate_data();
     void gate();
     void defaultPasswordIsPointedOut();
+    void everyLetterLeadsToOnePlace();
     void restaurantRefusals_data();
     void restaurantRefusals();
     void restaurantSaveAndPreview();
@@ -155,6 +157,35 @@ void TestSetupWindow::defaultPasswordIsPointedOut()
     QVERIFY(s.open("Kitchen#42"));
     QVERIFY(s.find("defaultPasswordNote")->isHidden());
     QVERIFY(qobject_cast<RestaurantPage *>(s.window->pages()->currentWidget()));
+}
+
+// Alt and a letter reaches one page, box or button: on every page, the pages' own letters and
+// that page's letters are all different.
+void TestSetupWindow::everyLetterLeadsToOnePlace()
+{
+    SetupFixture s;
+    QVERIFY(s.open());
+    const auto letter = [](const QString &text) {
+        const qsizetype at = text.indexOf('&');
+        return at >= 0 && at + 1 < text.size() ? text.at(at + 1).toLower() : QChar();
+    };
+    QTabWidget *pages = s.window->pages();
+    QStringList tabs;
+    for (int i = 0; i < pages->count(); ++i)
+        tabs << QString(letter(pages->tabText(i))) + " " + pages->tabText(i);
+    for (int i = 0; i < pages->count(); ++i) {
+        QStringList used = tabs;
+        for (QLabel *l : pages->widget(i)->findChildren<QLabel *>())
+            if (l->buddy() && !letter(l->text()).isNull())
+                used << QString(letter(l->text())) + " " + l->text();
+        for (QAbstractButton *b : pages->widget(i)->findChildren<QAbstractButton *>())
+            if (!letter(b->text()).isNull())
+                used << QString(letter(b->text())) + " " + b->text();
+        used.sort();
+        for (int j = 1; j < used.size(); ++j)
+            QVERIFY2(used[j].at(0) != used[j - 1].at(0),
+                     qPrintable(pages->tabText(i) + ": " + used[j - 1] + " / " + used[j]));
+    }
 }
 
 void TestSetupWindow::restaurantRefusals_data()
@@ -342,6 +373,22 @@ void TestSetupWindow::printerChoiceAndSample()
     s.click("printSample");
     QCOMPARE(qRound(started.width()), 80);
     QVERIFY(s.f.dialogs.messages().isEmpty());
+
+    // The bill screen's Print starts with it too.
+    s.f.flow->start();
+    s.f.flow->setStartPanel(false);
+    s.f.flow->fire(Transition::LoginSucceeded);
+    s.f.flow->fire(Transition::BillChosen);
+    QSizeF billStarted;
+    s.f.dialogs.answerPrinter(true, [&](QPrinter *printer) {
+        billStarted = printer->pageLayout().pageSize().size(QPageSize::Millimeter);
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(dir.filePath("bill.pdf"));
+    });
+    auto *print = s.f.find<QPushButton>(ScreenId::Form4, "Command17");
+    QVERIFY(print);
+    QTest::mouseClick(print, Qt::LeftButton);
+    QCOMPARE(qRound(billStarted.width()), 80);
     if (!canReadPdf())
         QSKIP("no PDF reader here");
     const QString printed = pdfPages(pdf).join('\n');
