@@ -3,7 +3,7 @@
 #include "commandline.h"
 #include "setupcommand.h"
 
-#include "billing/billprint.h"
+#include "core/billheader.h"
 #include "core/machinesettings.h"
 
 #include "data/csvexport.h"

@@ -1,5 +1,6 @@
 #include "setuppages.h"
 
+#include "core/billprint.h"
 #include "core/billprinter.h"
 #include "core/dialogs.h"
 
@@ -84,7 +85,7 @@ void PrintingPage::printSample()
     if (!storedHeader(&header))
         return;
     QString error;
-    if (!context().sample.print(printer, header, &error)) {
+    if (!printBill(printer, sampleBill(header), &error)) {
         fail(QStringLiteral("The sample bill could not be printed."), error);
         return;
     }

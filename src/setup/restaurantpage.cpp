@@ -1,6 +1,8 @@
 #include "setuppages.h"
 
+#include "core/billprint.h"
 #include "core/billprinter.h"
+#include "printing/pagedpainter.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -181,8 +183,6 @@ bool RestaurantPage::save()
 
 void RestaurantPage::paintPreview()
 {
-    if (!context().sample.paint)
-        return;
     const QPageSize page = billPageSize(readBillPrinter(context().settings).paper);
     const QSize twips = page.sizePoints() * 20;
     QImage image((page.sizePoints().toSizeF() * PreviewDpi / 72).toSize(), QImage::Format_RGB32);
@@ -191,7 +191,9 @@ void RestaurantPage::paintPreview()
     image.fill(Qt::white);
     {
         QPainter painter(&image);
-        context().sample.paint(painter, twips, typedHeader());
+        PagedPainter pages(painter, billFrame(twips));
+        paintBill(pages, sampleBill(typedHeader()));
+        pages.finish();
     }
     m_bill = paintedPart(image);
     fitPreview();

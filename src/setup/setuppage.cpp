@@ -1,5 +1,7 @@
 #include "setuppages.h"
 
+#include "core/billheader.h"
+#include "core/clock.h"
 #include "core/dialogs.h"
 #include "data/restaurantheader.h"
 
@@ -58,10 +60,31 @@ QPushButton *SetupPage::addButton(const char *name, const QString &text)
 bool SetupPage::storedHeader(RestaurantHeader *header)
 {
     QString error;
-    if (readRestaurantHeader(m_context.store, m_context.firstUseHeader, header, &error))
+    if (readRestaurantHeader(m_context.store,
+                             machineHeader(m_context.settings, defaultRestaurantHeader()), header,
+                             &error))
         return true;
     fail(QStringLiteral("The bill's header cannot be read."), error);
     return false;
+}
+
+BillDocument SetupPage::sampleBill(const RestaurantHeader &header) const
+{
+    BillDocument bill;
+    bill.header = header;
+    bill.billNumber = QStringLiteral("1");
+    bill.table = QStringLiteral("1");
+    bill.date = m_context.clock.today().toString(QStringLiteral("dd/MM/yyyy"));
+    bill.lines = {{QStringLiteral("1"), QStringLiteral("Paneer Butter Masala"),
+                   QStringLiteral("180"), QStringLiteral("2"), QStringLiteral("360")},
+                  {QStringLiteral("2"), QStringLiteral("Masala Dosa"), QStringLiteral("90"),
+                   QStringLiteral("1"), QStringLiteral("90")}};
+    bill.gross = QStringLiteral("450");
+    bill.cgst = QStringLiteral("11.25");
+    bill.sgst = QStringLiteral("11.25");
+    bill.discount = QStringLiteral("0");
+    bill.net = QStringLiteral("472.5");
+    return bill;
 }
 
 } // namespace kovrano

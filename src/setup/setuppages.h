@@ -5,6 +5,7 @@
 
 #include "setupcontext.h"
 
+#include "core/billdocument.h"
 #include "data/restaurantheader.h"
 
 #include <QHash>
@@ -50,6 +51,8 @@ protected:
     QPushButton *addButton(const char *name, const QString &text);
     // The header as the store keeps it; this machine's when the store has none yet.
     bool storedHeader(RestaurantHeader *header);
+    // A settled bill of two dishes under the header, dated today, to print or to look at.
+    BillDocument sampleBill(const RestaurantHeader &header) const;
 
     QLabel *m_said;
 

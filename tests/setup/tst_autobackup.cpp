@@ -186,8 +186,7 @@ void TestAutoBackup::missingFolderToldOnceThatDay()
     QVERIFY2(told.text.contains(QDir::toNativeSeparators(missing)), qPrintable(told.text));
 
     // The Data page shows the failure and that no backup was taken.
-    SetupContext context{
-        b.f.dialogs, b.f.clock, b.f.data.store(), b.f.settings, defaultRestaurantHeader(), {}};
+    SetupContext context{b.f.dialogs, b.f.clock, b.f.data.store(), b.f.settings};
     DataPage page(context);
     QVERIFY(page.findChild<QLabel *>("backupFailure")->text().contains("usb-stick"));
     QVERIFY(page.findChild<QLabel *>("lastBackup")->text().contains("No automatic backup"));

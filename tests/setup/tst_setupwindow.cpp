@@ -3,7 +3,6 @@
 // this PC's printer, the password change that the reports gate then takes, and the data page's
 // work off the window's thread.
 
-#include "app/setupcommand.h"
 #include "core/billprinter.h"
 #include "data/adminpassword.h"
 #include "data/restaurantheader.h"
@@ -36,12 +35,7 @@ const QString kDefaultPassword = QStringLiteral("Gr33nT1p");
 struct SetupFixture
 {
     FlowFixture f;
-    SetupContext context{f.dialogs,
-                         f.clock,
-                         f.data.store(),
-                         f.settings,
-                         defaultRestaurantHeader(),
-                         billingSampleBill(f.clock)};
+    SetupContext context{f.dialogs, f.clock, f.data.store(), f.settings};
     std::unique_ptr<SetupWindow> window;
 
     bool open(const QString &password = kDefaultPassword)
