@@ -157,11 +157,18 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "kovrano: %s\n%s", qPrintable(command.error), qPrintable(helpText()));
         return ExitBadArguments;
     case CommandLine::Subcommand: {
+        const SubcommandNeeds needs = subcommandNeeds(command.subcommand.value(0));
         // A command that opens a window gets the windowing application where there is a desktop;
         // without one it says so itself.
-        if (subcommandNeedsDisplay(command.subcommand.value(0)) && canShowWindows()) {
+        if (needs == SubcommandNeeds::Windows && canShowWindows()) {
             QApplication app(argc, argv);
             setUpApplication();
+            return runSubcommand(command.subcommand, command.dataDir, command.database);
+        }
+        if (needs == SubcommandNeeds::Painting) {
+            // Painting needs fonts, not a display: it shows no window.
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+            QGuiApplication painting(argc, argv);
             return runSubcommand(command.subcommand, command.dataDir, command.database);
         }
         QCoreApplication core(argc, argv);

@@ -11,8 +11,11 @@ namespace kovrano {
 enum ExitStatus { ExitDone = 0, ExitRefused = 1, ExitBadArguments = 2 };
 
 bool isSubcommand(const QString &name);
-// Whether it opens a window (and so needs the windowing application, and a display).
-bool subcommandNeedsDisplay(const QString &name);
+// What a subcommand runs under: most need only a QCoreApplication; one that paints (prints or
+// writes PDF files) needs fonts, a QGuiApplication on the offscreen platform; one that opens a
+// window needs the windowing application, and a display.
+enum class SubcommandNeeds { Nothing, Painting, Windows };
+SubcommandNeeds subcommandNeeds(const QString &name);
 
 // One line per subcommand, for "kovrano --help".
 QString subcommandsSummary();
