@@ -108,37 +108,52 @@ bool BackupFile::open(const QString &path, QString *why)
                           .arg(m_schema));
     if (m_schema < 1)
         return refuse(QStringLiteral("has no schema version; it is not a Kovrano backup."));
+    // Every copy is checked against its checksum before the store is looked at.
+    for (Database which : catalogue::databases()) {
+        QByteArray content;
+        if (!copyOf(which, &content, why)) {
+            m_db.close();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool BackupFile::copyOf(Database which, QByteArray *content, QString *why)
+{
+    sqlite3_stmt *statement = nullptr;
+    const QByteArray name = catalogue::databaseName(which).toUtf8();
+    QByteArray sum;
+    content->clear();
+    if (sqlite3_prepare_v2(m_db.handle(), "SELECT sha256, content FROM databases WHERE name = ?",
+                           -1, &statement, nullptr) == SQLITE_OK &&
+        sqlite3_bind_text(statement, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT) ==
+            SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW) {
+        sum = QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)));
+        *content = QByteArray(static_cast<const char *>(sqlite3_column_blob(statement, 1)),
+                              sqlite3_column_bytes(statement, 1));
+    }
+    sqlite3_finalize(statement);
+    if (content->isEmpty()) {
+        *why = QStringLiteral("holds no copy of the %1 database.").arg(QString::fromUtf8(name));
+        return false;
+    }
+    if (QCryptographicHash::hash(*content, QCryptographicHash::Sha256).toHex() != sum ||
+        !content->startsWith(SqliteBackend::fileHeader())) {
+        *why = QStringLiteral("is damaged: its copy of the %1 database is not what was written.")
+                   .arg(QString::fromUtf8(name));
+        return false;
+    }
     return true;
 }
 
 BackupFile::Outcome BackupFile::extract(const QString &folder, QString *why)
 {
     for (Database which : catalogue::databases()) {
-        sqlite3_stmt *statement = nullptr;
-        const QByteArray name = catalogue::databaseName(which).toUtf8();
-        QByteArray content, sum;
-        if (sqlite3_prepare_v2(m_db.handle(),
-                               "SELECT sha256, content FROM databases WHERE name = ?", -1,
-                               &statement, nullptr) == SQLITE_OK &&
-            sqlite3_bind_text(statement, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT) ==
-                SQLITE_OK &&
-            sqlite3_step(statement) == SQLITE_ROW) {
-            sum = QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)));
-            content = QByteArray(static_cast<const char *>(sqlite3_column_blob(statement, 1)),
-                                 sqlite3_column_bytes(statement, 1));
-        }
-        sqlite3_finalize(statement);
-        if (content.isEmpty()) {
-            *why = QStringLiteral("holds no copy of the %1 database.").arg(QString::fromUtf8(name));
+        QByteArray content;
+        if (!copyOf(which, &content, why))
             return Outcome::Refused;
-        }
-        if (QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex() != sum ||
-            !content.startsWith(SqliteBackend::fileHeader())) {
-            *why = QStringLiteral("is damaged: its copy of the %1 database is not what was "
-                                  "written.")
-                       .arg(QString::fromUtf8(name));
-            return Outcome::Refused;
-        }
         const QString path = QDir(folder).filePath(SqliteBackend::fileName(which));
         QString reason;
         if (!storefiles::writePrivateFile(path, content, &reason)) {

@@ -88,13 +88,29 @@ bool SqliteBackend::prepare(Store &, QStringList *notices, QString *error)
 
 bool SqliteBackend::open(Store &store, QString *error)
 {
-    const QList<Database> missing = absent();
+    QList<Database> missing = absent();
     const QString marker = QDir(m_folder).filePath(newStoreMarker());
-    // Only a folder with none of the databases becomes a new store (or one whose first start
-    // was cut off while it made them).
-    const bool newStore = missing.size() == catalogue::databases().size() ||
-                          storefiles::nameTaken(marker);
+    // Only a folder with none of the databases becomes a new store, or one whose first start
+    // was cut off while it made them.
+    bool newStore =
+        missing.size() == catalogue::databases().size() || storefiles::nameTaken(marker);
     const MissingDatabases policy = store.missingDatabases();
+    QList<Database> opened;
+    if (!missing.isEmpty() && !newStore) {
+        // The databases that are there are checked first, so that a foreign or damaged file is
+        // named as such; files a first start left without tables count as none.
+        bool holdsTables = false;
+        for (Database db : catalogue::databases()) {
+            bool madeAnew = false;
+            if (missing.contains(db))
+                continue;
+            if (!openDatabase(store, db, &madeAnew, error))
+                return false;
+            opened << db;
+            holdsTables = holdsTables || !madeAnew;
+        }
+        newStore = !holdsTables;
+    }
     if (!missing.isEmpty() && !newStore && policy == MissingDatabases::Refuse) {
         QStringList names;
         for (Database db : missing)
@@ -113,8 +129,9 @@ bool SqliteBackend::open(Store &store, QString *error)
                           names.size() == 1 ? QStringLiteral("is") : QStringLiteral("are"));
         return false;
     }
-    const bool making = !missing.isEmpty() && policy != MissingDatabases::Leave;
-    if (making && newStore && !storefiles::nameTaken(marker)) {
+    if (policy == MissingDatabases::Leave)
+        missing.clear();
+    if (!missing.isEmpty() && newStore && !storefiles::nameTaken(marker)) {
         QString why;
         if (!storefiles::createPrivateFile(marker, &why)) {
             *error = QStringLiteral("The data folder \"%1\" cannot be written to: %2")
@@ -123,10 +140,12 @@ bool SqliteBackend::open(Store &store, QString *error)
         }
         storefiles::syncFolder(m_folder);
     }
+    const QList<Database> stillAbsent = absent();
     for (Database db : catalogue::databases()) {
-        if (missing.contains(db) && !making)
+        bool madeAnew = false;
+        if (opened.contains(db) || (stillAbsent.contains(db) && !missing.contains(db)))
             continue;
-        if (!openDatabase(store, db, error))
+        if (!openDatabase(store, db, &madeAnew, error))
             return false;
     }
     if (storefiles::nameTaken(marker) && absent().isEmpty()) {
@@ -194,8 +213,9 @@ bool createSchema(Store &store, QSqlDatabase &db, Database which, QString *error
 
 } // namespace
 
-bool SqliteBackend::openDatabase(Store &store, Database which, QString *error)
+bool SqliteBackend::openDatabase(Store &store, Database which, bool *madeAnew, QString *error)
 {
+    *madeAnew = true;
     const QString path = location(which);
     // What an interrupted first start left while building a database aside is of no use.
     removeWithCompanions(buildingPath(path), true);
@@ -210,6 +230,7 @@ bool SqliteBackend::openDatabase(Store &store, Database which, QString *error)
         }
         return createDatabase(store, which, error);
     }
+    *madeAnew = false;
     if (info.size() > 0) {
         // Only a real database file is opened; anything else is left untouched.
         QFile file(path);
@@ -234,6 +255,7 @@ bool SqliteBackend::openDatabase(Store &store, Database which, QString *error)
     bool empty = false;
     if (!checkWhole(db, which, &empty, error))
         return false;
+    *madeAnew = empty;
     // A file with no table at all was left by a first start that did not finish: it is given
     // its tables. Anything else is checked before a byte is written to it.
     if (empty ? !createSchema(store, db, which, error) : !store.checkSchema(db, which, error))

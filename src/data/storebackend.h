@@ -75,7 +75,9 @@ public:
 private:
     Connection connectTo(const Store &store, const QString &path,
                          SqliteDialect::OpenMode mode) const;
-    bool openDatabase(Store &store, Database which, QString *error);
+    // Opens one database, making it where it is missing; *madeAnew tells whether it held no
+    // tables (missing, or left empty by a first start that did not finish).
+    bool openDatabase(Store &store, Database which, bool *madeAnew, QString *error);
     bool createDatabase(Store &store, Database which, QString *error);
     bool checkWhole(QSqlDatabase &db, Database which, bool *empty, QString *error);
 

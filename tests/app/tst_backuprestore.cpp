@@ -152,6 +152,7 @@ void TestBackupRestore::restoreReplacesRowsOnlyWithForce()
     TempStore target;
     QVERIFY2(target.ok(), qPrintable(target.error()));
     target.exec(Database::BillS, "INSERT INTO Billl (Bno, bdate, amt) VALUES (1, '2026-01-01', 5)");
+    target.close();
     const QString before = storeDump(target.folder());
     CommandRun run = runKovrano({"--data-dir", target.folder(), "restore", file}, m_config.path());
     QCOMPARE(run.exitCode, 1);
@@ -165,7 +166,8 @@ void TestBackupRestore::restoreReplacesRowsOnlyWithForce()
     // Nothing of the work is left beside the store.
     for (const QString &name :
          QDir(target.folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
-        QVERIFY2(name.endsWith(".sqlite") || name.endsWith("-wal") || name.endsWith("-shm"),
+        QVERIFY2(name.endsWith(".sqlite") || name.endsWith("-wal") || name.endsWith("-shm") ||
+                     name == ".kovrano-lock",
                  qPrintable(name));
 }
 

@@ -427,6 +427,8 @@ void TestStore::upgradesAVersionOneStoreInPlace()
            "INSERT INTO Emp (Id, Name, Desig, Phno, Sal) VALUES (7, 'Ravi', 'Cook', '0044', 900)"});
 
     std::unique_ptr<Store> store = Store::sqlite(dir.path());
+    // The other three databases of that store play no part here: they are made empty.
+    store->setMissingDatabases(MissingDatabases::Make);
     QString error;
     QVERIFY2(store->open(&error), qPrintable(error));
 
@@ -513,6 +515,7 @@ void TestStore::upgradeKeepsTheNewestOfASettingStoredTwice()
            "INSERT INTO Settings (Name, Value) VALUES ('admin', 'old'), ('gstin', 'G'), "
            "('admin', 'new')"});
     std::unique_ptr<Store> store = Store::sqlite(dir.path());
+    store->setMissingDatabases(MissingDatabases::Make);
     QString error;
     QVERIFY2(store->open(&error), qPrintable(error));
     Connection c = store->connect(Database::Login);
