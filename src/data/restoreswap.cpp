@@ -39,14 +39,33 @@ QStringList companionsFirst(const QString &name)
     return files;
 }
 
-bool move(const QString &from, const QString &to, QString *error)
+RestoreSwap::StepWatcher stepWatcher = nullptr;
+
+} // namespace
+
+void RestoreSwap::watchSteps(StepWatcher watcher)
 {
-    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
+    stepWatcher = watcher;
+}
+
+void RestoreSwap::stepDone() const
+{
+    if (stepWatcher)
+        stepWatcher(++m_steps);
+}
+
+bool RestoreSwap::move(const QString &from, const QString &to, QString *error) const
+{
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0) {
+        stepDone();
         return true;
+    }
     *error = QStringLiteral("\"%1\" could not be moved to \"%2\": %3")
                  .arg(native(from), native(to), storefiles::lastSystemError());
     return false;
 }
+
+namespace {
 
 struct Journal
 {
@@ -130,6 +149,7 @@ bool RestoreSwap::writeJournal(const QString &state, QString *error) const
         QFile::remove(fresh);
         return false;
     }
+    stepDone();
     return true;
 }
 
@@ -229,8 +249,10 @@ void RestoreSwap::tidy()
     // The old files (a whole store, password hashes included) go first, the journal last.
     QDir(m_work).removeRecursively();
     storefiles::syncFolder(m_folder);
+    stepDone();
     QFile::remove(QDir(m_folder).filePath(journalName()));
     storefiles::syncFolder(m_folder);
+    stepDone();
 }
 
 bool RestoreSwap::recover(const QString &folder, QStringList *notices, QString *error)

@@ -38,11 +38,18 @@ public:
     // was done is told in notices. False only when the store could not be made whole.
     static bool recover(const QString &folder, QStringList *notices, QString *error);
 
+    // Called after every step that changes the data folder (the journal written, each file
+    // moved, the tidying), numbered from 1: a test ends the process there, as a crash would.
+    using StepWatcher = void (*)(int step);
+    static void watchSteps(StepWatcher watcher);
+
     static QString journalName();    // ".kovrano-restore-journal"
     static QString workFolderStart(); // ".restore-"
 
 private:
     bool writeJournal(const QString &state, QString *error) const;
+    bool move(const QString &from, const QString &to, QString *error) const;
+    void stepDone() const;
     bool finishSwap(QString *error);
     bool putBack(QString *error);
     void tidy();
@@ -50,6 +57,7 @@ private:
     QString m_folder;
     QString m_work;
     QString m_backup;
+    mutable int m_steps = 0;
 };
 
 } // namespace kovrano
