@@ -11,7 +11,8 @@
 using namespace kovrano::test;
 
 namespace {
-const QStringList kCommands{"tables", "header", "sample-data", "backup", "restore", "export-csv"};
+const QStringList kCommands{"tables",  "header",     "sample-data",   "backup",
+                            "restore", "export-csv", "create-missing"};
 } // namespace
 
 class TestSubcommands : public QObject
