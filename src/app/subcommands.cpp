@@ -332,12 +332,13 @@ int runBackup(Invocation &call)
 
 int runRestore(Invocation &call)
 {
-    return copyStore(call, QStringLiteral("name the one backup file to restore."),
-                     [&call](Store &store, const QString &file, QString *message) {
-                         return restoreStore(store, file, call.isSet("force"), message);
-                     },
-                     // A backup brings back databases missing from the folder.
-                     MissingDatabases::Leave);
+    return copyStore(
+        call, QStringLiteral("name the one backup file to restore."),
+        [&call](Store &store, const QString &file, QString *message) {
+            return restoreStore(store, file, call.isSet("force"), message);
+        },
+        // A backup brings back databases missing from the folder.
+        MissingDatabases::Leave);
 }
 
 // --- create-missing -----------------------------------------------------------------------
@@ -369,7 +370,8 @@ int runCreateMissing(Invocation &call)
     QString error;
     if (!store->open(&error))
         return call.refused(error);
-    say(QStringLiteral("Made anew, empty, in the store in \"%1\": %2.\n").arg(store->place(), list));
+    say(QStringLiteral("Made anew, empty, in the store in \"%1\": %2.\n")
+            .arg(store->place(), list));
     return ExitDone;
 }
 
@@ -463,7 +465,8 @@ const QList<Subcommand> &subcommands()
                         "older version,\nthat every copy in it is whole). A store that holds "
                         "rows is replaced only with\n--force. The restored databases are made "
                         "as new files and swapped in at the end;\non any failure the store "
-                        "stays as it was, and a restore cut off\nby a crash is finished or undone at the next start. "
+                        "stays as it was, and a restore cut off\nby a crash is finished or undone "
+                        "at the next start. "
                         "It is refused while another\nprogram has the store open: close Kovrano "
                         "on every terminal first."),
          {QCommandLineOption(QStringLiteral("force"),

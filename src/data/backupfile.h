@@ -21,14 +21,15 @@ public:
     static bool write(const QString &path, const QString &copies, QString *why);
 
     // Opens a backup file and checks it whole: an SQLite file that passes its integrity check,
-    // of this program's form and of a schema version it knows, each copy as it was written. On refusal, why holds the words
-    // that follow the file's name in a message ("is not a Kovrano backup.").
+    // of this program's form and of a schema version it knows, each copy as it was written. On
+    // refusal, why holds the words that follow the file's name in a message ("is not a Kovrano
+    // backup.").
     bool open(const QString &path, QString *why);
     int schemaVersion() const { return m_schema; }
 
     // The five copies written as private, synced files into folder, each checked against its
-    // checksum again on the way. Refused (why as for open) when a copy is missing or damaged; Failed
-    // (why a whole sentence) when the files cannot be written.
+    // checksum again on the way. Refused (why as for open) when a copy is missing or damaged;
+    // Failed (why a whole sentence) when the files cannot be written.
     Outcome extract(const QString &folder, QString *why);
 
     void close() { m_db.close(); }

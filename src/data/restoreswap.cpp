@@ -186,8 +186,7 @@ bool RestoreSwap::finishSwap(QString *error)
         }
         for (const QString &file : companionsFirst(name)) {
             const QString live = folder.filePath(file);
-            if (storefiles::nameTaken(live) &&
-                !move(live, QDir(before).filePath(file), error))
+            if (storefiles::nameTaken(live) && !move(live, QDir(before).filePath(file), error))
                 return false;
         }
         // The old files are gone from their places for good before the new one arrives.
@@ -211,8 +210,8 @@ bool RestoreSwap::putBack(QString *error)
         const QString live = folder.filePath(name);
         // The file in place is the restored one when the old one is aside, or when the store had
         // none of that name.
-        const bool restoredInPlace = storefiles::nameTaken(before.filePath(name)) ||
-                                     (known && !journal.had.contains(name));
+        const bool restoredInPlace =
+            storefiles::nameTaken(before.filePath(name)) || (known && !journal.had.contains(name));
         if (restoredInPlace && storefiles::nameTaken(live)) {
             for (const QString &companion : SqliteBackend::withCompanions(live).mid(1))
                 QFile::remove(companion);

@@ -43,7 +43,7 @@ public:
     using StepWatcher = void (*)(int step);
     static void watchSteps(StepWatcher watcher);
 
-    static QString journalName();    // ".kovrano-restore-journal"
+    static QString journalName();     // ".kovrano-restore-journal"
     static QString workFolderStart(); // ".restore-"
 
 private:

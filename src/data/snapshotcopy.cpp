@@ -120,7 +120,6 @@ bool copyServerStore(Store &server, const QString &folder, QString *why)
     return true;
 }
 
-
 bool copyFolderStore(Store &store, const QString &folder, QString *why)
 {
     // One read snapshot of every database first: the copies are of one moment.
@@ -228,6 +227,5 @@ bool copyFilesToServer(const QString &folder, Store &server, int *others, QStrin
     }
     return true;
 }
-
 
 } // namespace kovrano::snapshot

@@ -12,7 +12,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-
 namespace kovrano {
 
 namespace {

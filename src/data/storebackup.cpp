@@ -101,10 +101,10 @@ StoreCopyResult backupStore(Store &store, const QString &file, QString *message,
     // The name is taken at once, exclusively and private, and given the backup at the end.
     QString why;
     if (!storefiles::createPrivateFile(path, &why))
-        return refuse(storefiles::nameTaken(path)
-                          ? taken
-                          : QStringLiteral("The file \"%1\" cannot be written: %2")
-                                .arg(native(path), why));
+        return refuse(
+            storefiles::nameTaken(path)
+                ? taken
+                : QStringLiteral("The file \"%1\" cannot be written: %2").arg(native(path), why));
     struct Placeholder
     {
         QString path;
@@ -116,8 +116,8 @@ StoreCopyResult backupStore(Store &store, const QString &file, QString *message,
         }
     } placeholder{path};
     auto failed = [&](const QString &reason) {
-        *message = QStringLiteral("The backup \"%1\" could not be written: %2")
-                       .arg(native(path), reason);
+        *message =
+            QStringLiteral("The backup \"%1\" could not be written: %2").arg(native(path), reason);
         return StoreCopyResult::Failed;
     };
 
@@ -216,10 +216,10 @@ StoreCopyResult restoreStore(Store &store, const QString &file, bool replaceRows
     // The copies go into new files beside the store (for the server, in the temporary folder)
     // and are opened as a store of their own.
     const QString workFolder = store.onServer() ? QDir::tempPath() : store.folder();
-    QTemporaryDir work(QDir(workFolder).filePath(store.onServer()
-                                                     ? QStringLiteral("kovrano-restore-XXXXXX")
-                                                     : RestoreSwap::workFolderStart() +
-                                                           QStringLiteral("XXXXXX")));
+    QTemporaryDir work(QDir(workFolder)
+                           .filePath(store.onServer() ? QStringLiteral("kovrano-restore-XXXXXX")
+                                                      : RestoreSwap::workFolderStart() +
+                                                            QStringLiteral("XXXXXX")));
     if (!work.isValid())
         return failed(QStringLiteral("No room for the restored files in \"%1\": %2")
                           .arg(native(workFolder), work.errorString()));

@@ -1,7 +1,7 @@
 #include "storehold.h"
 
-#include "storefiles.h"
 #include "store.h"
+#include "storefiles.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -138,11 +138,12 @@ public:
         FolderLocks &l = *m_locks;
         if (l.gateDepth == 0) {
             storefiles::makePrivateFolder(l.folder);
-            l.gate = ::open(QFile::encodeName(l.folder).constData(),
-                            O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            l.gate =
+                ::open(QFile::encodeName(l.folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
             if (l.gate < 0) {
-                *error = QStringLiteral("The data folder \"%1\" cannot be opened: %2")
-                             .arg(QDir::toNativeSeparators(l.folder), storefiles::lastSystemError());
+                *error =
+                    QStringLiteral("The data folder \"%1\" cannot be opened: %2")
+                        .arg(QDir::toNativeSeparators(l.folder), storefiles::lastSystemError());
                 return false;
             }
             QElapsedTimer waited;
@@ -364,7 +365,8 @@ bool StoreHold::countOthersOnServer(QSqlDatabase &db, int *others, QSqlError *er
     if (!q.prepare(QStringLiteral(
             "SELECT COUNT(DISTINCT pid) FROM pg_locks WHERE locktype = 'advisory' AND granted "
             "AND database = (SELECT oid FROM pg_database WHERE datname = current_database()) "
-            "AND classid = ? AND objid = ? AND objsubid = 2 AND NOT pid = ANY(CAST(? AS int[]))"))) {
+            "AND classid = ? AND objid = ? AND objsubid = 2 AND NOT pid = ANY(CAST(? AS "
+            "int[]))"))) {
         *error = q.lastError();
         return false;
     }

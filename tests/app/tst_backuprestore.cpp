@@ -205,15 +205,16 @@ void TestBackupRestore::backupNeverOverwritesAFile()
         file = out.path() + "/velmora.kovrano-backup";
         QVERIFY(QFile::link(name == "link" ? notes : out.path() + "/elsewhere", file));
     }
-    const QStringList before = QDir(out.path()).entryList(QDir::AllEntries | QDir::System |
-                                                          QDir::Hidden | QDir::NoDotAndDotDot);
+    const QStringList before =
+        QDir(out.path())
+            .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
     const CommandRun run = runKovrano({"--data-dir", t.folder(), "backup", file}, m_config.path());
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.err.contains("already exists"), qPrintable(run.err));
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), QByteArray("the day's notes"));
-    QCOMPARE(QDir(out.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden |
-                                        QDir::NoDotAndDotDot),
+    QCOMPARE(QDir(out.path())
+                 .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
              before);
     QVERIFY(!QFile::exists(out.path() + "/elsewhere"));
 }
@@ -248,8 +249,8 @@ void TestBackupRestore::aMissingDatabaseIsRefusedByEveryCommand()
                                          {"export-csv", out.path() + "/csv"},
                                          {"create-missing"}};
     for (const QStringList &command : commands) {
-        const CommandRun run = runKovrano(QStringList{"--data-dir", t.folder()} + command,
-                                          m_config.path());
+        const CommandRun run =
+            runKovrano(QStringList{"--data-dir", t.folder()} + command, m_config.path());
         QVERIFY2(run.exitCode == 1 && run.err.contains(file) && run.err.contains("backup"),
                  qPrintable(command.join(' ') + ": " + run.err));
         QCOMPARE(QDir(t.folder()).entryList(QDir::Files | QDir::Hidden), left);

@@ -146,8 +146,8 @@ void TestRestoreSwap::cutOffAtEveryStepFinishesAtTheNextStart()
         }
         QVERIFY2(!quiet, qPrintable(QString("step %1 after a quiet one").arg(step)));
         quiet = told.isEmpty();
-        QVERIFY2(quiet || (told.contains(m_backup) && (told.contains("has now been finished") ||
-                                                       told.contains("tidied up"))),
+        QVERIFY2(quiet || (told.contains(m_backup) &&
+                           (told.contains("has now been finished") || told.contains("tidied up"))),
                  qPrintable(QString("step %1: %2").arg(step).arg(told)));
     }
     // The journal, every file moved aside and in, the tidying.

@@ -222,7 +222,8 @@ void TestStoreBackup::restoreIsRefusedWhileOtherProgramsHaveTheStore()
         QVERIFY(programs.back()->isOpen());
     }
     QCOMPARE(restoreStore(target.store(), file, true, &message), StoreCopyResult::Refused);
-    const QString count = others == 1 ? "1 other program has" : QString("%1 other programs have").arg(others);
+    const QString count =
+        others == 1 ? "1 other program has" : QString("%1 other programs have").arg(others);
     QVERIFY2(message.contains(count) && message.contains(target.store().place()),
              qPrintable(message));
     QCOMPARE(dump(target.store()), before);
