@@ -33,20 +33,13 @@ void makeStore(const QString &folder, const QString &dish, int bills)
     QString error;
     if (!store->open(&error))
         qFatal("%s", qPrintable(error));
-    auto run = [&](Database db, const QString &sql, const QVariantList &binds) {
-        Connection c = store->connect(db);
-        QSqlQuery q(c.database());
-        q.prepare(sql);
-        for (const QVariant &v : binds)
-            q.addBindValue(v);
-        if (!q.exec())
-            qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
-    };
-    run(Database::Table, "INSERT INTO Food (ID, Items, Price) VALUES (1, ?, 10)", {dish});
-    run(Database::Login, "INSERT INTO Log (Name, Username) VALUES (?, ?)", {dish, dish});
+    execInStore(*store, Database::Table, "INSERT INTO Food (ID, Items, Price) VALUES (1, ?, 10)",
+                {dish});
+    execInStore(*store, Database::Login, "INSERT INTO Log (Name, Username) VALUES (?, ?)",
+                {dish, dish});
     for (int n = 1; n <= bills; ++n)
-        run(Database::BillS, "INSERT INTO Billl (Bno, bdate, amt) VALUES (?, '2026-12-12', 5)",
-            {n});
+        execInStore(*store, Database::BillS,
+                    "INSERT INTO Billl (Bno, bdate, amt) VALUES (?, '2026-12-12', 5)", {n});
 }
 
 // Where a restore work folder or its journal is left in the folder.

@@ -90,6 +90,17 @@ qint64 keyOfANewBill(Store &store)
     return q.value(0).toLongLong();
 }
 
+// A backup of the store, filled first, written into out.
+QString backupOfAFilledStore(TempStore &store, const QTemporaryDir &out)
+{
+    fill(store.store());
+    const QString file = out.filePath("velmora.kovrano-backup");
+    QString message;
+    if (backupStore(store.store(), file, &message) != StoreCopyResult::Done)
+        qFatal("%s", qPrintable(message));
+    return file;
+}
+
 // Another program that has the store open: a child process that opens it and waits to be ended.
 class OtherProgram
 {
@@ -206,11 +217,9 @@ void TestStoreBackup::restoreIsRefusedWhileOtherProgramsHaveTheStore()
     QFETCH(int, others);
     TempStore source;
     QVERIFY2(source.ok(), qPrintable(source.error()));
-    fill(source.store());
     QTemporaryDir out;
-    const QString file = out.filePath("velmora.kovrano-backup");
+    const QString file = backupOfAFilledStore(source, out);
     QString message;
-    QCOMPARE(backupStore(source.store(), file, &message), StoreCopyResult::Done);
 
     TempStore target;
     QVERIFY2(target.ok(), qPrintable(target.error()));
