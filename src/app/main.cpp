@@ -52,6 +52,17 @@ int refuseToStart(int argc, char **argv, const QString &message, bool terminalOn
     return 2;
 }
 
+// What the start of the store did that the operator should know (a restore cut off by a crash
+// finished or undone, leftovers removed): told on the terminal and, in the program, in a box.
+void tellNotices(const Store &store, bool inBoxes)
+{
+    for (const QString &notice : store.notices()) {
+        std::fprintf(stderr, "kovrano: %s\n", qPrintable(notice));
+        if (inBoxes && canShowWindows())
+            QMessageBox::information(nullptr, applicationTitle(), notice);
+    }
+}
+
 // The terminal's settings while a password is typed without echo; put back on every way out,
 // an interrupt included.
 struct termios savedTerminal;
@@ -120,7 +131,9 @@ int setAdminPassword(Store &store)
         return 1;
     }
     QString error;
-    if (!store.open(&error) || !AdminPassword(store).set(*first, &error)) {
+    const bool opened = store.open(&error);
+    tellNotices(store, false);
+    if (!opened || !AdminPassword(store).set(*first, &error)) {
         std::fprintf(stderr, "kovrano: %s\nNothing was changed.\n", qPrintable(error));
         return 2;
     }
@@ -194,7 +207,9 @@ int main(int argc, char **argv)
     setUpApplication();
     QApplication::setQuitOnLastWindowClosed(false);
 
-    if (!store->open(&error))
+    const bool opened = store->open(&error);
+    tellNotices(*store, true);
+    if (!opened)
         return refuseToStart(argc, argv, error);
 
     QtDialogs dialogs;

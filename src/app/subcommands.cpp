@@ -69,8 +69,10 @@ public:
 
     // Opens the store into *store: the one the command line names, else the environment's or
     // the settings' (see chooseStore). ExitDone when it is open; otherwise the message is told
-    // and the exit status returned.
-    int openStore(std::unique_ptr<Store> *store) const
+    // and the exit status returned. What the start did (a cut-off restore finished...) is told
+    // on the error output.
+    int openStore(std::unique_ptr<Store> *store,
+                  MissingDatabases missing = MissingDatabases::Refuse) const
     {
         QString error;
         *store = chooseStore(m_dataDir, m_database, &error);
@@ -78,7 +80,11 @@ public:
             complain(QStringLiteral("kovrano: %1\n").arg(error));
             return ExitBadArguments;
         }
-        if (!(*store)->open(&error))
+        (*store)->setMissingDatabases(missing);
+        const bool opened = (*store)->open(&error);
+        for (const QString &notice : (*store)->notices())
+            complain(QStringLiteral("kovrano: %1\n").arg(notice));
+        if (!opened)
             return refused(error);
         return ExitDone;
     }
@@ -283,13 +289,14 @@ int runSampleData(Invocation &call)
 
 // Backup and restore: one file named, the store opened, the copy made and its message told.
 int copyStore(Invocation &call, const QString &noFile,
-              const std::function<StoreCopyResult(Store &, const QString &, QString *)> &copy)
+              const std::function<StoreCopyResult(Store &, const QString &, QString *)> &copy,
+              MissingDatabases missing = MissingDatabases::Refuse)
 {
     const QStringList words = call.words();
     if (words.size() != 1 || words[0].isEmpty())
         return call.badArguments(noFile);
     std::unique_ptr<Store> store;
-    if (const int status = call.openStore(&store); status != ExitDone)
+    if (const int status = call.openStore(&store, missing); status != ExitDone)
         return status;
     QString message;
     if (copy(*store, words[0], &message) != StoreCopyResult::Done)
@@ -310,10 +317,47 @@ int runBackup(Invocation &call)
 
 int runRestore(Invocation &call)
 {
-    return copyStore(call, QStringLiteral("name the one backup file to restore."),
-                     [&call](Store &store, const QString &file, QString *message) {
-                         return restoreStore(store, file, call.isSet("force"), message);
-                     });
+    return copyStore(
+        call, QStringLiteral("name the one backup file to restore."),
+        [&call](Store &store, const QString &file, QString *message) {
+            return restoreStore(store, file, call.isSet("force"), message);
+        },
+        // A backup brings back databases missing from the folder.
+        MissingDatabases::Leave);
+}
+
+// --- create-missing -----------------------------------------------------------------------
+
+int runCreateMissing(Invocation &call)
+{
+    if (!call.words().isEmpty())
+        return call.badArguments(QStringLiteral("create-missing takes no file or value."));
+    std::unique_ptr<Store> store;
+    if (const int status = call.openStore(&store, MissingDatabases::Leave); status != ExitDone)
+        return status;
+    QStringList names;
+    for (Database which : store->absentDatabases())
+        names << QDir::toNativeSeparators(store->location(which));
+    if (names.isEmpty()) {
+        say(QStringLiteral("No database is missing from the store in \"%1\"; nothing was "
+                           "changed.\n")
+                .arg(store->place()));
+        return ExitDone;
+    }
+    const QString list = names.join(QStringLiteral(", "));
+    if (!call.isSet("yes"))
+        return call.refused(
+            QStringLiteral("The store in \"%1\" lacks %2. Restore it from a backup if one holds "
+                           "them (kovrano restore FILE --force); to make them anew, empty, give "
+                           "--yes.")
+                .arg(store->place(), list));
+    store->setMissingDatabases(MissingDatabases::Make);
+    QString error;
+    if (!store->open(&error))
+        return call.refused(error);
+    say(QStringLiteral("Made anew, empty, in the store in \"%1\": %2.\n")
+            .arg(store->place(), list));
+    return ExitDone;
 }
 
 // --- export-csv ---------------------------------------------------------------------------
@@ -472,10 +516,25 @@ const QList<Subcommand> &subcommands()
                         "older version,\nthat every copy in it is whole). A store that holds "
                         "rows is replaced only with\n--force. The restored databases are made "
                         "as new files and swapped in at the end;\non any failure the store "
-                        "stays as it was. Close Kovrano on every terminal first."),
+                        "stays as it was, and a restore cut off\nby a crash is finished or undone "
+                        "at the next start. "
+                        "It is refused while another\nprogram has the store open: close Kovrano "
+                        "on every terminal first."),
          {QCommandLineOption(QStringLiteral("force"),
                              QStringLiteral("Replace a store that holds rows."))},
          runRestore},
+        {QStringLiteral("create-missing"),
+         QStringLiteral("create-missing --yes"),
+         QStringLiteral("Make the databases missing from the data folder anew, empty."),
+         QStringLiteral("A data folder holding some of the five databases but not all is refused "
+                        "by Kovrano\nand by every command: a database made anew is empty, and "
+                        "its rows would be\ngone for good. Restore the store from a backup "
+                        "that holds them (kovrano restore\nFILE --force). Only where none "
+                        "does, \"create-missing --yes\" makes the missing\nones anew, empty; "
+                        "without --yes it tells which are missing."),
+         {QCommandLineOption(QStringLiteral("yes"),
+                             QStringLiteral("Make the missing databases, empty."))},
+         runCreateMissing},
         {QStringLiteral("export-csv"),
          QStringLiteral("export-csv DIR [--from DATE] [--to DATE]"),
          QStringLiteral("Write every table as a CSV file for a spreadsheet."),

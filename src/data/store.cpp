@@ -11,6 +11,8 @@
 
 #include "storebackend.h"
 #include "storefailure.h"
+#include "storefiles.h"
+#include "storehold.h"
 
 namespace kovrano {
 
@@ -163,7 +165,7 @@ bool Store::usableFolder(const QString &folder, QString *error)
                      .arg(fileLabel(folder));
         return false;
     }
-    if (!QDir().mkpath(folder)) {
+    if (!storefiles::makePrivateFolder(folder)) {
         *error = QStringLiteral("The data folder \"%1\" cannot be created.").arg(fileLabel(folder));
         return false;
     }
@@ -178,7 +180,25 @@ bool Store::usableFolder(const QString &folder, QString *error)
 
 bool Store::open(QString *error)
 {
+    m_notices.clear();
+    if (!m_hold)
+        m_hold = onServer() ? StoreHold::forServer(*this) : StoreHold::forFolder(folder());
+    if (!m_hold->enter(error))
+        return false;
+    const bool opened = m_backend->prepare(*this, &m_notices, error) &&
+                        m_backend->open(*this, error) && m_hold->hold(error);
+    m_hold->leave();
+    return opened;
+}
+
+bool Store::openDatabases(QString *error)
+{
     return m_backend->open(*this, error);
+}
+
+QList<Database> Store::absentDatabases() const
+{
+    return m_backend->absent();
 }
 
 Connection Store::connect(Database which) const

@@ -13,8 +13,8 @@
 using namespace kovrano::test;
 
 namespace {
-const QStringList kCommands{"tables",  "header",     "sample-data", "backup",
-                            "restore", "export-csv", "reprint"};
+const QStringList kCommands{"tables",  "header",  "sample-data",    "backup",
+                            "restore", "reprint", "create-missing", "export-csv"};
 } // namespace
 
 class TestSubcommands : public QObject

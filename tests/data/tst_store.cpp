@@ -5,6 +5,7 @@
 #include "data/accountstore.h"
 #include "data/catalogue.h"
 #include "data/store.h"
+#include "data/storebackup.h"
 #include "data/todaystotal.h"
 #include "fixtures.h"
 
@@ -20,6 +21,7 @@
 #include <thread>
 #ifdef Q_OS_UNIX
 #include <csignal>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -51,6 +53,8 @@ private slots:
     void settingsAreUniqueByName();
     void upgradeKeepsTheNewestOfASettingStoredTwice();
     void todaysBillsAreFoundThroughTheDateIndex();
+    void filesArePrivateUnderAWideUmask();
+    void aStartMakesAnOlderStorePrivate();
 };
 
 namespace {
@@ -67,6 +71,25 @@ void runOn(const QString &path, const QStringList &statements)
         db.close();
     }
     QSqlDatabase::removeDatabase("own-file");
+}
+
+// The permission bits of a file or folder, as "600".
+QString modeOf(const QString &path)
+{
+    struct stat st;
+    if (lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return "missing";
+    return QString::number(st.st_mode & 0777, 8);
+}
+
+// The modes of everything in the folder and of the folder itself, as "name mode" lines.
+QStringList modesIn(const QString &folder)
+{
+    QStringList out{". " + modeOf(folder)};
+    for (const QString &name : QDir(folder).entryList(QDir::AllEntries | QDir::Hidden |
+                                                      QDir::NoDotAndDotDot | QDir::System))
+        out << name + " " + modeOf(QDir(folder).filePath(name));
+    return out;
 }
 
 QByteArray bytesOf(const QString &path)
@@ -427,6 +450,8 @@ void TestStore::upgradesAVersionOneStoreInPlace()
            "INSERT INTO Emp (Id, Name, Desig, Phno, Sal) VALUES (7, 'Ravi', 'Cook', '0044', 900)"});
 
     std::unique_ptr<Store> store = Store::sqlite(dir.path());
+    // The other three databases of that store play no part here: they are made empty.
+    store->setMissingDatabases(MissingDatabases::Make);
     QString error;
     QVERIFY2(store->open(&error), qPrintable(error));
 
@@ -513,6 +538,7 @@ void TestStore::upgradeKeepsTheNewestOfASettingStoredTwice()
            "INSERT INTO Settings (Name, Value) VALUES ('admin', 'old'), ('gstin', 'G'), "
            "('admin', 'new')"});
     std::unique_ptr<Store> store = Store::sqlite(dir.path());
+    store->setMissingDatabases(MissingDatabases::Make);
     QString error;
     QVERIFY2(store->open(&error), qPrintable(error));
     Connection c = store->connect(Database::Login);
@@ -523,6 +549,59 @@ void TestStore::upgradeKeepsTheNewestOfASettingStoredTwice()
         rows << q.value(0).toString() + "=" + q.value(1).toString();
     QCOMPARE(rows, QStringList({"gstin=G", "admin=new"}));
     QVERIFY(!q.exec(R"(INSERT INTO "Settings" ("Name", "Value") VALUES ('gstin', 'again'))"));
+}
+
+// Password hashes and the customers' addresses are no business of the PC's other users: the
+// folder is made 700 and every file of the store 600 (the write-ahead logs, a backup and the
+// files a restore puts in place included), whatever the umask says.
+void TestStore::filesArePrivateUnderAWideUmask()
+{
+    const mode_t umaskBefore = umask(022);
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("Kovrano/Database");
+    QString error;
+    QVERIFY2(Store::usableFolder(folder, &error), qPrintable(error));
+    std::unique_ptr<Store> store = Store::sqlite(folder);
+    QVERIFY2(store->open(&error), qPrintable(error));
+    {
+        // A connection that writes, so that the logs are there to be seen.
+        Connection c = store->connect(Database::BillS);
+        QVERIFY(QSqlQuery(c.database()).exec("INSERT INTO Billl (Bno) VALUES (1)"));
+        QVERIFY(QFile::exists(folder + "/BillS.sqlite-wal"));
+        for (const QString &line : modesIn(folder))
+            QVERIFY2(line.endsWith(line.startsWith(". ") ? " 700" : " 600"), qPrintable(line));
+    }
+    const QString backup = dir.filePath("velmora.kovrano-backup");
+    QCOMPARE(backupStore(*store, backup, &error), StoreCopyResult::Done);
+    QCOMPARE(modeOf(backup), QString("600"));
+    QCOMPARE(restoreStore(*store, backup, true, &error), StoreCopyResult::Done);
+    for (const QString &line : modesIn(folder))
+        QVERIFY2(line.endsWith(line.startsWith(". ") ? " 700" : " 600"), qPrintable(line));
+    umask(umaskBefore);
+}
+
+// A store made before its files were private, or copied in under a wide umask, is made private
+// by its owner's next start.
+void TestStore::aStartMakesAnOlderStorePrivate()
+{
+    QTemporaryDir dir;
+    {
+        std::unique_ptr<Store> store = Store::sqlite(dir.path());
+        QString error;
+        QVERIFY2(store->open(&error), qPrintable(error));
+    }
+    QVERIFY(QFile::setPermissions(
+        dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                        QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+    for (const QString &name : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden))
+        QVERIFY(QFile::setPermissions(dir.filePath(name), QFile::ReadOwner | QFile::WriteOwner |
+                                                              QFile::ReadGroup | QFile::ReadOther));
+    QCOMPARE(modeOf(dir.filePath("Login.sqlite")), QString("644"));
+    std::unique_ptr<Store> store = Store::sqlite(dir.path());
+    QString error;
+    QVERIFY2(store->open(&error), qPrintable(error));
+    for (const QString &line : modesIn(dir.path()))
+        QVERIFY2(line.endsWith(line.startsWith(". ") ? " 700" : " 600"), qPrintable(line));
 }
 
 QTEST_GUILESS_MAIN(TestStore)

@@ -30,6 +30,9 @@ public:
     // The address of the server database, empty on SQLite.
     QString url() const { return m_url; }
     bool ok() const { return m_ok; }
+    // This program lets the store go, as when it ends (so that another may restore it); the
+    // folder and its files stay. Nothing else of the fixture is used afterwards.
+    void close() { m_store.reset(); }
     QString error() const { return m_error; }
 
     // Direct access for arranging and checking rows, outside any screen.
