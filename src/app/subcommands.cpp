@@ -5,6 +5,7 @@
 #include "billing/billprint.h"
 #include "core/machinesettings.h"
 
+#include "data/billnumbers.h"
 #include "data/csvexport.h"
 #include "data/datetext.h"
 #include "data/restaurantheader.h"
@@ -364,6 +365,31 @@ int runExportCsv(Invocation &call)
     return ExitDone;
 }
 
+// --- bills --------------------------------------------------------------------------------
+
+int runBills(Invocation &call)
+{
+    const QStringList words = call.words();
+    if (words != QStringList{QStringLiteral("repeats")})
+        return call.badArguments(QStringLiteral("say \"repeats\"."));
+    std::unique_ptr<Store> store;
+    if (const int status = call.openStore(&store); status != ExitDone)
+        return status;
+    QList<std::pair<qint64, int>> repeats;
+    QString error;
+    if (!repeatedBillNumbers(*store, &repeats, &error))
+        return call.refused(error);
+    if (repeats.isEmpty()) {
+        say(QStringLiteral("No bill number is held by more than one bill.\n"));
+        return ExitDone;
+    }
+    say(QStringLiteral("These bill numbers are each held by more than one bill (bill number, "
+                       "bills):\n"));
+    for (const auto &[number, count] : repeats)
+        say(QStringLiteral("%1\t%2\n").arg(number).arg(count));
+    return ExitDone;
+}
+
 // --- the list -----------------------------------------------------------------------------
 
 const QList<Subcommand> &subcommands()
@@ -425,6 +451,16 @@ const QList<Subcommand> &subcommands()
          {QCommandLineOption(QStringLiteral("force"),
                              QStringLiteral("Replace a store that holds rows."))},
          runRestore},
+        {QStringLiteral("bills"),
+         QStringLiteral("bills repeats"),
+         QStringLiteral("List the bill numbers that more than one stored bill holds."),
+         QStringLiteral("Programs of older versions used at once on one store could give two "
+                        "bills the same\nnumber. Such a store keeps every bill: its bill numbers "
+                        "get a plain index instead\nof the unique one that keeps new bills "
+                        "from sharing a number. \"bills repeats\"\nlists each repeated number "
+                        "with how many bills hold it; nothing is changed."),
+         {},
+         runBills},
         {QStringLiteral("export-csv"),
          QStringLiteral("export-csv DIR [--from DATE] [--to DATE]"),
          QStringLiteral("Write every table as a CSV file for a spreadsheet."),

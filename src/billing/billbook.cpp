@@ -53,26 +53,6 @@ bool fileIdentity(const QString &path, quint64 *device, quint64 *inode)
 #endif
 }
 
-// A text of the last row (Bno, bdate, amt as stored; empty when there is none), as its bound
-// label shows it.
-QString lastRowText(const Dialect &dialect, const QVariantList &last, int column)
-{
-    static const char *const names[] = {"Bno", "bdate", "amt"};
-    if (last.isEmpty())
-        return QString();
-    const ColumnType type =
-        catalogue::table(kBills)->column(QString::fromLatin1(names[column]))->type;
-    return RecordSource::displayText(type, dialect.fromStore(type, last[column]));
-}
-
-// The number that follows a last row: its number read through LeadingNumber, plus one. No row,
-// an empty number or one that starts with letters gives bill 1. The last row in stored order
-// counts, not the largest number.
-QString numberAfter(const Dialect &dialect, const QVariantList &last)
-{
-    return NumberText(LeadingNumber(lastRowText(dialect, last, 0)) + 1);
-}
-
 // A bills column's value for a text, as the store takes it; false with the reason when the text
 // does not fit the column.
 bool storeValue(const Store &store, const char *name, const QString &text, QVariant *value,
@@ -152,29 +132,25 @@ bool BillBook::open(QString *error)
     m_stored = false;
     m_key = -1;
     m_handed.reset();
+    m_unconfirmed.clear();
     if (!connect(error))
         return false;
-    const Dialect &dialect = m_store.dialect();
     QSqlDatabase db = m_connection.database();
-    const auto numbered = reserveNextBill(
-        m_store, db,
-        [&](const QVariantList &last) {
-            m_lastNumber = lastRowText(dialect, last, 0);
-            m_lastDate = lastRowText(dialect, last, 1);
-            m_lastAmount = lastRowText(dialect, last, 2);
-            return numberAfter(dialect, last);
-        },
-        error);
+    const auto numbered = reserveNextBill(m_store, db, error);
     if (!numbered) {
         m_renew = true;
         return false;
     }
     m_key = numbered->key;
     m_number = numbered->number;
+    m_lastNumber = numbered->lastNumber;
+    m_lastDate = numbered->lastDate;
+    m_lastAmount = numbered->lastAmount;
     return true;
 }
 
-BillBook::Written BillBook::write(const QString &date, const QString &amount, QString *error)
+BillBook::Written BillBook::write(const QString &date, const QString &amount, QString *error,
+                                  QString *storedAmount)
 {
     const QString file = m_store.location(Database::BillS);
     const QString what = QStringLiteral("The bill could not be stored.");
@@ -211,14 +187,42 @@ BillBook::Written BillBook::write(const QString &date, const QString &amount, QS
     const bool filled = m_fill->numRowsAffected() == 1;
     m_fill->finish();
     if (!filled) {
-        // The numbered row has gone (taken away, or the database put back from a copy): the
-        // bill takes the next number, as a new bill would, and is stored with it in one step.
+        // The bill's own row is filled already. Holding what a press of this bill handed over,
+        // it is this bill, stored by a commit that reached the store after it was looked for:
+        // the sale keeps its one number.
+        QSqlQuery own(db);
+        if (!own.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? AND %3 = ? AND %4 = ? "
+                                        "AND %5 = ?")
+                             .arg(Dialect::quote(kBills), Dialect::quote(catalogue::keyColumn()),
+                                  column("Bno"), column("bdate"), column("amt"))))
+            return failed(own.lastError());
+        QList<std::pair<QString, QString>> pressed = m_unconfirmed;
+        pressed.append({date, amount});
+        for (const auto &[pressedDate, pressedAmount] : pressed) {
+            QVariant d, a;
+            if (!storeValue(m_store, "bdate", pressedDate, &d, &why) ||
+                !storeValue(m_store, "amt", pressedAmount, &a, &why))
+                continue;
+            own.addBindValue(m_key);
+            own.addBindValue(number);
+            own.addBindValue(d);
+            own.addBindValue(a);
+            if (!own.exec())
+                return failed(own.lastError());
+            const bool ours = own.next();
+            own.finish();
+            if (ours) {
+                db.rollback();
+                *storedAmount = pressedAmount;
+                return Written::Kept;
+            }
+        }
+        // The numbered row has gone (taken away, or the database put back from a copy) or holds
+        // another bill: the bill takes the next number, as a new bill would, and is stored with
+        // it in one step.
         db.rollback();
         QSqlError refused;
-        const auto numbered = beginNextBill(
-            m_store, db,
-            [&](const QVariantList &last) { return numberAfter(m_store.dialect(), last); },
-            dateValue, amountValue, &refused);
+        const auto numbered = beginNextBill(m_store, db, dateValue, amountValue, &refused);
         if (!numbered) {
             m_renew = true;
             *error = storeFailureMessage(what, refused, file);
@@ -247,6 +251,7 @@ BillBook::Written BillBook::write(const QString &date, const QString &amount, QS
         m_renew = true;
         return Written::CommitUnknown;
     }
+    *storedAmount = amount;
     // Committed into the file the connection has open; every other reader looks at the file
     // now at that place.
     if (!sameFileAsOpened()) {
@@ -309,9 +314,10 @@ BillBook::Settled BillBook::settle(const QString &date, const QString &amount)
         result.message = notStored(QStringLiteral("The bill could not be stored. ") + why);
         return result;
     }
-    switch (write(date, amount, &why)) {
+    QString stored;
+    switch (write(date, amount, &why, &stored)) {
     case Written::Kept:
-        return storedAs(amount);
+        return storedAs(stored);
     case Written::Failed:
         result.message = notStored(why);
         return result;
@@ -320,6 +326,7 @@ BillBook::Settled BillBook::settle(const QString &date, const QString &amount)
     }
     // Handed over, arrival not seen: a look through a connection of its own decides.
     m_handed = Handed{m_key - 1, m_number, date, amount};
+    m_unconfirmed.append({date, amount});
     if (const std::optional<Settled> seen = resolveHanded(
             QStringLiteral("The bill was handed to the database, but it cannot be checked that "
                            "it is stored: %1\n\nPress \"Calculate Net Amt\" again to check and, "
@@ -349,9 +356,7 @@ bool BillBook::canOpen(Store &store, QString *error)
     // The opening's own step, taken back again.
     QSqlDatabase db = c.database();
     QSqlError why;
-    const auto numbered = beginNextBill(
-        store, db, [&](const QVariantList &last) { return numberAfter(store.dialect(), last); },
-        QVariant(), QVariant(), &why);
+    const auto numbered = beginNextBill(store, db, QVariant(), QVariant(), &why);
     if (!numbered) {
         *error = storeFailureMessage(QStringLiteral("The next bill number cannot be taken."), why,
                                      store.location(Database::BillS));

@@ -55,7 +55,8 @@ public:
     };
     // Stores the bill: the date text and the net total text go into its numbered row, in one
     // write transaction. A row handed over earlier whose arrival could not be seen is looked for
-    // first: found, it is the stored bill and nothing is written again.
+    // first: found, it is the stored bill and nothing is written again. So is the bill's own row
+    // found filled with what a press of this bill handed over.
     Settled settle(const QString &date, const QString &amount);
     bool isStored() const { return m_stored; }
     bool isUnconfirmed() const { return bool(m_handed); }
@@ -89,9 +90,10 @@ private:
     // Looks for the handed row: stored as handed over, or not known yet (told with the wording
     // given, %1 the reason); nothing when the row is not there, which forgets the handed row.
     std::optional<Settled> resolveHanded(const QString &unknown);
-    // Fills and checks the bill's row in a transaction.
+    // Fills and checks the bill's row in a transaction; kept, the net total the row holds.
     enum class Written { Kept, Failed, CommitUnknown };
-    Written write(const QString &date, const QString &amount, QString *error);
+    Written write(const QString &date, const QString &amount, QString *error,
+                  QString *storedAmount);
 
     Store &m_store;
     Connection m_connection;
@@ -104,6 +106,9 @@ private:
     bool m_stored = false;
     QString m_storedAmount;
     std::optional<Handed> m_handed;
+    // The date and net total of every press whose commit could not be seen to arrive: the
+    // bill's own row found filled with one of them later is this bill.
+    QList<std::pair<QString, QString>> m_unconfirmed;
 };
 
 } // namespace kovrano

@@ -82,6 +82,8 @@ QList<IndexDef> indexes(Database db)
 {
     static const QList<std::pair<Database, IndexDef>> all = {
         {Database::BillS, {"Billl_bdate", "Billl", "bdate"}},
+        // No two bills share a number, whatever reaches the store.
+        {Database::BillS, {"Billl_Bno", "Billl", "Bno", true}},
         {Database::Employee, {"Emp_Id", "Emp", "Id"}},
         {Database::Table, {"Food_ID", "Food", "ID"}},
         {Database::Customer, {"Cust_Cust_ID", "Cust", "Cust_ID"}},

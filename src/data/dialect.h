@@ -96,8 +96,9 @@ public:
     bool prepareConnection(QSqlDatabase &db, const BusyWait &wait, QSqlError *error) const override;
     // A transaction holding an advisory lock of the bills' own until it ends.
     bool beginNumbering(QSqlDatabase &db, QSqlError *error) const override;
-    // Begins a transaction holding the advisory lock with this key until it ends; every
-    // terminal asking for the same key waits.
+    // Begins a read-committed transaction holding the advisory lock with this key until it ends;
+    // every terminal asking for the same key waits, and reads after the lock see what the one
+    // before committed.
     static bool lockedTransaction(QSqlDatabase &db, qint64 key, QSqlError *error);
     // Folded through the Unicode collation, whatever collation the database has.
     QString caseBlindEquals(const QString &column, const QString &placeholder) const override;

@@ -247,7 +247,23 @@ bool Store::upgradeSchema(QSqlDatabase &db, Database which, int from, QString *e
                      Dialect::quote(catalogue::keyColumn()),
                      Dialect::quote(QStringLiteral("Name")))))
         return fail(q.lastError());
-    if (from < 3 && !createIndexes(db, which, error)) {
+    // Bills numbered twice by programs of an older version stay as they are: their number gets a
+    // plain index, which the unique one below then leaves alone.
+    if (from < 4 && which == Database::BillS) {
+        if (!q.exec(QStringLiteral("SELECT 1 FROM %1 WHERE %2 IS NOT NULL GROUP BY %2 HAVING "
+                                   "COUNT(*) > 1 LIMIT 1")
+                        .arg(Dialect::quote(QStringLiteral("Billl")),
+                             Dialect::quote(QStringLiteral("Bno")))))
+            return fail(q.lastError());
+        const bool repeated = q.next();
+        q.finish();
+        if (repeated && !q.exec(QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
+                                    .arg(Dialect::quote(QStringLiteral("Billl_Bno")),
+                                         Dialect::quote(QStringLiteral("Billl")),
+                                         Dialect::quote(QStringLiteral("Bno")))))
+            return fail(q.lastError());
+    }
+    if (from < 4 && !createIndexes(db, which, error)) {
         db.rollback();
         return false;
     }

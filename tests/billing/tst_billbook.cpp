@@ -82,6 +82,8 @@ private slots:
     void lostServerConnectionIsToldAndTheNextTryStores();
     void handedRowLookedForBeforeStoringAgain_data();
     void handedRowLookedForBeforeStoringAgain();
+    void lateCommitKeepsTheBillItsNumber_data();
+    void lateCommitKeepsTheBillItsNumber();
     void unwritableBillsRefuseToOpen_data();
     void unwritableBillsRefuseToOpen();
 };
@@ -103,6 +105,9 @@ void TestBillBook::numbersFromTheLastRow_data()
                                               << "1";
     QTest::newRow("seven digits") << QVariantList{1, 9999999} << "9999999"
                                   << "10000000";
+    // A number no two bills may share: the largest stored number plus one instead.
+    QTest::newRow("next is held already") << QVariantList{6, 9, 5} << "5"
+                                          << "10";
 }
 
 void TestBillBook::numbersFromTheLastRow()
@@ -338,6 +343,36 @@ void TestBillBook::handedRowLookedForBeforeStoringAgain()
     book.close();
     QCOMPARE(bills(t),
              (QStringList{"7 - -", arrived ? "8 2026-12-12 300.775" : "8 2026-12-12 290"}));
+}
+
+void TestBillBook::lateCommitKeepsTheBillItsNumber_data()
+{
+    QTest::addColumn<QString>("again"); // the net total the next press brings
+    QTest::newRow("pressed again as it was") << "300.775";
+    QTest::newRow("discount changed meanwhile") << "290";
+}
+
+// A commit whose arrival was not seen, and not found by the look that followed, lands after all:
+// the next press finds the bill's own row filled with what was handed over, which is this bill,
+// not a row gone, so the sale is not stored a second time under the next number.
+void TestBillBook::lateCommitKeepsTheBillItsNumber()
+{
+    QFETCH(QString, again);
+    TempStore t;
+    failCommits(t);
+    BlindBillBook book(t.store());
+    QString error;
+    QVERIFY(book.open(&error));
+    QCOMPARE(book.settle("12/12/2026", "300.775").outcome, BillBook::Outcome::NotStored);
+    QCOMPARE(book.looks, 1);
+    commitAgain(t);
+    t.exec(Database::BillS, "UPDATE Billl SET bdate = '2026-12-12', amt = 300.775 WHERE Bno = 1");
+    const BillBook::Settled settled = book.settle("12/12/2026", again);
+    QVERIFY2(settled.outcome == BillBook::Outcome::Stored, qPrintable(settled.message));
+    QCOMPARE(settled.amount, QString("300.775"));
+    QCOMPARE(book.number(), QString("1"));
+    book.close();
+    QCOMPARE(bills(t), QStringList{"1 2026-12-12 300.775"});
 }
 
 void TestBillBook::unwritableBillsRefuseToOpen_data()

@@ -66,13 +66,29 @@ class TestBillNumbers : public QObject
 {
     Q_OBJECT
 private slots:
+    void programsAtOnceNeverShareANumber_data();
     void programsAtOnceNeverShareANumber();
 };
 
+void TestBillNumbers::programsAtOnceNeverShareANumber_data()
+{
+    QTest::addColumn<QString>("isolation"); // the server's default for new transactions
+    QTest::newRow("store's default") << "";
+    QTest::newRow("server defaults to repeatable read") << "repeatable read";
+}
+
 void TestBillNumbers::programsAtOnceNeverShareANumber()
 {
+    QFETCH(QString, isolation);
+    if (!isolation.isEmpty() && !testsOnServer())
+        QSKIP("a default of the server");
     TempStore t;
     QVERIFY2(t.ok(), qPrintable(t.error()));
+    if (!isolation.isEmpty()) // as a database administrator may set it, for every new session
+        t.exec(Database::BillS,
+               QString("DO $$ BEGIN EXECUTE format('ALTER DATABASE %I SET "
+                       "default_transaction_isolation = %L', current_database(), '%1'); END $$")
+                   .arg(isolation));
     const QString where = t.store().onServer() ? t.url() : t.folder();
     QList<QProcess *> workers;
     for (int w = 0; w < kWorkers; ++w) {
