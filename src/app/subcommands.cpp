@@ -2,7 +2,10 @@
 
 #include "commandline.h"
 
+#include "core/billdocument.h"
 #include "core/billheader.h"
+#include "core/billprint.h"
+#include "core/billreprint.h"
 #include "core/machinesettings.h"
 
 #include "data/billnumbers.h"
@@ -16,6 +19,9 @@
 
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFileInfo>
+#include <QPrinter>
+#include <QPrinterInfo>
 
 #include <cstdio>
 #include <functional>
@@ -92,6 +98,7 @@ struct Subcommand
     QString details;  // what it does, for its own --help
     QList<QCommandLineOption> options;
     std::function<int(Invocation &)> run;
+    bool paints = false; // prints or writes PDF files
 
     QString help() const
     {
@@ -390,6 +397,55 @@ int runBills(Invocation &call)
     return ExitDone;
 }
 
+// --- reprint ------------------------------------------------------------------------------
+
+int runReprint(Invocation &call)
+{
+    const QStringList words = call.words();
+    bool ok = false;
+    const qint64 number = words.value(0).toLongLong(&ok);
+    if (words.size() != 1 || !ok || number < 1)
+        return call.badArguments(
+            QStringLiteral("name the one bill number to reprint, for example: kovrano reprint 18"));
+    const QString pdf = call.value("pdf");
+    if (call.isSet("pdf")) {
+        if (pdf.isEmpty())
+            return call.badArguments(QStringLiteral("--pdf needs a file name."));
+        if (QFileInfo::exists(pdf))
+            return call.badArguments(
+                QStringLiteral("\"%1\" is there already; name a new file.").arg(pdf));
+    } else if (QPrinterInfo::defaultPrinter().isNull()) {
+        return call.refused(QStringLiteral("No printer is set up on this machine. Write the bill "
+                                           "into a file with --pdf FILE."));
+    }
+
+    std::unique_ptr<Store> store;
+    if (const int status = call.openStore(&store); status != ExitDone)
+        return status;
+    QString error;
+    const std::optional<BillDocument> bill =
+        storedDuplicate(*store, QtMachineSettings(), number, &error);
+    if (!bill)
+        return call.refused(
+            error.isEmpty() ? QStringLiteral("There is no bill number %1 in the store.").arg(number)
+                            : error);
+    if (call.isSet("pdf")) {
+        if (!writeBillPdf(pdf, *bill, &error))
+            return call.refused(error);
+    } else {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setDocName(QStringLiteral("Bill %1 (duplicate)").arg(bill->billNumber));
+        if (!printBill(printer, *bill, &error))
+            return call.refused(error);
+    }
+    say(QStringLiteral("Bill %1 of %2, net total %3, %4 as a duplicate.\n")
+            .arg(bill->billNumber, bill->date, bill->net,
+                 call.isSet("pdf") ? QStringLiteral("written to %1").arg(pdf)
+                                   : QStringLiteral("sent to the printer %1")
+                                         .arg(QPrinterInfo::defaultPrinter().printerName())));
+    return ExitDone;
+}
+
 // --- the list -----------------------------------------------------------------------------
 
 const QList<Subcommand> &subcommands()
@@ -473,6 +529,19 @@ const QList<Subcommand> &subcommands()
          {valueOption("from", "DATE", "The first day of the bills written."),
           valueOption("to", "DATE", "The last day of the bills written.")},
          runExportCsv},
+        {QStringLiteral("reprint"),
+         QStringLiteral("reprint BNO [--pdf FILE]"),
+         QStringLiteral("Print a stored bill again, headed \"DUPLICATE\"."),
+         QStringLiteral("Prints bill number BNO again from what the store keeps of it: its items, "
+                        "taxes,\ndiscount and scheme, as it was settled, under the store's "
+                        "header, headed\n\"DUPLICATE\". A bill settled before the items were "
+                        "kept prints its number, date\nand net total with the line \"Items not "
+                        "recorded for this bill\". It goes to this\nmachine's default printer "
+                        "(a receipt roll or a sheet, as the printer's page is),\nor with --pdf "
+                        "into a new PDF file on an A4 sheet."),
+         {valueOption("pdf", "FILE", "Write the bill into this new PDF file instead.")},
+         runReprint,
+         true},
     };
     return all;
 }
@@ -490,6 +559,12 @@ const Subcommand *findSubcommand(const QString &name)
 bool isSubcommand(const QString &name)
 {
     return findSubcommand(name) != nullptr;
+}
+
+bool subcommandPaints(const QString &name)
+{
+    const Subcommand *command = findSubcommand(name);
+    return command && command->paints;
 }
 
 QString subcommandsSummary()

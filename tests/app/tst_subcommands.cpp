@@ -2,6 +2,7 @@
 // arguments are refused with status 2 and a message, and a refused command changes nothing.
 
 #include "kovranoprocess.h"
+#include "pdftext.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,7 +12,8 @@
 using namespace kovrano::test;
 
 namespace {
-const QStringList kCommands{"tables", "header", "sample-data", "backup", "restore", "export-csv"};
+const QStringList kCommands{"tables",  "header",     "sample-data", "backup",
+                            "restore", "export-csv", "reprint"};
 } // namespace
 
 class TestSubcommands : public QObject
@@ -27,6 +29,7 @@ private slots:
     void headerMovesThisMachinesValuesIntoTheStore();
     void sampleDataGoesOnlyIntoAStoreWithoutRecords();
     void exportCsvNarrowsTheBills();
+    void reprintWritesADuplicate();
 
 private:
     QTemporaryDir m_config;
@@ -116,6 +119,11 @@ void TestSubcommands::badArgumentsChangeNothing_data()
     QTest::newRow("export-csv missing date")
         << QStringList{"export-csv", "out", "--from"} << "--from";
     QTest::newRow("header missing value") << QStringList{"header", "set", "--name"} << "--name";
+    QTest::newRow("reprint alone") << QStringList{"reprint"} << "one bill number";
+    QTest::newRow("reprint a word") << QStringList{"reprint", "last"} << "one bill number";
+    QTest::newRow("reprint zero") << QStringList{"reprint", "0"} << "one bill number";
+    QTest::newRow("reprint two") << QStringList{"reprint", "1", "2"} << "one bill number";
+    QTest::newRow("reprint empty file") << QStringList{"reprint", "1", "--pdf", ""} << "--pdf";
 }
 
 void TestSubcommands::badArgumentsChangeNothing()
@@ -250,6 +258,41 @@ void TestSubcommands::exportCsvNarrowsTheBills()
     QCOMPARE(bills.readAll(),
              QByteArray("Bno,bdate,amt\r\n2,01/12/2026,10\r\n3,31/12/2026,10\r\n"));
     QCOMPARE(QDir(out.path() + "/december").entryList(QDir::Files).size(), 6);
+}
+
+void TestSubcommands::reprintWritesADuplicate()
+{
+    if (!canReadPdf())
+        QSKIP("pdftotext is not installed");
+    QTemporaryDir folder;
+    for (int number : {17, 18})
+        execInStore(folder.path(), kovrano::Database::BillS,
+                    "INSERT INTO Billl (Bno, bdate, amt) VALUES (?, '2026-12-12', ?)",
+                    {number, number * 10.5});
+    const QString before = storeDump(folder.path());
+    QTemporaryDir out;
+    const QString pdf = out.filePath("18.pdf");
+    const CommandRun run =
+        runKovrano({"--data-dir", folder.path(), "reprint", "18", "--pdf", pdf}, m_config.path());
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QVERIFY2(run.out.contains("Bill 18 of 12/12/2026"), qPrintable(run.out));
+    const QString text = pdfPages(pdf).join('\f').simplified();
+    for (const char *expected : {"DUPLICATE", "Bill No:- 18", "Date:- 12/12/2026", "189",
+                                 "Items not recorded for this bill"})
+        QVERIFY2(text.contains(expected), qPrintable(QString(expected) + " is missing: " + text));
+
+    // A bill that is not there, or a file that is, is refused and nothing is written.
+    const CommandRun absent =
+        runKovrano({"--data-dir", folder.path(), "reprint", "19", "--pdf", out.filePath("19.pdf")},
+                   m_config.path());
+    QCOMPARE(absent.exitCode, 1);
+    QVERIFY2(absent.err.contains("no bill number 19"), qPrintable(absent.err));
+    QVERIFY(!QFile::exists(out.filePath("19.pdf")));
+    const CommandRun again =
+        runKovrano({"--data-dir", folder.path(), "reprint", "17", "--pdf", pdf}, m_config.path());
+    QCOMPARE(again.exitCode, 2);
+    QVERIFY(pdfPages(pdf).join(' ').contains("18"));
+    QCOMPARE(storeDump(folder.path()), before);
 }
 
 QTEST_GUILESS_MAIN(TestSubcommands)
