@@ -4,12 +4,15 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryFile>
 
 #include <memory>
 #include <vector>
+
+#include <unistd.h>
 
 namespace kovrano {
 
@@ -20,12 +23,14 @@ QString native(const QString &path)
     return QDir::toNativeSeparators(path);
 }
 
-// The columns written for a table: all of the design's but a password.
+// The columns written for a table: all of the design's but an account's password and its hint,
+// which gives the password away.
 QList<ColumnDef> exportedColumns(const TableDef &table)
 {
     QList<ColumnDef> columns;
     for (const ColumnDef &c : table.columns)
-        if (!(table.name == QLatin1String("Log") && c.name == QLatin1String("Password")))
+        if (!(table.name == QLatin1String("Log") &&
+              (c.name == QLatin1String("Password") || c.name == QLatin1String("Hint"))))
             columns << c;
     return columns;
 }
@@ -52,8 +57,19 @@ QString valueText(const Dialect &dialect, const ColumnDef &column, const QVarian
 
 } // namespace
 
-QString csvField(const QString &text)
+bool startsFormula(const QString &text)
 {
+    static const QString starters = QStringLiteral("=+-@\t\r");
+    static const QRegularExpression plainNumber(
+        QStringLiteral("^[+-]?(?:\\d+(?:\\.\\d*)?|\\.\\d+)(?:[eE][+-]?\\d+)?$"));
+    return !text.isEmpty() && starters.contains(text.front()) &&
+           !plainNumber.match(text).hasMatch();
+}
+
+QString csvField(const QString &cell)
+{
+    // A spreadsheet shows a cell that begins with an apostrophe as the text after it.
+    const QString text = startsFormula(cell) ? QLatin1Char('\'') + cell : cell;
     const bool quote = text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"')) ||
                        text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')) ||
                        text.startsWith(QLatin1Char(' ')) || text.endsWith(QLatin1Char(' '));
@@ -90,19 +106,21 @@ CsvExportResult exportCsv(Store &store, const QString &folder, const QDate &from
         return CsvExportResult::Refused;
     }
 
-    // Each file is written whole under another name and named only when all are written.
-    std::vector<std::unique_ptr<QSaveFile>> files;
+    // Each file is written whole under another name, readable by its owner only from its first
+    // byte (the rows hold customers' addresses and phones), and named only when all are written.
+    // A file not named is removed with its object.
+    std::vector<std::unique_ptr<QTemporaryFile>> files;
     auto failed = [&](const QString &why) {
-        for (auto &f : files)
-            f->cancelWriting();
+        files.clear();
         *message = why;
         return CsvExportResult::Failed;
     };
     for (const TableDef *t : tables) {
-        auto file = std::make_unique<QSaveFile>(dir.absoluteFilePath(t->name + ".csv"));
-        if (!file->open(QIODevice::WriteOnly))
+        const QString name = dir.absoluteFilePath(t->name + QStringLiteral(".csv"));
+        auto file = std::make_unique<QTemporaryFile>(name + QStringLiteral(".XXXXXX"));
+        if (!file->open())
             return failed(QStringLiteral("The file \"%1\" cannot be written: %2")
-                              .arg(native(file->fileName()), file->errorString()));
+                              .arg(native(name), file->errorString()));
         const QList<ColumnDef> columns = exportedColumns(*t);
         QStringList names, selected;
         for (const ColumnDef &c : columns) {
@@ -146,23 +164,24 @@ CsvExportResult exportCsv(Store &store, const QString &folder, const QDate &from
                 fields << csvField(valueText(store.dialect(), columns[i], q.value(i)));
             file->write((fields.join(QLatin1Char(',')) + QStringLiteral("\r\n")).toUtf8());
         }
-        if (file->error() != QFileDevice::NoError)
+        if (!file->flush() || ::fsync(file->handle()) != 0 || file->error() != QFileDevice::NoError)
             return failed(QStringLiteral("The file \"%1\" cannot be written: %2")
-                              .arg(native(file->fileName()), file->errorString()));
+                              .arg(native(name), file->errorString()));
         files.push_back(std::move(file));
     }
     for (size_t i = 0; i < files.size(); ++i) {
-        if (!files[i]->commit()) {
+        const QString name = dir.absoluteFilePath(tables[int(i)]->name + QStringLiteral(".csv"));
+        // The rename never replaces a file that has come meanwhile.
+        if (!files[i]->rename(name)) {
             const QString why = QStringLiteral("The file \"%1\" cannot be written: %2")
-                                    .arg(native(files[i]->fileName()), files[i]->errorString());
-            for (size_t j = 0; j < i; ++j)
-                QFile::remove(files[j]->fileName());
-            for (size_t j = i + 1; j < files.size(); ++j)
-                files[j]->cancelWriting();
-            *message = why;
-            return CsvExportResult::Failed;
+                                    .arg(native(name), files[i]->errorString());
+            for (const QString &done : *written)
+                QFile::remove(done);
+            written->clear();
+            return failed(why);
         }
-        written->append(files[i]->fileName());
+        files[i]->setAutoRemove(false);
+        written->append(name);
     }
     *message = QStringLiteral("%1 files written to \"%2\".")
                    .arg(files.size())

@@ -1,8 +1,8 @@
 #pragma once
 // The store's tables as CSV files for a spreadsheet or an accountant: one file per table, UTF-8,
 // a header row of the tables' column names, fields quoted as RFC 4180 says, lines ending in CR LF.
-// Dates are written day/month/year. The accounts are written without their password hashes, and
-// the shared settings not at all.
+// Dates are written day/month/year. The accounts are written without their password hashes and
+// hints, and the shared settings not at all. The files are readable by their owner only.
 
 #include "store.h"
 
@@ -12,9 +12,15 @@
 
 namespace kovrano {
 
-// One field: quoted when it holds a comma, a quote, a line break or blanks at either end, with
-// each quote doubled.
-QString csvField(const QString &text);
+// Whether a spreadsheet would take a cell as the start of a formula: it begins with "=", "+",
+// "-", "@", a tab or a carriage return and is not a plain number ("-12.5" is one).
+bool startsFormula(const QString &text);
+
+// One field, for every CSV file the program writes: a text that would start a formula gets a
+// leading apostrophe, so that a spreadsheet shows it rather than runs it (a plain number stays
+// as it is); then it is quoted when it holds a comma, a quote, a line break or blanks at either
+// end, with each quote doubled.
+QString csvField(const QString &cell);
 
 enum class CsvExportResult { Written, Refused, Failed };
 
