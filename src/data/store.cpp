@@ -185,14 +185,9 @@ bool Store::createTables(QSqlDatabase &db, Database which, QString *error)
         return false;
     };
     QSqlQuery q(db);
-    for (const TableDef *t : catalogue::tables(which)) {
-        QStringList cols{m_dialect->keyColumnDefinition()};
-        for (const ColumnDef &c : t->columns)
-            cols << Dialect::quote(c.name) + QLatin1Char(' ') + m_dialect->columnType(c.type);
-        if (!q.exec(QStringLiteral("CREATE TABLE %1 (%2)")
-                        .arg(Dialect::quote(t->name), cols.join(QStringLiteral(", ")))))
+    for (const TableDef *t : catalogue::tables(which))
+        if (!createTable(q, *t))
             return fail(q.lastError());
-    }
     if (!q.exec(QStringLiteral("CREATE TABLE %1 (%2 TEXT PRIMARY KEY, %3 TEXT)")
                     .arg(Dialect::quote(kMetaTable), Dialect::quote(QStringLiteral("Name")),
                          Dialect::quote(QStringLiteral("Value")))))
@@ -205,6 +200,15 @@ bool Store::createTables(QSqlDatabase &db, Database which, QString *error)
         return fail(q.lastError());
     q.finish();
     return createIndexes(db, which, error) && ensureViews(db, which, error);
+}
+
+bool Store::createTable(QSqlQuery &q, const TableDef &table) const
+{
+    QStringList cols{m_dialect->keyColumnDefinition()};
+    for (const ColumnDef &c : table.columns)
+        cols << Dialect::quote(c.name) + QLatin1Char(' ') + m_dialect->columnType(c.type);
+    return q.exec(QStringLiteral("CREATE TABLE %1 (%2)")
+                      .arg(Dialect::quote(table.name), cols.join(QStringLiteral(", "))));
 }
 
 bool Store::createIndexes(QSqlDatabase &db, Database which, QString *error)
@@ -263,7 +267,11 @@ bool Store::upgradeSchema(QSqlDatabase &db, Database which, int from, QString *e
                                          Dialect::quote(QStringLiteral("Bno")))))
             return fail(q.lastError());
     }
-    if (from < 4 && !createIndexes(db, which, error)) {
+    // Tables of later versions, empty: bills settled before them have no details.
+    for (const TableDef *t : catalogue::tables(which))
+        if (t->since > from && !createTable(q, *t))
+            return fail(q.lastError());
+    if (from < 5 && !createIndexes(db, which, error)) {
         db.rollback();
         return false;
     }
@@ -286,7 +294,26 @@ bool Store::checkSchema(QSqlDatabase &db, Database which, QString *error)
     const QString path = location(which);
     const QStringList tables = m_backend->tables(db, which, QSql::Tables);
     auto hasTable = [&](const QString &name) { return tables.contains(name, Qt::CaseInsensitive); };
+    int version = 0;
+    if (hasTable(kMetaTable)) {
+        QSqlQuery q(db);
+        const bool prepared =
+            q.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                          .arg(Dialect::quote(QStringLiteral("Value")), Dialect::quote(kMetaTable),
+                               Dialect::quote(QStringLiteral("Name"))));
+        q.addBindValue(QStringLiteral("schema_version"));
+        if (!prepared || !q.exec()) {
+            *error = storeFailureMessage(
+                QStringLiteral("The database \"%1\" cannot be read.").arg(fileLabel(path)),
+                q.lastError(), path);
+            return false;
+        }
+        if (q.next())
+            version = q.value(0).toInt();
+    }
     for (const TableDef *t : catalogue::tables(which)) {
+        if (t->since > version)
+            continue; // made by the upgrade below
         if (!hasTable(t->name)) {
             *error = QStringLiteral("The database \"%1\" has no table %2. It has been left as it "
                                     "is; move it away to have a new one made.")
@@ -308,23 +335,6 @@ bool Store::checkSchema(QSqlDatabase &db, Database which, QString *error)
                 return false;
             }
         }
-    }
-    int version = 0;
-    if (hasTable(kMetaTable)) {
-        QSqlQuery q(db);
-        const bool prepared =
-            q.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
-                          .arg(Dialect::quote(QStringLiteral("Value")), Dialect::quote(kMetaTable),
-                               Dialect::quote(QStringLiteral("Name"))));
-        q.addBindValue(QStringLiteral("schema_version"));
-        if (!prepared || !q.exec()) {
-            *error = storeFailureMessage(
-                QStringLiteral("The database \"%1\" cannot be read.").arg(fileLabel(path)),
-                q.lastError(), path);
-            return false;
-        }
-        if (q.next())
-            version = q.value(0).toInt();
     }
     if (version > catalogue::kSchemaVersion) {
         *error = QStringLiteral("The database \"%1\" was made by a newer version of Kovrano.")

@@ -1,5 +1,7 @@
 #include "storebackup.h"
 
+#include "billrecords.h"
+
 #include "storebackend.h"
 
 #include <QCryptographicHash>
@@ -194,6 +196,15 @@ bool copyFilesToServer(const QString &folder, Store &server, QString *why)
     QSqlError refused;
     if (!server.dialect().beginNumbering(to, &refused)) {
         *why = refused.text();
+        return false;
+    }
+    // Bills of an older version that share a number are kept as they are.
+    QList<std::pair<qint64, int>> repeats;
+    if (!repeatedBillNumbers(*files, &repeats, why) ||
+        (!repeats.isEmpty() && !plainBillNumberIndex(server, to, &refused))) {
+        if (why->isEmpty())
+            *why = refused.text();
+        to.rollback();
         return false;
     }
     QSqlQuery q(to);

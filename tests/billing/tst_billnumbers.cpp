@@ -19,6 +19,15 @@ using namespace kovrano::test;
 
 namespace {
 
+// A bill as the bill screen hands it over, with its date and net total only.
+BillRecord billOf(const QString &date, const QString &amount)
+{
+    BillRecord b;
+    b.date = date;
+    b.amount = b.net = amount;
+    return b;
+}
+
 constexpr int kWorkers = 4;
 constexpr int kBillsEach = 250;
 
@@ -49,7 +58,7 @@ int runWorker(const QString &where, int worker)
             return 1;
         }
         const BillBook::Settled settled =
-            book.settle("12/12/2026", QString::number(amountOf(worker, bill), 'f', 2));
+            book.settle(billOf("12/12/2026", QString::number(amountOf(worker, bill), 'f', 2)));
         if (settled.outcome != BillBook::Outcome::Stored) {
             std::fprintf(stderr, "worker %d, bill %d: %s\n", worker, bill,
                          qPrintable(settled.message));

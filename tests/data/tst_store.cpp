@@ -3,7 +3,7 @@
 
 #include "core/clock.h"
 #include "data/accountstore.h"
-#include "data/billnumbers.h"
+#include "data/billrecords.h"
 #include "data/catalogue.h"
 #include "data/store.h"
 #include "data/todaystotal.h"
@@ -109,6 +109,13 @@ void TestStore::tablesHaveTheDesignColumnsInOrder_data()
     QTest::newRow("Food") << int(Database::Table) << "Food" << QStringList{"ID", "Items", "Price"};
     QTest::newRow("REST_TABLE") << int(Database::Table) << "REST_TABLE" << QStringList{"Tableno"};
     QTest::newRow("Billl") << int(Database::BillS) << "Billl" << QStringList{"Bno", "bdate", "amt"};
+    QTest::newRow("BillDetails") << int(Database::BillS) << "BillDetails"
+                                 << QStringList{"Bno",          "Gross",    "CGST",
+                                                "SGST",         "Discount", "Net",
+                                                "Tableno",      "Username", "Scheme",
+                                                "DiscountMode", "Rounding", "SettledAt"};
+    QTest::newRow("BillLines") << int(Database::BillS) << "BillLines"
+                               << QStringList{"Bno", "LineNo", "Item", "Qty", "Price", "Amount"};
 }
 
 void TestStore::tablesHaveTheDesignColumnsInOrder()
@@ -555,9 +562,7 @@ void TestStore::upgradeOfAVersionThreeStoreKeepsEveryBill()
     QFETCH(QString, next);
     TempStore t;
     QVERIFY2(t.ok(), qPrintable(t.error()));
-    t.exec(Database::BillS, R"(DROP INDEX "Billl_Bno")");
-    for (Database db : catalogue::databases())
-        t.exec(db, R"(UPDATE "_meta" SET "Value" = '3')");
+    makeOlderVersion(t.store(), 3);
     for (const QVariant &number : numbers)
         t.exec(Database::BillS,
                R"(INSERT INTO "Billl" ("Bno", "bdate", "amt") VALUES (?, '2026-12-01', 10))",
