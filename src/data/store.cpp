@@ -311,8 +311,13 @@ bool Store::checkSchema(QSqlDatabase &db, Database which, QString *error)
         if (q.next())
             version = q.value(0).toInt();
     }
+    if (version > catalogue::kSchemaVersion) {
+        *error = QStringLiteral("The database \"%1\" was made by a newer version of Kovrano.")
+                     .arg(fileLabel(path));
+        return false;
+    }
     for (const TableDef *t : catalogue::tables(which)) {
-        if (t->since > version)
+        if (version >= 1 && t->since > version)
             continue; // made by the upgrade below
         if (!hasTable(t->name)) {
             *error = QStringLiteral("The database \"%1\" has no table %2. It has been left as it "
@@ -335,11 +340,6 @@ bool Store::checkSchema(QSqlDatabase &db, Database which, QString *error)
                 return false;
             }
         }
-    }
-    if (version > catalogue::kSchemaVersion) {
-        *error = QStringLiteral("The database \"%1\" was made by a newer version of Kovrano.")
-                     .arg(fileLabel(path));
-        return false;
     }
     if (version < 1) {
         *error = QStringLiteral("The database \"%1\" has no schema version; it was not made by "

@@ -6,6 +6,7 @@
 #include "data/storebackup.h"
 #include "fixtures.h"
 
+#include <QDir>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -214,14 +215,17 @@ void TestBillRecords::backupOfAnOlderVersionRestores()
     QTemporaryDir dir;
     const QString file = dir.filePath("old.kovrano-backup");
     {
+        QVERIFY(QDir().mkpath(dir.filePath("old")));
         std::unique_ptr<Store> old = Store::sqlite(dir.filePath("old"));
         QString error;
         QVERIFY2(old->open(&error), qPrintable(error));
         makeOlderVersion(*old, version);
         Connection c = old->connect(Database::BillS);
+        // Two programs of version 3 at once could give two bills one number.
         QVERIFY(QSqlQuery(c.database())
-                    .exec("INSERT INTO Billl (Bno, bdate, amt) VALUES (1, '2026-11-30', 52.5), "
-                          "(1, '2026-11-30', 60)"));
+                    .exec(QString("INSERT INTO Billl (Bno, bdate, amt) VALUES (1, '2026-11-30', "
+                                  "52.5), (%1, '2026-11-30', 60)")
+                              .arg(version == 3 ? 1 : 2)));
         QCOMPARE(backupStore(*old, file, &error), StoreCopyResult::Done);
     }
     {
@@ -239,12 +243,13 @@ void TestBillRecords::backupOfAnOlderVersionRestores()
     TempStore t;
     QString message;
     QCOMPARE(restoreStore(t.store(), file, true, &message), StoreCopyResult::Done);
-    QCOMPARE(rowsOf(t, "SELECT Bno, bdate, amt FROM Billl ORDER BY _key"),
-             (QStringList{"1 2026-11-30 52.5", "1 2026-11-30 60"}));
+    QCOMPARE(
+        rowsOf(t, "SELECT Bno, bdate, amt FROM Billl ORDER BY _key"),
+        (QStringList{"1 2026-11-30 52.5", QString("%1 2026-11-30 60").arg(version == 3 ? 1 : 2)}));
     QCOMPARE(t.scalar(Database::BillS, "SELECT COUNT(*) FROM BillDetails").toInt(), 0);
     QList<std::pair<qint64, int>> repeats;
     QVERIFY2(repeatedBillNumbers(t.store(), &repeats, &message), qPrintable(message));
-    QCOMPARE(repeats.size(), 1);
+    QCOMPARE(repeats.size(), version == 3 ? 1 : 0);
 }
 
 QTEST_GUILESS_MAIN(TestBillRecords)
