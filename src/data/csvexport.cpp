@@ -4,10 +4,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTemporaryFile>
 
 #include <memory>
 #include <vector>
@@ -80,6 +80,61 @@ QString csvField(const QString &cell)
     return QLatin1Char('"') + doubled + QLatin1Char('"');
 }
 
+QByteArray csvRecord(const QStringList &fields)
+{
+    QStringList quoted;
+    quoted.reserve(fields.size());
+    for (const QString &f : fields)
+        quoted << csvField(f);
+    return (quoted.join(QLatin1Char(',')) + QStringLiteral("\r\n")).toUtf8();
+}
+
+CsvFile::CsvFile(const QString &path)
+    : m_path(QFileInfo(path).absoluteFilePath()), m_file(m_path + QStringLiteral(".XXXXXX"))
+{
+}
+
+CsvFile::~CsvFile() = default;
+
+bool CsvFile::open(QString *error)
+{
+    if (m_file.open())
+        return true;
+    *error = QStringLiteral("The file \"%1\" cannot be written: %2")
+                 .arg(native(m_path), m_file.errorString());
+    return false;
+}
+
+void CsvFile::write(const QByteArray &bytes)
+{
+    if (m_file.write(bytes) != bytes.size() && m_failure.isEmpty())
+        m_failure = m_file.errorString();
+}
+
+bool CsvFile::commit(QString *error)
+{
+    QString why = m_failure;
+    if (why.isEmpty() && (!m_file.flush() || ::fsync(m_file.handle()) != 0))
+        why = m_file.errorString();
+    // The rename never replaces a file that has come meanwhile.
+    if (why.isEmpty() && !m_file.rename(m_path))
+        why = m_file.errorString();
+    if (!why.isEmpty()) {
+        *error = QStringLiteral("The file \"%1\" cannot be written: %2").arg(native(m_path), why);
+        return false;
+    }
+    m_file.setAutoRemove(false);
+    return true;
+}
+
+std::unique_ptr<CsvFile> openCsvFile(const QString &path, QString *error)
+{
+    auto file = std::make_unique<CsvFile>(path);
+    if (!file->open(error))
+        return nullptr;
+    return file;
+}
+
 CsvExportResult exportCsv(Store &store, const QString &folder, const QDate &from, const QDate &to,
                           QStringList *written, QString *message)
 {
@@ -106,28 +161,26 @@ CsvExportResult exportCsv(Store &store, const QString &folder, const QDate &from
         return CsvExportResult::Refused;
     }
 
-    // Each file is written whole under another name, readable by its owner only from its first
-    // byte (the rows hold customers' addresses and phones), and named only when all are written.
-    // A file not named is removed with its object.
-    std::vector<std::unique_ptr<QTemporaryFile>> files;
+    // Every file is named only when all are written; one not named leaves nothing behind.
+    std::vector<std::unique_ptr<CsvFile>> files;
     auto failed = [&](const QString &why) {
         files.clear();
         *message = why;
         return CsvExportResult::Failed;
     };
     for (const TableDef *t : tables) {
-        const QString name = dir.absoluteFilePath(t->name + QStringLiteral(".csv"));
-        auto file = std::make_unique<QTemporaryFile>(name + QStringLiteral(".XXXXXX"));
-        if (!file->open())
-            return failed(QStringLiteral("The file \"%1\" cannot be written: %2")
-                              .arg(native(name), file->errorString()));
+        QString error;
+        std::unique_ptr<CsvFile> file =
+            openCsvFile(dir.absoluteFilePath(t->name + QStringLiteral(".csv")), &error);
+        if (!file)
+            return failed(error);
         const QList<ColumnDef> columns = exportedColumns(*t);
         QStringList names, selected;
         for (const ColumnDef &c : columns) {
-            names << csvField(c.name);
+            names << c.name;
             selected << Dialect::quote(c.name);
         }
-        file->write((names.join(QLatin1Char(',')) + QStringLiteral("\r\n")).toUtf8());
+        file->write(csvRecord(names));
 
         QStringList conditions;
         QVariantList binds;
@@ -161,27 +214,20 @@ CsvExportResult exportCsv(Store &store, const QString &folder, const QDate &from
         while (q.next()) {
             QStringList fields;
             for (int i = 0; i < columns.size(); ++i)
-                fields << csvField(valueText(store.dialect(), columns[i], q.value(i)));
-            file->write((fields.join(QLatin1Char(',')) + QStringLiteral("\r\n")).toUtf8());
+                fields << valueText(store.dialect(), columns[i], q.value(i));
+            file->write(csvRecord(fields));
         }
-        if (!file->flush() || ::fsync(file->handle()) != 0 || file->error() != QFileDevice::NoError)
-            return failed(QStringLiteral("The file \"%1\" cannot be written: %2")
-                              .arg(native(name), file->errorString()));
         files.push_back(std::move(file));
     }
-    for (size_t i = 0; i < files.size(); ++i) {
-        const QString name = dir.absoluteFilePath(tables[int(i)]->name + QStringLiteral(".csv"));
-        // The rename never replaces a file that has come meanwhile.
-        if (!files[i]->rename(name)) {
-            const QString why = QStringLiteral("The file \"%1\" cannot be written: %2")
-                                    .arg(native(name), files[i]->errorString());
+    for (const std::unique_ptr<CsvFile> &file : files) {
+        QString error;
+        if (!file->commit(&error)) {
             for (const QString &done : *written)
                 QFile::remove(done);
             written->clear();
-            return failed(why);
+            return failed(error);
         }
-        files[i]->setAutoRemove(false);
-        written->append(name);
+        written->append(file->fileName());
     }
     *message = QStringLiteral("%1 files written to \"%2\".")
                    .arg(files.size())

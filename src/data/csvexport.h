@@ -9,6 +9,9 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryFile>
+
+#include <memory>
 
 namespace kovrano {
 
@@ -21,6 +24,32 @@ bool startsFormula(const QString &text);
 // as it is); then it is quoted when it holds a comma, a quote, a line break or blanks at either
 // end, with each quote doubled.
 QString csvField(const QString &cell);
+
+// One record of fields, each as csvField writes it, joined by commas and ended by CR LF, in UTF-8.
+QByteArray csvRecord(const QStringList &fields);
+
+// A new CSV file, written whole under another name and readable by its owner only from its
+// first byte (the rows hold customers' addresses and phones). commit() syncs it and gives it its
+// name, but never over a file that has come by that name meanwhile; a file not committed leaves
+// nothing behind.
+class CsvFile
+{
+public:
+    explicit CsvFile(const QString &path);
+    ~CsvFile();
+    bool open(QString *error);
+    void write(const QByteArray &bytes);
+    bool commit(QString *error);
+    QString fileName() const { return m_path; }
+
+private:
+    QString m_path;
+    QTemporaryFile m_file;
+    QString m_failure; // the first write that failed
+};
+
+// A new CSV file at path, opened; null, with the reason in error, when it cannot be.
+std::unique_ptr<CsvFile> openCsvFile(const QString &path, QString *error);
 
 enum class CsvExportResult { Written, Refused, Failed };
 
