@@ -9,6 +9,7 @@
 #include "core/billreprint.h"
 #include "core/machinesettings.h"
 
+#include "data/billrecords.h"
 #include "data/csvexport.h"
 #include "data/datetext.h"
 #include "data/restaurantheader.h"
@@ -16,6 +17,7 @@
 #include "data/sampledata.h"
 #include "data/store.h"
 #include "data/storebackup.h"
+#include "data/taxscheme.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -410,6 +412,105 @@ int runSetup(Invocation &call)
     return runSetupWindow(*store);
 }
 
+// --- tax ----------------------------------------------------------------------------------
+
+int runTax(Invocation &call)
+{
+    const QStringList words = call.words();
+    const QString verb = words.value(0);
+    const char *const options[] = {"scheme", "discount", "round"};
+    bool any = false;
+    for (const char *option : options)
+        any = any || call.isSet(option);
+    if (verb == QLatin1String("show")) {
+        if (words.size() != 1)
+            return call.badArguments(QStringLiteral("\"tax show\" takes nothing more."));
+        if (any)
+            return call.badArguments(QStringLiteral("the options belong to \"tax set\"."));
+    } else if (verb == QLatin1String("set")) {
+        if (words.size() != 1)
+            return call.badArguments(
+                QStringLiteral("give the values as options, for example --scheme composition."));
+        if (!any)
+            return call.badArguments(
+                QStringLiteral("give at least one of --scheme, --discount, --round."));
+    } else {
+        return call.badArguments(
+            verb.isEmpty() ? QStringLiteral("say \"show\" or \"set\".")
+                           : QStringLiteral("\"%1\" is neither \"show\" nor \"set\".").arg(verb));
+    }
+    // The new values are checked before the store is touched.
+    std::optional<TaxScheme::Kind> kind;
+    std::optional<TaxScheme::Discount> discount;
+    std::optional<TaxScheme::Round> round;
+    auto parse = [&](const char *option, auto from, auto *out, const char *choices) {
+        if (!call.isSet(option))
+            return QString();
+        *out = from(call.value(option));
+        if (*out)
+            return QString();
+        return QStringLiteral("--%1 is %2, not \"%3\".")
+            .arg(QLatin1String(option), QLatin1String(choices), call.value(option));
+    };
+    for (const QString &problem :
+         {parse("scheme", schemeFromName, &kind, "regular or composition"),
+          parse("discount", discountFromName, &discount, "after-tax or before-tax"),
+          parse("round", roundingFromName, &round, "exact or paise")})
+        if (!problem.isEmpty())
+            return call.badArguments(problem);
+
+    std::unique_ptr<Store> store;
+    if (const int status = call.openStore(&store); status != ExitDone)
+        return status;
+    QString error;
+    std::optional<TaxScheme> scheme = readTaxScheme(*store, &error);
+    if (verb == QLatin1String("set")) {
+        // A setting this version does not know is replaced by what is given, the rest kept.
+        if (!scheme)
+            scheme = TaxScheme();
+        if (kind)
+            scheme->kind = *kind;
+        if (discount)
+            scheme->discount = *discount;
+        if (round)
+            scheme->round = *round;
+        if (!writeTaxScheme(*store, *scheme, &error))
+            return call.refused(error);
+        say(QStringLiteral("The tax scheme of the store in \"%1\" is now:\n").arg(store->place()));
+    } else if (!scheme) {
+        return call.refused(error);
+    }
+    say(QStringLiteral("Scheme:   %1\nDiscount: %2\nRound:    %3\n")
+            .arg(schemeName(scheme->kind), discountName(scheme->discount),
+                 roundingName(scheme->round)));
+    return ExitDone;
+}
+
+// --- bills --------------------------------------------------------------------------------
+
+int runBills(Invocation &call)
+{
+    const QStringList words = call.words();
+    if (words != QStringList{QStringLiteral("repeats")})
+        return call.badArguments(QStringLiteral("say \"repeats\"."));
+    std::unique_ptr<Store> store;
+    if (const int status = call.openStore(&store); status != ExitDone)
+        return status;
+    QList<std::pair<qint64, int>> repeats;
+    QString error;
+    if (!repeatedBillNumbers(*store, &repeats, &error))
+        return call.refused(error);
+    if (repeats.isEmpty()) {
+        say(QStringLiteral("No bill number is held by more than one bill.\n"));
+        return ExitDone;
+    }
+    say(QStringLiteral("These bill numbers are each held by more than one bill (bill number, "
+                       "bills):\n"));
+    for (const auto &[number, count] : repeats)
+        say(QStringLiteral("%1\t%2\n").arg(number).arg(count));
+    return ExitDone;
+}
+
 // --- reprint ------------------------------------------------------------------------------
 
 int runReprint(Invocation &call)
@@ -535,15 +636,43 @@ const QList<Subcommand> &subcommands()
          {QCommandLineOption(QStringLiteral("yes"),
                              QStringLiteral("Make the missing databases, empty."))},
          runCreateMissing},
+        {QStringLiteral("tax"),
+         QStringLiteral("tax show\ntax set [--scheme regular|composition] "
+                        "[--discount after-tax|before-tax]\n        [--round exact|paise]"),
+         QStringLiteral("Show or set the restaurant's tax scheme."),
+         QStringLiteral("The scheme is kept in the store, so every terminal bills alike; a bill "
+                        "is stored with\nthe scheme it was settled under. \"tax set\" changes "
+                        "only the parts given.\n  --scheme regular: CGST and SGST of 2.5% each "
+                        "(the default); composition: a\n    composition taxable person collects "
+                        "no tax, both are 0.\n  --discount after-tax: the discount comes off the "
+                        "total with taxes (the default);\n    before-tax: the taxes are worked out "
+                        "again on the gross less the discount.\n  --round exact: the taxes as "
+                        "worked out (the default); paise: each tax rounded half\n    up to the "
+                        "paisa and the net worked out from them, written with two decimals.\nA "
+                        "bill screen already open keeps the scheme it opened with."),
+         {valueOption("scheme", "SCHEME", "regular or composition."),
+          valueOption("discount", "MODE", "after-tax or before-tax."),
+          valueOption("round", "ROUNDING", "exact or paise.")},
+         runTax},
+        {QStringLiteral("bills"),
+         QStringLiteral("bills repeats"),
+         QStringLiteral("List the bill numbers that more than one stored bill holds."),
+         QStringLiteral("Programs of older versions used at once on one store could give two "
+                        "bills the same\nnumber. Such a store keeps every bill: its bill numbers "
+                        "get a plain index instead\nof the unique one that keeps new bills "
+                        "from sharing a number. \"bills repeats\"\nlists each repeated number "
+                        "with how many bills hold it; nothing is changed."),
+         {},
+         runBills},
         {QStringLiteral("export-csv"),
          QStringLiteral("export-csv DIR [--from DATE] [--to DATE]"),
          QStringLiteral("Write every table as a CSV file for a spreadsheet."),
-         QStringLiteral("Writes Log.csv, Emp.csv, Cust.csv, Food.csv, REST_TABLE.csv and "
-                        "Billl.csv into DIR\n(made if missing; refused if one of them is "
-                        "there already): UTF-8, a header row\nof column names, fields quoted "
-                        "as RFC 4180 says. Passwords are not written.\n--from and --to narrow "
-                        "the bills to those dated between them, both days\nincluded; write a "
-                        "date as 31/12/2026 or 2026-12-31."),
+         QStringLiteral("Writes Log.csv, Emp.csv, Cust.csv, Food.csv, REST_TABLE.csv, Billl.csv,\n"
+                        "BillDetails.csv and BillLines.csv into DIR (made if missing; refused if "
+                        "one of\nthem is there already): UTF-8, a header row of column names, "
+                        "fields quoted as\nRFC 4180 says. Passwords are not written. --from and "
+                        "--to narrow the bills to\nthose dated between them, both days included; "
+                        "write a date as 31/12/2026 or\n2026-12-31."),
          {valueOption("from", "DATE", "The first day of the bills written."),
           valueOption("to", "DATE", "The last day of the bills written.")},
          runExportCsv},

@@ -1,5 +1,7 @@
 #include "snapshotcopy.h"
 
+#include "billrecords.h"
+
 #include "sqlitefile.h"
 #include "storebackend.h"
 #include "storehold.h"
@@ -190,6 +192,15 @@ bool copyFilesToServer(const QString &folder, Store &server, int *others, QStrin
     // No program starts until the transaction ends; one that has the store open refuses it.
     if (!StoreHold::countOthersOnServer(to, others, &refused) || *others > 0) {
         *why = *others > 0 ? QString() : refused.text();
+        to.rollback();
+        return false;
+    }
+    // Bills of an older version that share a number are kept as they are.
+    QList<std::pair<qint64, int>> repeats;
+    if (!repeatedBillNumbers(*files, &repeats, why) ||
+        (!repeats.isEmpty() && !plainBillNumberIndex(server, to, &refused))) {
+        if (why->isEmpty())
+            *why = refused.text();
         to.rollback();
         return false;
     }

@@ -216,14 +216,9 @@ bool Store::createTables(QSqlDatabase &db, Database which, QString *error)
         return false;
     };
     QSqlQuery q(db);
-    for (const TableDef *t : catalogue::tables(which)) {
-        QStringList cols{m_dialect->keyColumnDefinition()};
-        for (const ColumnDef &c : t->columns)
-            cols << Dialect::quote(c.name) + QLatin1Char(' ') + m_dialect->columnType(c.type);
-        if (!q.exec(QStringLiteral("CREATE TABLE %1 (%2)")
-                        .arg(Dialect::quote(t->name), cols.join(QStringLiteral(", ")))))
+    for (const TableDef *t : catalogue::tables(which))
+        if (!createTable(q, *t))
             return fail(q.lastError());
-    }
     if (!q.exec(QStringLiteral("CREATE TABLE %1 (%2 TEXT PRIMARY KEY, %3 TEXT)")
                     .arg(Dialect::quote(kMetaTable), Dialect::quote(QStringLiteral("Name")),
                          Dialect::quote(QStringLiteral("Value")))))
@@ -236,6 +231,15 @@ bool Store::createTables(QSqlDatabase &db, Database which, QString *error)
         return fail(q.lastError());
     q.finish();
     return createIndexes(db, which, error) && ensureViews(db, which, error);
+}
+
+bool Store::createTable(QSqlQuery &q, const TableDef &table) const
+{
+    QStringList cols{m_dialect->keyColumnDefinition()};
+    for (const ColumnDef &c : table.columns)
+        cols << Dialect::quote(c.name) + QLatin1Char(' ') + m_dialect->columnType(c.type);
+    return q.exec(QStringLiteral("CREATE TABLE %1 (%2)")
+                      .arg(Dialect::quote(table.name), cols.join(QStringLiteral(", "))));
 }
 
 bool Store::createIndexes(QSqlDatabase &db, Database which, QString *error)
@@ -278,7 +282,27 @@ bool Store::upgradeSchema(QSqlDatabase &db, Database which, int from, QString *e
                      Dialect::quote(catalogue::keyColumn()),
                      Dialect::quote(QStringLiteral("Name")))))
         return fail(q.lastError());
-    if (from < 3 && !createIndexes(db, which, error)) {
+    // Bills numbered twice by programs of an older version stay as they are: their number gets a
+    // plain index, which the unique one below then leaves alone.
+    if (from < 4 && which == Database::BillS) {
+        if (!q.exec(QStringLiteral("SELECT 1 FROM %1 WHERE %2 IS NOT NULL GROUP BY %2 HAVING "
+                                   "COUNT(*) > 1 LIMIT 1")
+                        .arg(Dialect::quote(QStringLiteral("Billl")),
+                             Dialect::quote(QStringLiteral("Bno")))))
+            return fail(q.lastError());
+        const bool repeated = q.next();
+        q.finish();
+        if (repeated && !q.exec(QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
+                                    .arg(Dialect::quote(QStringLiteral("Billl_Bno")),
+                                         Dialect::quote(QStringLiteral("Billl")),
+                                         Dialect::quote(QStringLiteral("Bno")))))
+            return fail(q.lastError());
+    }
+    // Tables of later versions, empty: bills settled before them have no details.
+    for (const TableDef *t : catalogue::tables(which))
+        if (t->since > from && !createTable(q, *t))
+            return fail(q.lastError());
+    if (from < 5 && !createIndexes(db, which, error)) {
         db.rollback();
         return false;
     }
@@ -301,29 +325,6 @@ bool Store::checkSchema(QSqlDatabase &db, Database which, QString *error)
     const QString path = location(which);
     const QStringList tables = m_backend->tables(db, which, QSql::Tables);
     auto hasTable = [&](const QString &name) { return tables.contains(name, Qt::CaseInsensitive); };
-    for (const TableDef *t : catalogue::tables(which)) {
-        if (!hasTable(t->name)) {
-            *error = QStringLiteral("The database \"%1\" has no table %2. It has been left as it "
-                                    "is; move it away to have a new one made.")
-                         .arg(fileLabel(path), t->name);
-            return false;
-        }
-        const QSqlRecord record = db.record(Dialect::quote(t->name));
-        QStringList wanted{catalogue::keyColumn()};
-        for (const ColumnDef &c : t->columns)
-            wanted << c.name;
-        for (const QString &col : wanted) {
-            bool found = false;
-            for (int i = 0; i < record.count() && !found; ++i)
-                found = record.fieldName(i).compare(col, Qt::CaseInsensitive) == 0;
-            if (!found) {
-                *error = QStringLiteral("The table %1 in the database \"%2\" has no column "
-                                        "\"%3\". The file has been left as it is.")
-                             .arg(t->name, fileLabel(path), col);
-                return false;
-            }
-        }
-    }
     int version = 0;
     if (hasTable(kMetaTable)) {
         QSqlQuery q(db);
@@ -345,6 +346,31 @@ bool Store::checkSchema(QSqlDatabase &db, Database which, QString *error)
         *error = QStringLiteral("The database \"%1\" was made by a newer version of Kovrano.")
                      .arg(fileLabel(path));
         return false;
+    }
+    for (const TableDef *t : catalogue::tables(which)) {
+        if (version >= 1 && t->since > version)
+            continue; // made by the upgrade below
+        if (!hasTable(t->name)) {
+            *error = QStringLiteral("The database \"%1\" has no table %2. It has been left as it "
+                                    "is; move it away to have a new one made.")
+                         .arg(fileLabel(path), t->name);
+            return false;
+        }
+        const QSqlRecord record = db.record(Dialect::quote(t->name));
+        QStringList wanted{catalogue::keyColumn()};
+        for (const ColumnDef &c : t->columns)
+            wanted << c.name;
+        for (const QString &col : wanted) {
+            bool found = false;
+            for (int i = 0; i < record.count() && !found; ++i)
+                found = record.fieldName(i).compare(col, Qt::CaseInsensitive) == 0;
+            if (!found) {
+                *error = QStringLiteral("The table %1 in the database \"%2\" has no column "
+                                        "\"%3\". The file has been left as it is.")
+                             .arg(t->name, fileLabel(path), col);
+                return false;
+            }
+        }
     }
     if (version < 1) {
         *error = QStringLiteral("The database \"%1\" has no schema version; it was not made by "

@@ -14,6 +14,8 @@
 #include <QString>
 #include <memory>
 
+class QSqlQuery;
+
 namespace kovrano {
 
 // One open connection to one database; closes and forgets itself when destroyed.
@@ -116,6 +118,7 @@ private:
     Store(std::unique_ptr<Dialect> dialect, std::unique_ptr<StoreBackend> backend);
     bool upgradeSchema(QSqlDatabase &db, Database which, int from, QString *error);
     bool createIndexes(QSqlDatabase &db, Database which, QString *error);
+    bool createTable(QSqlQuery &q, const TableDef &table) const;
 
     std::unique_ptr<Dialect> m_dialect;
     std::unique_ptr<StoreBackend> m_backend;

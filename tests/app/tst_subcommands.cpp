@@ -13,8 +13,9 @@
 using namespace kovrano::test;
 
 namespace {
-const QStringList kCommands{"tables",  "header",  "sample-data",    "backup",
-                            "restore", "reprint", "create-missing", "export-csv"};
+const QStringList kCommands{"tables",     "header",  "tax",     "sample-data",
+                            "backup",     "restore", "reprint", "create-missing",
+                            "export-csv", "bills"};
 } // namespace
 
 class TestSubcommands : public QObject
@@ -30,6 +31,7 @@ private slots:
     void theCommandLineNamesTheStoreFirst();
     void tablesSetAndList();
     void headerMovesThisMachinesValuesIntoTheStore();
+    void taxSchemeIsSetPartByPart();
     void sampleDataGoesOnlyIntoAStoreWithoutRecords();
     void exportCsvNarrowsTheBills();
     void reprintWritesADuplicate();
@@ -135,6 +137,14 @@ void TestSubcommands::badArgumentsChangeNothing_data()
     QTest::newRow("reprint zero") << QStringList{"reprint", "0"} << "one bill number";
     QTest::newRow("reprint two") << QStringList{"reprint", "1", "2"} << "one bill number";
     QTest::newRow("reprint empty file") << QStringList{"reprint", "1", "--pdf", ""} << "--pdf";
+    QTest::newRow("tax set nothing") << QStringList{"tax", "set"} << "at least one";
+    QTest::newRow("tax show with value")
+        << QStringList{"tax", "show", "--round", "paise"} << "\"tax set\"";
+    QTest::newRow("tax unknown scheme")
+        << QStringList{"tax", "set", "--scheme", "flat"} << "regular or composition";
+    QTest::newRow("tax one bad of several")
+        << QStringList{"tax", "set", "--round", "paise", "--discount", "before"} << "before-tax";
+    QTest::newRow("bills other verb") << QStringList{"bills", "list"} << "\"repeats\"";
 }
 
 void TestSubcommands::badArgumentsChangeNothing()
@@ -301,6 +311,25 @@ void TestSubcommands::headerMovesThisMachinesValuesIntoTheStore()
     QCOMPARE(run.exitCode, 0);
     QVERIFY2(run.out.contains(QString("\"%1\"").arg(folder.path())), qPrintable(run.out));
     QVERIFY2(run.out.contains("GSTIN:    (none)\n"), qPrintable(run.out));
+}
+
+void TestSubcommands::taxSchemeIsSetPartByPart()
+{
+    QTemporaryDir folder;
+    const QStringList store{"--data-dir", folder.path()};
+    CommandRun run = runKovrano(store + QStringList{"tax", "show"}, m_config.path());
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, QString("Scheme:   regular\nDiscount: after-tax\nRound:    exact\n"));
+    run =
+        runKovrano(store + QStringList{"tax", "set", "--scheme", "composition", "--round", "paise"},
+                   m_config.path());
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QVERIFY2(run.out.contains(folder.path()), qPrintable(run.out));
+    run =
+        runKovrano(store + QStringList{"tax", "set", "--discount", "before-tax"}, m_config.path());
+    QCOMPARE(run.exitCode, 0);
+    run = runKovrano(store + QStringList{"tax", "show"}, m_config.path());
+    QCOMPARE(run.out, QString("Scheme:   composition\nDiscount: before-tax\nRound:    paise\n"));
 }
 
 void TestSubcommands::sampleDataGoesOnlyIntoAStoreWithoutRecords()

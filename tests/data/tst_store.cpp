@@ -3,6 +3,7 @@
 
 #include "core/clock.h"
 #include "data/accountstore.h"
+#include "data/billrecords.h"
 #include "data/catalogue.h"
 #include "data/store.h"
 #include "data/storebackup.h"
@@ -55,6 +56,8 @@ private slots:
     void todaysBillsAreFoundThroughTheDateIndex();
     void filesArePrivateUnderAWideUmask();
     void aStartMakesAnOlderStorePrivate();
+    void upgradeOfAVersionThreeStoreKeepsEveryBill_data();
+    void upgradeOfAVersionThreeStoreKeepsEveryBill();
 };
 
 namespace {
@@ -129,6 +132,13 @@ void TestStore::tablesHaveTheDesignColumnsInOrder_data()
     QTest::newRow("Food") << int(Database::Table) << "Food" << QStringList{"ID", "Items", "Price"};
     QTest::newRow("REST_TABLE") << int(Database::Table) << "REST_TABLE" << QStringList{"Tableno"};
     QTest::newRow("Billl") << int(Database::BillS) << "Billl" << QStringList{"Bno", "bdate", "amt"};
+    QTest::newRow("BillDetails") << int(Database::BillS) << "BillDetails"
+                                 << QStringList{"Bno",          "Gross",    "CGST",
+                                                "SGST",         "Discount", "Net",
+                                                "Tableno",      "Username", "Scheme",
+                                                "DiscountMode", "Rounding", "SettledAt"};
+    QTest::newRow("BillLines") << int(Database::BillS) << "BillLines"
+                               << QStringList{"Bno", "LineNo", "Item", "Qty", "Price", "Amount"};
 }
 
 void TestStore::tablesHaveTheDesignColumnsInOrder()
@@ -476,9 +486,15 @@ void TestStore::upgradesAVersionOneStoreInPlace()
     for (Database db : {Database::BillS, Database::Employee}) {
         QCOMPARE(rows(db, R"(SELECT "Value" FROM "_meta")"),
                  QList<QVariantList>({{QString::number(catalogue::kSchemaVersion)}}));
-        QCOMPARE(rows(db, "SELECT name FROM sqlite_master WHERE type = 'index' AND name NOT "
-                          "LIKE 'sqlite_%'"),
-                 QList<QVariantList>({{catalogue::indexes(db).first().name}}));
+        QStringList made, wanted;
+        for (const QVariantList &row : rows(db, "SELECT name FROM sqlite_master WHERE type = "
+                                                "'index' AND name NOT LIKE 'sqlite_%'"))
+            made << row[0].toString();
+        for (const catalogue::IndexDef &index : catalogue::indexes(db))
+            wanted << index.name;
+        made.sort();
+        wanted.sort();
+        QCOMPARE(made, wanted);
     }
     QCOMPARE(todaysTotal(*store, QDate(2026, 12, 12), &error), std::optional<double>(52.5));
 }
@@ -602,6 +618,62 @@ void TestStore::aStartMakesAnOlderStorePrivate()
     QVERIFY2(store->open(&error), qPrintable(error));
     for (const QString &line : modesIn(dir.path()))
         QVERIFY2(line.endsWith(line.startsWith(". ") ? " 700" : " 600"), qPrintable(line));
+}
+
+void TestStore::upgradeOfAVersionThreeStoreKeepsEveryBill_data()
+{
+    QTest::addColumn<QVariantList>("numbers"); // Bno of the stored bills, in stored order
+    QTest::addColumn<QString>("repeats");      // as "bills repeats" lists them
+    QTest::addColumn<QString>("next");         // the next bill's number
+    // The last bill has no number: bill 1 would come next, which a bill holds already.
+    QTest::newRow("every number once") << QVariantList{1, 2, 3, QVariant()} << ""
+                                       << "4";
+    QTest::newRow("numbers held twice") << QVariantList{1, 2, 2, 3, 3, 3, 4} << "2x2 3x3"
+                                        << "5";
+}
+
+// A store as version 3 left it: no index on the bill number, which two programs numbering at
+// once could have given to two bills.
+void TestStore::upgradeOfAVersionThreeStoreKeepsEveryBill()
+{
+    QFETCH(QVariantList, numbers);
+    QFETCH(QString, repeats);
+    QFETCH(QString, next);
+    TempStore t;
+    QVERIFY2(t.ok(), qPrintable(t.error()));
+    makeOlderVersion(t.store(), 3);
+    for (const QVariant &number : numbers)
+        t.exec(Database::BillS,
+               R"(INSERT INTO "Billl" ("Bno", "bdate", "amt") VALUES (?, '2026-12-01', 10))",
+               {number});
+    const QString bills = R"(SELECT "Bno", "bdate", "amt" FROM "Billl" ORDER BY "_key")";
+    const QList<QVariantList> before = t.rows(Database::BillS, bills);
+
+    QString error;
+    std::unique_ptr<Store> store =
+        testsOnServer() ? Store::postgresql(t.url(), &error) : Store::sqlite(t.folder());
+    QVERIFY2(store && store->open(&error), qPrintable(error));
+    for (Database db : catalogue::databases())
+        QCOMPARE(t.scalar(db, R"(SELECT "Value" FROM "_meta")").toString(),
+                 QString::number(catalogue::kSchemaVersion));
+    QCOMPARE(t.rows(Database::BillS, bills), before);
+
+    QList<std::pair<qint64, int>> repeated;
+    QVERIFY2(repeatedBillNumbers(*store, &repeated, &error), qPrintable(error));
+    QStringList listed;
+    for (const auto &[number, count] : repeated)
+        listed << QString("%1x%2").arg(number).arg(count);
+    QCOMPARE(listed.join(' '), repeats);
+
+    // Numbering goes on from the last bill. A number stored once can no longer be stored again;
+    // where numbers were repeated already, the plain index lets the store open as it was.
+    Connection c = store->connect(Database::BillS);
+    QSqlDatabase db = c.database();
+    const std::optional<NumberedBill> numbered = reserveNextBill(*store, db, &error);
+    QVERIFY2(numbered, qPrintable(error));
+    QCOMPARE(numbered->number, next);
+    QSqlQuery again(db);
+    QCOMPARE(again.exec(R"(INSERT INTO "Billl" ("Bno") VALUES (1))"), !repeats.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestStore)

@@ -66,6 +66,10 @@ private:
 void addBillNumberFaultRows();
 void setBillNumberFault(TempStore &t, const QString &fault, bool on);
 
+// Takes an open store back to what an older schema version made: the tables and indexes that
+// came later are dropped and every database says that version. For upgrades and old backups.
+void makeOlderVersion(Store &store, int version);
+
 // Every file of a store's folder, the write-ahead logs included, one after another: for
 // searching what reached the disk.
 QByteArray storeFileBytes(const QString &folder);
