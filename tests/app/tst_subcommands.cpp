@@ -386,7 +386,7 @@ void TestSubcommands::exportCsvNarrowsTheBills()
     QVERIFY(bills.open(QIODevice::ReadOnly));
     QCOMPARE(bills.readAll(),
              QByteArray("Bno,bdate,amt\r\n2,01/12/2026,10\r\n3,31/12/2026,10\r\n"));
-    QCOMPARE(QDir(out.path() + "/december").entryList(QDir::Files).size(), 6);
+    QCOMPARE(QDir(out.path() + "/december").entryList(QDir::Files).size(), 8);
 }
 
 void TestSubcommands::reprintWritesADuplicate()
