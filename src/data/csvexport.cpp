@@ -64,6 +64,26 @@ QString csvField(const QString &text)
     return QLatin1Char('"') + doubled + QLatin1Char('"');
 }
 
+QByteArray csvRecord(const QStringList &fields)
+{
+    QStringList quoted;
+    quoted.reserve(fields.size());
+    for (const QString &f : fields)
+        quoted << csvField(f);
+    return (quoted.join(QLatin1Char(',')) + QStringLiteral("\r\n")).toUtf8();
+}
+
+std::unique_ptr<QSaveFile> openCsvFile(const QString &path, QString *error)
+{
+    auto file = std::make_unique<QSaveFile>(path);
+    if (!file->open(QIODevice::WriteOnly)) {
+        *error = QStringLiteral("The file \"%1\" cannot be written: %2")
+                     .arg(native(path), file->errorString());
+        return nullptr;
+    }
+    return file;
+}
+
 CsvExportResult exportCsv(Store &store, const QString &folder, const QDate &from, const QDate &to,
                           QStringList *written, QString *message)
 {
@@ -99,21 +119,26 @@ CsvExportResult exportCsv(Store &store, const QString &folder, const QDate &from
         return CsvExportResult::Failed;
     };
     for (const TableDef *t : tables) {
-        auto file = std::make_unique<QSaveFile>(dir.absoluteFilePath(t->name + ".csv"));
-        if (!file->open(QIODevice::WriteOnly))
-            return failed(QStringLiteral("The file \"%1\" cannot be written: %2")
-                              .arg(native(file->fileName()), file->errorString()));
+        QString error;
+        std::unique_ptr<QSaveFile> file =
+            openCsvFile(dir.absoluteFilePath(t->name + QStringLiteral(".csv")), &error);
+        if (!file)
+            return failed(error);
         const QList<ColumnDef> columns = exportedColumns(*t);
         QStringList names, selected;
         for (const ColumnDef &c : columns) {
-            names << csvField(c.name);
+            names << c.name;
             selected << Dialect::quote(c.name);
         }
-        file->write((names.join(QLatin1Char(',')) + QStringLiteral("\r\n")).toUtf8());
+        file->write(csvRecord(names));
 
         QStringList conditions;
         QVariantList binds;
-        if (t->name == QLatin1String("Billl")) {
+        const bool bills = t->name == QLatin1String("Billl");
+        // A bill's details and lines go with the bill: those of the bills dated in the period.
+        const bool ofBills =
+            !bills && t->database == Database::BillS && t->column(QStringLiteral("Bno"));
+        if ((bills || ofBills) && (from.isValid() || to.isValid())) {
             const QString date = Dialect::quote(QStringLiteral("bdate"));
             if (from.isValid()) {
                 conditions << date + QStringLiteral(" >= ?");
@@ -122,6 +147,12 @@ CsvExportResult exportCsv(Store &store, const QString &folder, const QDate &from
             if (to.isValid()) {
                 conditions << date + QStringLiteral(" <= ?");
                 binds << store.dialect().toStore(ColumnType::Date, to);
+            }
+            if (ofBills) {
+                const QString number = Dialect::quote(QStringLiteral("Bno"));
+                conditions = QStringList{QStringLiteral("%1 IN (SELECT %1 FROM %2 WHERE %3)")
+                                             .arg(number, Dialect::quote(QStringLiteral("Billl")),
+                                                  conditions.join(QStringLiteral(" AND ")))};
             }
         }
         Connection c = store.connect(t->database);
@@ -143,8 +174,8 @@ CsvExportResult exportCsv(Store &store, const QString &folder, const QDate &from
         while (q.next()) {
             QStringList fields;
             for (int i = 0; i < columns.size(); ++i)
-                fields << csvField(valueText(store.dialect(), columns[i], q.value(i)));
-            file->write((fields.join(QLatin1Char(',')) + QStringLiteral("\r\n")).toUtf8());
+                fields << valueText(store.dialect(), columns[i], q.value(i));
+            file->write(csvRecord(fields));
         }
         if (file->error() != QFileDevice::NoError)
             return failed(QStringLiteral("The file \"%1\" cannot be written: %2")

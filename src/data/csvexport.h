@@ -10,11 +10,23 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
+class QSaveFile;
+
 namespace kovrano {
 
 // One field: quoted when it holds a comma, a quote, a line break or blanks at either end, with
 // each quote doubled.
 QString csvField(const QString &text);
+
+// One record of fields, each as csvField writes it, joined by commas and ended by CR LF, in UTF-8.
+QByteArray csvRecord(const QStringList &fields);
+
+// A new CSV file at path, written whole under another name and put in place by its commit()
+// (cancelWriting() leaves nothing behind). Null, with the reason in error, when it cannot be
+// opened.
+std::unique_ptr<QSaveFile> openCsvFile(const QString &path, QString *error);
 
 enum class CsvExportResult { Written, Refused, Failed };
 

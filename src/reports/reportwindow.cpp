@@ -4,6 +4,7 @@
 #include "core/dialogs.h"
 #include "core/waitcursor.h"
 #include "data/store.h"
+#include "periodchoice.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -68,6 +69,15 @@ ReportWindow::ReportWindow(ScreenId id, int number, ScreenContext &context, QWid
     bar->addWidget(m_last);
     bar->addSpacing(16);
     bar->addWidget(m_zoomBox);
+    if (m_definition.member == DataMember::Bill) {
+        auto *period = new PeriodChoice(dialogs(), context.clock.today(), this);
+        bar->addSpacing(16);
+        bar->addWidget(period);
+        connect(period, &PeriodChoice::chosen, this, [this](const QDate &from, const QDate &to) {
+            m_data->setPeriod(from, to);
+            refresh();
+        });
+    }
     bar->addStretch();
     bar->addWidget(m_print);
     bar->addWidget(m_export);
