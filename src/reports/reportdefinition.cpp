@@ -131,16 +131,16 @@ ReportDefinition listReport(const ListReport &r, const QList<Column> &columns)
     return d;
 }
 
-// The bills report's totals band: the period, then one line per figure, its caption under the
-// bill numbers and its value under the amounts.
+// The bills report's totals band: the period, then one line per figure, its caption to the left
+// and its value to the right, within the table's width.
 ReportSection periodTotals()
 {
     ReportSection s;
     s.name = QStringLiteral("Totals");
     constexpr int Top = 300;
     constexpr int Line = 360;
-    constexpr int ValueLeft = 5102;
-    constexpr int ValueWidth = 2260;
+    constexpr int ValueLeft = 3402;
+    constexpr int ValueWidth = 7362 - ValueLeft;
     const std::pair<const char *, const char *> figures[] = {
         {"Period", "Period"}, {"Bills", "Bills"},
         {"Net total", "Net"}, {"Bills with details", "WithDetails"},
