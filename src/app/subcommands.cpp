@@ -415,7 +415,8 @@ QStringList dayRow(const QString &label, const SalesFigures &f)
             moneyText(f.net)};
 }
 
-// The summary as rows of a table, header first, and what is said of the bills without details.
+// The summary as rows of a table: the header, one row per day or item, the total; by item, the
+// bills without details apart after it.
 QList<QStringList> salesRows(const SalesByDay &sales)
 {
     QList<QStringList> rows{{"Date", "Bills", "First bill", "Last bill", "Bills without details",
