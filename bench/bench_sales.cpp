@@ -101,9 +101,40 @@ void fillSales(Store &store, int rows)
     run(q, QStringLiteral("ANALYZE"));
 }
 
+// The same bills made by the server itself: the lines first, the details summed from them, and
+// the bills from the details.
+void fillSalesOnServer(QSqlDatabase &db, int first, int last)
+{
+    QStringList items;
+    for (const char *item : kItems)
+        items << QStringLiteral("'%1'").arg(QLatin1String(item));
+    QSqlQuery q(db);
+    const QString quantity = QStringLiteral("(1 + (g - 1 + l) % 3)");
+    const QString price = QStringLiteral("(40 + 5 * (((g - 1) * 7 + l) % 20))");
+    run(q, QStringLiteral(R"(INSERT INTO "BillLines" ("Bno", "LineNo", "Item", "Qty", "Price",
+        "Amount") SELECT g, l + 1, (ARRAY[%1])[(g - 1 + 3 * l) % 8 + 1], %2, %3, %2 * %3
+        FROM generate_series(%4, %5) AS g, generate_series(0, %6) AS l ORDER BY g, l)")
+               .arg(items.join(QLatin1Char(',')), quantity, price)
+               .arg(first + 1)
+               .arg(last)
+               .arg(kLinesABill - 1));
+    run(q, QStringLiteral(R"(INSERT INTO "BillDetails" ("Bno", "Gross", "CGST", "SGST", "Discount",
+        "Net", "Tableno", "Username", "Scheme", "DiscountMode", "Rounding", "SettledAt")
+        SELECT "Bno", SUM("Amount"), SUM("Amount") * 0.025, SUM("Amount") * 0.025, 0,
+        SUM("Amount") * 1.05, 4, 'ravi', 'regular', 'after-tax', 'exact', '2026-01-01T00:00:00.000Z'
+        FROM "BillLines" GROUP BY "Bno" ORDER BY "Bno")"));
+    run(q, QStringLiteral(R"(INSERT INTO "Billl" ("Bno", "bdate", "amt") SELECT "Bno",
+        DATE '%1' + (("Bno" - 1) / %2)::int, "Net" FROM "BillDetails" ORDER BY "Bno")")
+               .arg(kFirstDay.toString(Qt::ISODate))
+               .arg(kBillsADay));
+    run(q, QStringLiteral("ANALYZE"));
+}
+
+// The store of that many bills: SQLite files, or the server database that
+// KOVRANO_BENCH_DATABASE names with %1 for the size (postgresql://USER@HOST:PORT/sales_%1).
 bench::FilledStore &salesStore(int rows)
 {
-    return bench::filledStore<fillSales>(rows);
+    return bench::filledStore<fillSales>(rows, qEnvironmentVariable("KOVRANO_BENCH_DATABASE"));
 }
 
 // The month summed by day and by item, as "kovrano sales" does for each.
