@@ -34,12 +34,18 @@ void run(QSqlQuery &q, const QString &sql)
 
 // Bills kBillsADay a day, each of kLinesABill lines with its details, dated from kFirstDay on:
 // `rows` of them, or (kMonthOnly) just those of the summed month, numbered as in the big store.
+void fillSalesOnServer(QSqlDatabase &db, int first, int last);
+
 void fillSales(Store &store, int rows)
 {
     const int first = rows == kMonthOnly ? int(kFirstDay.daysTo(kMonthFrom)) * kBillsADay : 0;
     const int last = rows == kMonthOnly ? (int(kFirstDay.daysTo(kMonthTo)) + 1) * kBillsADay : rows;
     Connection c = store.connect(Database::BillS);
     QSqlDatabase db = c.database();
+    if (store.onServer()) {
+        fillSalesOnServer(db, first, last);
+        return;
+    }
     QSqlQuery q(db);
     if (!catalogue::table(QStringLiteral("BillDetails"))) { // TEMPORARY until the schema has them
         run(q, "CREATE TABLE BillDetails (_key INTEGER PRIMARY KEY AUTOINCREMENT, Bno INTEGER, "
