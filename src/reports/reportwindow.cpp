@@ -57,6 +57,15 @@ ReportWindow::ReportWindow(ScreenId id, int number, ScreenContext &context, QWid
     m_zoomBox->addItem(QStringLiteral("Page width"), 0.0);
     for (int percent : {50, 75, 100, 150, 200})
         m_zoomBox->addItem(QStringLiteral("%1%").arg(percent), percent / 100.0);
+    // The bills report lists all bills or a period's (made here to come next in the tab order).
+    PeriodChoice *period = nullptr;
+    if (m_definition.member == DataMember::Bill) {
+        period = new PeriodChoice(dialogs(), context.clock.today(), this);
+        connect(period, &PeriodChoice::chosen, this, [this](const QDate &from, const QDate &to) {
+            m_data->setPeriod(from, to);
+            refresh();
+        });
+    }
     m_print = button("print", QStringLiteral("Print..."), QStringLiteral("Print (Ctrl+P)"));
     m_export = button("exportPdf", QStringLiteral("Export PDF..."),
                       QStringLiteral("Save the report as a PDF file"));
@@ -69,14 +78,9 @@ ReportWindow::ReportWindow(ScreenId id, int number, ScreenContext &context, QWid
     bar->addWidget(m_last);
     bar->addSpacing(16);
     bar->addWidget(m_zoomBox);
-    if (m_definition.member == DataMember::Bill) {
-        auto *period = new PeriodChoice(dialogs(), context.clock.today(), this);
+    if (period) {
         bar->addSpacing(16);
         bar->addWidget(period);
-        connect(period, &PeriodChoice::chosen, this, [this](const QDate &from, const QDate &to) {
-            m_data->setPeriod(from, to);
-            refresh();
-        });
     }
     bar->addStretch();
     bar->addWidget(m_print);

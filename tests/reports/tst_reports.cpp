@@ -605,6 +605,11 @@ void TestReports::theBillsWindowChoosesAPeriodAndEndsWithItsTotals()
     QCOMPARE(period->currentText(), QString("All bills"));
     QVERIFY(!window->findChild<QDateEdit *>("periodFrom")->isEnabled());
     QCOMPARE(pdfLines(), everyBill);
+    // Tab goes from the zoom to the period, as they stand on the tool bar.
+    auto *zoom = window->findChild<QComboBox *>("zoom");
+    zoom->setFocus();
+    QTest::keyClick(zoom, Qt::Key_Tab);
+    QCOMPARE(window->focusWidget(), period);
 
     // Dates chosen: the bills of those days, then their totals.
     period->setFocus();
