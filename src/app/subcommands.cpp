@@ -2,7 +2,7 @@
 
 #include "commandline.h"
 
-#include "billing/billprint.h"
+#include "core/billheader.h"
 #include "core/machinesettings.h"
 
 #include "data/csvexport.h"
