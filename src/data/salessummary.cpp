@@ -33,15 +33,28 @@ QString periodCondition(const Store &store, const QDate &from, const QDate &to, 
     return conditions.join(QStringLiteral(" AND "));
 }
 
-// Runs one summing statement over the period on the bills' database; false with the reason.
-bool runSum(Store &store, Connection &c, QSqlQuery &query, const QString &sql,
-            const QVariantList &binds, QString *error)
+// A connection to the bills' database into c; false with the reason.
+bool connectBills(Store &store, Connection &c, QString *error)
 {
     c = store.connect(Database::BillS);
-    if (!c.isOpen()) {
-        *error = c.errorText();
-        return false;
-    }
+    if (c.isOpen())
+        return true;
+    *error = c.errorText();
+    return false;
+}
+
+// Whether the store holds the bills' details: a store of a version that did not keep them has no
+// table for them, and all its bills are bills without details.
+bool holds(const Connection &c, const char *table)
+{
+    QSqlQuery probe(c.database());
+    return probe.exec(QStringLiteral("SELECT 1 FROM %1 WHERE 1 = 0").arg(q(table)));
+}
+
+// Runs one summing statement over the period on the bills' database; false with the reason.
+bool runSum(Store &store, const Connection &c, QSqlQuery &query, const QString &sql,
+            const QVariantList &binds, QString *error)
+{
     query = QSqlQuery(c.database());
     query.setForwardOnly(true);
     const bool prepared = query.prepare(sql);
@@ -88,19 +101,24 @@ bool salesByDay(Store &store, const QDate &from, const QDate &to, SalesByDay *ou
     *out = SalesByDay();
     QVariantList binds;
     const QString period = periodCondition(store, from, to, &binds);
+    Connection c;
+    if (!connectBills(store, c, error))
+        return false;
     // Each bill of the period with its details where it has them: the bill's number is the
     // details' unique key.
-    const QString sql =
-        QStringLiteral(
-            "SELECT b.%1, COUNT(*), MIN(b.%2), MAX(b.%2), COUNT(d.%2), "
-            "SUM(CASE WHEN d.%2 IS NULL THEN b.%3 END), SUM(d.%4), SUM(d.%5), "
-            "SUM(CASE WHEN d.%6 = 'before-tax' THEN d.%4 - COALESCE(d.%5, 0) ELSE d.%4 END), "
-            "SUM(d.%7), SUM(d.%8), SUM(b.%3) "
-            "FROM %9 b LEFT JOIN %10 d ON d.%2 = b.%2 WHERE %11 GROUP BY b.%1 ORDER BY b.%1")
-            .arg(q("bdate"), q("Bno"), q("amt"), q("Gross"), q("Discount"), q("DiscountMode"),
-                 q("CGST"), q("SGST"), q("Billl"))
-            .arg(q("BillDetails"), period);
-    Connection c;
+    const QString sums =
+        holds(c, "BillDetails")
+            ? QStringLiteral(
+                  "COUNT(d.%1), SUM(CASE WHEN d.%1 IS NULL THEN b.%2 END), SUM(d.%3), SUM(d.%4), "
+                  "SUM(CASE WHEN d.%5 = 'before-tax' THEN d.%3 - COALESCE(d.%4, 0) ELSE d.%3 "
+                  "END), SUM(d.%6), SUM(d.%7), SUM(b.%2) FROM %8 b LEFT JOIN %9 d ON d.%1 = b.%1")
+                  .arg(q("Bno"), q("amt"), q("Gross"), q("Discount"), q("DiscountMode"), q("CGST"),
+                       q("SGST"), q("Billl"), q("BillDetails"))
+            : QStringLiteral("0, SUM(b.%1), 0, 0, 0, 0, 0, SUM(b.%1) FROM %2 b")
+                  .arg(q("amt"), q("Billl"));
+    const QString sql = QStringLiteral("SELECT b.%1, COUNT(*), MIN(b.%2), MAX(b.%2), %3 WHERE %4 "
+                                       "GROUP BY b.%1 ORDER BY b.%1")
+                            .arg(q("bdate"), q("Bno"), sums, period);
     QSqlQuery query;
     if (!runSum(store, c, query, sql, binds, error))
         return false;
@@ -134,13 +152,18 @@ bool salesByItem(Store &store, const QDate &from, const QDate &to, SalesByItem *
     SalesByDay days;
     if (!salesByDay(store, from, to, &days, error))
         return false;
+    out->period = days.total;
+    Connection c;
+    if (!connectBills(store, c, error))
+        return false;
+    if (!holds(c, "BillLines"))
+        return true; // no bill's items are known
     QVariantList binds;
     const QString period = periodCondition(store, from, to, &binds);
     const QString sql =
         QStringLiteral("SELECT l.%1, SUM(l.%2), SUM(l.%3) FROM %4 b JOIN %5 l ON "
                        "l.%6 = b.%6 WHERE %7 GROUP BY l.%1")
             .arg(q("Item"), q("Qty"), q("Amount"), q("Billl"), q("BillLines"), q("Bno"), period);
-    Connection c;
     QSqlQuery query;
     if (!runSum(store, c, query, sql, binds, error))
         return false;
@@ -163,7 +186,6 @@ bool salesByItem(Store &store, const QDate &from, const QDate &to, SalesByItem *
         const int order = collator.compare(a.item, b.item);
         return order != 0 ? order < 0 : a.item < b.item;
     });
-    out->period = days.total;
     return true;
 }
 

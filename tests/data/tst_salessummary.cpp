@@ -61,6 +61,7 @@ private slots:
     void byDay();
     void byItem();
     void billsWithoutDetailsCountInTheNetOnly();
+    void aStoreWithoutDetailTablesHasOnlyBillsWithoutDetails();
     void aStoreFailureIsReported();
     void moneyText_data();
     void moneyText();
@@ -176,17 +177,38 @@ void TestSalesSummary::billsWithoutDetailsCountInTheNetOnly()
     QCOMPARE(f.net, 300.5 + 84.5 + 126);
 }
 
+void TestSalesSummary::aStoreWithoutDetailTablesHasOnlyBillsWithoutDetails()
+{
+    TempStore t;
+    QVERIFY2(t.ok(), qPrintable(t.error()));
+    t.exec(Database::BillS, "DROP TABLE IF EXISTS \"BillLines\"");
+    t.exec(Database::BillS, "DROP TABLE IF EXISTS \"BillDetails\"");
+    for (const auto &[number, amount] : {std::pair{1, 120.5}, std::pair{2, 80.25}})
+        t.exec(Database::BillS, "INSERT INTO Billl (Bno, bdate, amt) VALUES (?, '2026-12-01', ?)",
+               {number, amount});
+    SalesByItem sales;
+    QString error;
+    QVERIFY2(salesByItem(t.store(), QDate(2026, 12, 1), QDate(2026, 12, 1), &sales, &error),
+             qPrintable(error));
+    QVERIFY(sales.items.isEmpty());
+    QCOMPARE(sales.period.bills, qint64(2));
+    QCOMPARE(sales.period.withoutDetails, qint64(2));
+    QCOMPARE(sales.period.netWithoutDetails, 200.75);
+    QCOMPARE(sales.period.net, 200.75);
+    QCOMPARE(sales.period.gross, 0.0);
+}
+
 void TestSalesSummary::aStoreFailureIsReported()
 {
     TempStore t;
     QVERIFY2(t.ok(), qPrintable(t.error()));
     storeBills(t, {TestBill{1, QDate(2026, 12, 1), {{"Lassi", 1, 45}}}});
-    t.exec(Database::BillS, "ALTER TABLE \"BillLines\" RENAME TO \"LinesAway\"");
+    t.exec(Database::BillS, "ALTER TABLE Billl RENAME TO \"BillsAway\"");
     SalesByItem items;
     QString error;
     QVERIFY(!salesByItem(t.store(), QDate(2026, 12, 1), QDate(2026, 12, 31), &items, &error));
     QVERIFY2(error.contains("could not be read"), qPrintable(error));
-    QVERIFY2(error.contains("BillLines"), qPrintable(error));
+    QVERIFY2(error.contains("Billl"), qPrintable(error));
     QVERIFY(items.items.isEmpty());
 }
 
