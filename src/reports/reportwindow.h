@@ -16,6 +16,8 @@ class QScrollArea;
 
 namespace kovrano {
 
+class BillReprintBar;
+
 class ReportWindow : public Screen
 {
     Q_OBJECT
@@ -38,9 +40,17 @@ public:
     void print();
     void exportPdf();
 
+    // A row picked in the preview by a click (from 0; -1 for none): shown marked, and on the
+    // bills report its number is the one the reprint tools take.
+    void selectRow(qint64 row);
+    qint64 selectedRow() const { return m_selectedRow; }
+    // Where a row stands on the shown page, in the page's own widget; empty when it is not there.
+    QRect rowPlace(qint64 row) const;
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void refresh();
@@ -48,6 +58,8 @@ private:
     void updateControls();
     void placeOnScreen();
     double previewDpi() const;
+    // The row's place on the shown page in twips from the sheet's corner; empty when not there.
+    QRectF rowTwips(qint64 row) const;
 
     const ReportDefinition &m_definition;
     std::unique_ptr<ReportData> m_data;
@@ -56,6 +68,9 @@ private:
     int m_page = 0;
     double m_zoom = 0;
     bool m_pageStale = false; // the page waits for the window to be shown
+    double m_shownDpi = 0;    // of the page in view
+    qint64 m_selectedRow = -1;
+    BillReprintBar *m_reprint = nullptr; // the bills report's
 
     QPushButton *m_first;
     QPushButton *m_previous;
