@@ -522,175 +522,171 @@ int runSales(Invocation &call)
             withoutDetailsNote(period, by == QLatin1String("item")));
     if (!csv.isEmpty())
         say(QStringLiteral("Written to \"%1\".\n").arg(QDir::toNativeSeparators(csv)));
-    // --- reprint ------------------------------------------------------------------------------
+    return ExitDone;
+}
 
-    int runReprint(Invocation & call)
-    {
-        const QStringList words = call.words();
-        bool ok = false;
-        const qint64 number = words.value(0).toLongLong(&ok);
-        if (words.size() != 1 || !ok || number < 1)
-            return call.badArguments(QStringLiteral(
-                "name the one bill number to reprint, for example: kovrano reprint 18"));
-        const QString pdf = call.value("pdf");
-        if (call.isSet("pdf")) {
-            if (pdf.isEmpty())
-                return call.badArguments(QStringLiteral("--pdf needs a file name."));
-            if (QFileInfo::exists(pdf))
-                return call.badArguments(
-                    QStringLiteral("\"%1\" is there already; name a new file.").arg(pdf));
-        } else if (QPrinterInfo::defaultPrinter().isNull()) {
-            return call.refused(
-                QStringLiteral("No printer is set up on this machine. Write the bill "
-                               "into a file with --pdf FILE."));
-        }
+// --- reprint ------------------------------------------------------------------------------
 
-        std::unique_ptr<Store> store;
-        if (const int status = call.openStore(&store); status != ExitDone)
-            return status;
-        QString error;
-        const std::optional<BillDocument> bill =
-            storedDuplicate(*store, QtMachineSettings(), number, &error);
-        if (!bill)
-            return call.refused(
-                error.isEmpty()
-                    ? QStringLiteral("There is no bill number %1 in the store.").arg(number)
-                    : error);
-        if (call.isSet("pdf")) {
-            if (!writeBillPdf(pdf, *bill, &error))
-                return call.refused(error);
-        } else {
-            QPrinter printer(QPrinter::HighResolution);
-            printer.setDocName(QStringLiteral("Bill %1 (duplicate)").arg(bill->billNumber));
-            if (!printBill(printer, *bill, &error))
-                return call.refused(error);
-        }
-        say(QStringLiteral("Bill %1 of %2, net total %3, %4 as a duplicate.\n")
-                .arg(bill->billNumber, bill->date, bill->net,
-                     call.isSet("pdf") ? QStringLiteral("written to %1").arg(pdf)
-                                       : QStringLiteral("sent to the printer %1")
-                                             .arg(QPrinterInfo::defaultPrinter().printerName())));
-        return ExitDone;
+int runReprint(Invocation &call)
+{
+    const QStringList words = call.words();
+    bool ok = false;
+    const qint64 number = words.value(0).toLongLong(&ok);
+    if (words.size() != 1 || !ok || number < 1)
+        return call.badArguments(
+            QStringLiteral("name the one bill number to reprint, for example: kovrano reprint 18"));
+    const QString pdf = call.value("pdf");
+    if (call.isSet("pdf")) {
+        if (pdf.isEmpty())
+            return call.badArguments(QStringLiteral("--pdf needs a file name."));
+        if (QFileInfo::exists(pdf))
+            return call.badArguments(
+                QStringLiteral("\"%1\" is there already; name a new file.").arg(pdf));
+    } else if (QPrinterInfo::defaultPrinter().isNull()) {
+        return call.refused(QStringLiteral("No printer is set up on this machine. Write the bill "
+                                           "into a file with --pdf FILE."));
     }
 
-    // --- the list -----------------------------------------------------------------------------
-
-    const QList<Subcommand> &subcommands()
-    {
-        static const QList<Subcommand> all = {
-            {QStringLiteral("tables"),
-             QStringLiteral("tables list\ntables set LIST"),
-             QStringLiteral("List or set the restaurant's table numbers."),
-             QStringLiteral(
-                 "\"tables list\" shows the table numbers that the bill screen offers.\n"
-                 "\"tables set LIST\" replaces them with LIST: numbers and ranges separated "
-                 "by\ncommas, in the order the bill screen lists them, for example "
-                 "1-12,20,21."),
-             {},
-             runTables},
-            {QStringLiteral("header"),
-             QStringLiteral("header show\nheader set [--name TEXT] [--address TEXT] [--city TEXT]\n"
-                            "           [--mobile NUMBER] [--landline NUMBER] [--gstin GSTIN]"),
-             QStringLiteral("Show or set the bill's header: name, address, telephones, GSTIN."),
-             QStringLiteral(
-                 "The header heads the bill screen and every printed bill. It is kept in "
-                 "the store,\nso every terminal of the store shows and prints the same "
-                 "one. \"header set\"\nchanges only the parts given. With a GSTIN the "
-                 "printed bill is a \"Tax Invoice\"\nwith a \"GSTIN:\" line; --gstin \"\" "
-                 "takes the GSTIN off."),
-             {valueOption("name", "TEXT", "The restaurant's name."),
-              valueOption("address", "TEXT", "The street address."),
-              valueOption("city", "TEXT", "The city, state, postal code and country."),
-              valueOption("mobile", "NUMBER", "10 digits, for example 9876543210."),
-              valueOption("landline", "NUMBER",
-                          "2-4 digits, a hyphen, 6-8 digits, for example 029-41234567."),
-              valueOption("gstin", "GSTIN",
-                          "15 characters with a valid check character, for example "
-                          "27AAPFU0939F1ZV.")},
-             runHeader},
-            {QStringLiteral("sample-data"),
-             QStringLiteral("sample-data"),
-             QStringLiteral("Fill an empty store with a sample restaurant to try the program."),
-             QStringLiteral(
-                 "Adds a menu of 20 dishes, 4 employees and 3 customers, and, where the "
-                 "store has none,\nten tables (1-10) and a header. No accounts are made. "
-                 "Refused when the store\nholds any employee, customer, dish or bill, so "
-                 "that it never mixes with real\nrecords."),
-             {},
-             runSampleData},
-            {QStringLiteral("backup"),
-             QStringLiteral("backup FILE"),
-             QStringLiteral("Write a copy of all five databases into one new file."),
-             QStringLiteral("The copy is of one moment of the whole store and may be taken while "
-                            "Kovrano is\nrunning and bills are being settled. FILE must not exist "
-                            "yet. A backup restores\ninto a data folder and onto a server alike."),
-             {},
-             runBackup},
-            {QStringLiteral("restore"),
-             QStringLiteral("restore FILE [--force]"),
-             QStringLiteral("Put the databases of a backup file back in place of the store's."),
-             QStringLiteral("The file is checked first (that it is a Kovrano backup of this or an "
-                            "older version,\nthat every copy in it is whole). A store that holds "
-                            "rows is replaced only with\n--force. The restored databases are made "
-                            "as new files and swapped in at the end;\non any failure the store "
-                            "stays as it was. Close Kovrano on every terminal first."),
-             {QCommandLineOption(QStringLiteral("force"),
-                                 QStringLiteral("Replace a store that holds rows."))},
-             runRestore},
-            {QStringLiteral("export-csv"),
-             QStringLiteral("export-csv DIR [--from DATE] [--to DATE]"),
-             QStringLiteral("Write every table as a CSV file for a spreadsheet."),
-             QStringLiteral("Writes Log.csv, Emp.csv, Cust.csv, Food.csv, REST_TABLE.csv and "
-                            "Billl.csv into DIR\n(made if missing; refused if one of them is "
-                            "there already): UTF-8, a header row\nof column names, fields quoted "
-                            "as RFC 4180 says. Passwords are not written.\n--from and --to narrow "
-                            "the bills to those dated between them, both days\nincluded; write a "
-                            "date as 31/12/2026 or 2026-12-31."),
-             {valueOption("from", "DATE", "The first day of the bills written."),
-              valueOption("to", "DATE", "The last day of the bills written.")},
-             runExportCsv},
-            {QStringLiteral("sales"),
-             QStringLiteral("sales --from DATE --to DATE [--by day|item] [--csv FILE]"),
-             QStringLiteral("Sum the bills of a period by day or by item, for the accountant."),
-             QStringLiteral(
-                 "Sums the bills dated from --from to --to, both days included; write a "
-                 "date as\n31/12/2026 or 2026-12-31. By day (the default): for each day "
-                 "the number of\nbills, the first and last bill number, gross, discount, "
-                 "taxable value, CGST, SGST\nand net, and a total line. By item: each "
-                 "item's quantity and amount. Bills\nsettled before their details were "
-                 "kept count in the number of bills and the net\nonly, and are said so. "
-                 "Amounts are in rupees with two decimals. --csv also writes\nthe table "
-                 "to FILE (refused if FILE exists), quoted as export-csv quotes."),
-             {valueOption("from", "DATE", "The first day of the bills summed."),
-              valueOption("to", "DATE", "The last day of the bills summed."),
-              valueOption("by", "day|item", "Sum by day (the default) or by item."),
-              valueOption("csv", "FILE", "Also write the table to this new CSV file.")},
-             runSales},
-            {QStringLiteral("reprint"),
-             QStringLiteral("reprint BNO [--pdf FILE]"),
-             QStringLiteral("Print a stored bill again, headed \"DUPLICATE\"."),
-             QStringLiteral(
-                 "Prints bill number BNO again from what the store keeps of it: its items, "
-                 "taxes,\ndiscount and scheme, as it was settled, under the store's "
-                 "header, headed\n\"DUPLICATE\". A bill settled before the items were "
-                 "kept prints its number, date\nand net total with the line \"Items not "
-                 "recorded for this bill\". It goes to this\nmachine's default printer "
-                 "(a receipt roll or a sheet, as the printer's page is),\nor with --pdf "
-                 "into a new PDF file on an A4 sheet."),
-             {valueOption("pdf", "FILE", "Write the bill into this new PDF file instead.")},
-             runReprint,
-             true},
-        };
-        return all;
+    std::unique_ptr<Store> store;
+    if (const int status = call.openStore(&store); status != ExitDone)
+        return status;
+    QString error;
+    const std::optional<BillDocument> bill =
+        storedDuplicate(*store, QtMachineSettings(), number, &error);
+    if (!bill)
+        return call.refused(
+            error.isEmpty() ? QStringLiteral("There is no bill number %1 in the store.").arg(number)
+                            : error);
+    if (call.isSet("pdf")) {
+        if (!writeBillPdf(pdf, *bill, &error))
+            return call.refused(error);
+    } else {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setDocName(QStringLiteral("Bill %1 (duplicate)").arg(bill->billNumber));
+        if (!printBill(printer, *bill, &error))
+            return call.refused(error);
     }
+    say(QStringLiteral("Bill %1 of %2, net total %3, %4 as a duplicate.\n")
+            .arg(bill->billNumber, bill->date, bill->net,
+                 call.isSet("pdf") ? QStringLiteral("written to %1").arg(pdf)
+                                   : QStringLiteral("sent to the printer %1")
+                                         .arg(QPrinterInfo::defaultPrinter().printerName())));
+    return ExitDone;
+}
 
-    const Subcommand *findSubcommand(const QString &name)
-    {
-        for (const Subcommand &c : subcommands())
-            if (c.name == name)
-                return &c;
-        return nullptr;
-    }
+// --- the list -----------------------------------------------------------------------------
+
+const QList<Subcommand> &subcommands()
+{
+    static const QList<Subcommand> all = {
+        {QStringLiteral("tables"),
+         QStringLiteral("tables list\ntables set LIST"),
+         QStringLiteral("List or set the restaurant's table numbers."),
+         QStringLiteral("\"tables list\" shows the table numbers that the bill screen offers.\n"
+                        "\"tables set LIST\" replaces them with LIST: numbers and ranges separated "
+                        "by\ncommas, in the order the bill screen lists them, for example "
+                        "1-12,20,21."),
+         {},
+         runTables},
+        {QStringLiteral("header"),
+         QStringLiteral("header show\nheader set [--name TEXT] [--address TEXT] [--city TEXT]\n"
+                        "           [--mobile NUMBER] [--landline NUMBER] [--gstin GSTIN]"),
+         QStringLiteral("Show or set the bill's header: name, address, telephones, GSTIN."),
+         QStringLiteral("The header heads the bill screen and every printed bill. It is kept in "
+                        "the store,\nso every terminal of the store shows and prints the same "
+                        "one. \"header set\"\nchanges only the parts given. With a GSTIN the "
+                        "printed bill is a \"Tax Invoice\"\nwith a \"GSTIN:\" line; --gstin \"\" "
+                        "takes the GSTIN off."),
+         {valueOption("name", "TEXT", "The restaurant's name."),
+          valueOption("address", "TEXT", "The street address."),
+          valueOption("city", "TEXT", "The city, state, postal code and country."),
+          valueOption("mobile", "NUMBER", "10 digits, for example 9876543210."),
+          valueOption("landline", "NUMBER",
+                      "2-4 digits, a hyphen, 6-8 digits, for example 029-41234567."),
+          valueOption("gstin", "GSTIN",
+                      "15 characters with a valid check character, for example "
+                      "27AAPFU0939F1ZV.")},
+         runHeader},
+        {QStringLiteral("sample-data"),
+         QStringLiteral("sample-data"),
+         QStringLiteral("Fill an empty store with a sample restaurant to try the program."),
+         QStringLiteral("Adds a menu of 20 dishes, 4 employees and 3 customers, and, where the "
+                        "store has none,\nten tables (1-10) and a header. No accounts are made. "
+                        "Refused when the store\nholds any employee, customer, dish or bill, so "
+                        "that it never mixes with real\nrecords."),
+         {},
+         runSampleData},
+        {QStringLiteral("backup"),
+         QStringLiteral("backup FILE"),
+         QStringLiteral("Write a copy of all five databases into one new file."),
+         QStringLiteral("The copy is of one moment of the whole store and may be taken while "
+                        "Kovrano is\nrunning and bills are being settled. FILE must not exist "
+                        "yet. A backup restores\ninto a data folder and onto a server alike."),
+         {},
+         runBackup},
+        {QStringLiteral("restore"),
+         QStringLiteral("restore FILE [--force]"),
+         QStringLiteral("Put the databases of a backup file back in place of the store's."),
+         QStringLiteral("The file is checked first (that it is a Kovrano backup of this or an "
+                        "older version,\nthat every copy in it is whole). A store that holds "
+                        "rows is replaced only with\n--force. The restored databases are made "
+                        "as new files and swapped in at the end;\non any failure the store "
+                        "stays as it was. Close Kovrano on every terminal first."),
+         {QCommandLineOption(QStringLiteral("force"),
+                             QStringLiteral("Replace a store that holds rows."))},
+         runRestore},
+        {QStringLiteral("export-csv"),
+         QStringLiteral("export-csv DIR [--from DATE] [--to DATE]"),
+         QStringLiteral("Write every table as a CSV file for a spreadsheet."),
+         QStringLiteral("Writes Log.csv, Emp.csv, Cust.csv, Food.csv, REST_TABLE.csv and "
+                        "Billl.csv into DIR\n(made if missing; refused if one of them is "
+                        "there already): UTF-8, a header row\nof column names, fields quoted "
+                        "as RFC 4180 says. Passwords are not written.\n--from and --to narrow "
+                        "the bills to those dated between them, both days\nincluded; write a "
+                        "date as 31/12/2026 or 2026-12-31."),
+         {valueOption("from", "DATE", "The first day of the bills written."),
+          valueOption("to", "DATE", "The last day of the bills written.")},
+         runExportCsv},
+        {QStringLiteral("sales"),
+         QStringLiteral("sales --from DATE --to DATE [--by day|item] [--csv FILE]"),
+         QStringLiteral("Sum the bills of a period by day or by item, for the accountant."),
+         QStringLiteral("Sums the bills dated from --from to --to, both days included; write a "
+                        "date as\n31/12/2026 or 2026-12-31. By day (the default): for each day "
+                        "the number of\nbills, the first and last bill number, gross, discount, "
+                        "taxable value, CGST, SGST\nand net, and a total line. By item: each "
+                        "item's quantity and amount. Bills\nsettled before their details were "
+                        "kept count in the number of bills and the net\nonly, and are said so. "
+                        "Amounts are in rupees with two decimals. --csv also writes\nthe table "
+                        "to FILE (refused if FILE exists), quoted as export-csv quotes."),
+         {valueOption("from", "DATE", "The first day of the bills summed."),
+          valueOption("to", "DATE", "The last day of the bills summed."),
+          valueOption("by", "day|item", "Sum by day (the default) or by item."),
+          valueOption("csv", "FILE", "Also write the table to this new CSV file.")},
+         runSales},
+        {QStringLiteral("reprint"),
+         QStringLiteral("reprint BNO [--pdf FILE]"),
+         QStringLiteral("Print a stored bill again, headed \"DUPLICATE\"."),
+         QStringLiteral("Prints bill number BNO again from what the store keeps of it: its items, "
+                        "taxes,\ndiscount and scheme, as it was settled, under the store's "
+                        "header, headed\n\"DUPLICATE\". A bill settled before the items were "
+                        "kept prints its number, date\nand net total with the line \"Items not "
+                        "recorded for this bill\". It goes to this\nmachine's default printer "
+                        "(a receipt roll or a sheet, as the printer's page is),\nor with --pdf "
+                        "into a new PDF file on an A4 sheet."),
+         {valueOption("pdf", "FILE", "Write the bill into this new PDF file instead.")},
+         runReprint,
+         true},
+    };
+    return all;
+}
+
+const Subcommand *findSubcommand(const QString &name)
+{
+    for (const Subcommand &c : subcommands())
+        if (c.name == name)
+            return &c;
+    return nullptr;
+}
 
 } // namespace
 

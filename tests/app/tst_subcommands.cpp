@@ -280,6 +280,41 @@ void TestSubcommands::exportCsvNarrowsTheBills()
     QCOMPARE(QDir(out.path() + "/december").entryList(QDir::Files).size(), 6);
 }
 
+void TestSubcommands::reprintWritesADuplicate()
+{
+    if (!canReadPdf())
+        QSKIP("pdftotext is not installed");
+    QTemporaryDir folder;
+    for (int number : {17, 18})
+        execInStore(folder.path(), kovrano::Database::BillS,
+                    "INSERT INTO Billl (Bno, bdate, amt) VALUES (?, '2026-12-12', ?)",
+                    {number, number * 10.5});
+    const QString before = storeDump(folder.path());
+    QTemporaryDir out;
+    const QString pdf = out.filePath("18.pdf");
+    const CommandRun run =
+        runKovrano({"--data-dir", folder.path(), "reprint", "18", "--pdf", pdf}, m_config.path());
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QVERIFY2(run.out.contains("Bill 18 of 12/12/2026"), qPrintable(run.out));
+    const QString text = pdfPages(pdf).join('\f').simplified();
+    for (const char *expected : {"DUPLICATE", "Bill No:- 18", "Date:- 12/12/2026", "189",
+                                 "Items not recorded for this bill"})
+        QVERIFY2(text.contains(expected), qPrintable(QString(expected) + " is missing: " + text));
+
+    // A bill that is not there, or a file that is, is refused and nothing is written.
+    const CommandRun absent =
+        runKovrano({"--data-dir", folder.path(), "reprint", "19", "--pdf", out.filePath("19.pdf")},
+                   m_config.path());
+    QCOMPARE(absent.exitCode, 1);
+    QVERIFY2(absent.err.contains("no bill number 19"), qPrintable(absent.err));
+    QVERIFY(!QFile::exists(out.filePath("19.pdf")));
+    const CommandRun again =
+        runKovrano({"--data-dir", folder.path(), "reprint", "17", "--pdf", pdf}, m_config.path());
+    QCOMPARE(again.exitCode, 2);
+    QVERIFY(pdfPages(pdf).join(' ').contains("18"));
+    QCOMPARE(storeDump(folder.path()), before);
+}
+
 void TestSubcommands::salesSumsThePeriodByDayAndByItem()
 {
     TempStore t;
@@ -354,41 +389,7 @@ void TestSubcommands::salesSumsThePeriodByDayAndByItem()
         m_config.path());
     QCOMPARE(run.exitCode, 0);
     QVERIFY2(run.out.contains("no bills are dated in the period"), qPrintable(run.out));
-    void TestSubcommands::reprintWritesADuplicate()
-    {
-        if (!canReadPdf())
-            QSKIP("pdftotext is not installed");
-        QTemporaryDir folder;
-        for (int number : {17, 18})
-            execInStore(folder.path(), kovrano::Database::BillS,
-                        "INSERT INTO Billl (Bno, bdate, amt) VALUES (?, '2026-12-12', ?)",
-                        {number, number * 10.5});
-        const QString before = storeDump(folder.path());
-        QTemporaryDir out;
-        const QString pdf = out.filePath("18.pdf");
-        const CommandRun run = runKovrano(
-            {"--data-dir", folder.path(), "reprint", "18", "--pdf", pdf}, m_config.path());
-        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
-        QVERIFY2(run.out.contains("Bill 18 of 12/12/2026"), qPrintable(run.out));
-        const QString text = pdfPages(pdf).join('\f').simplified();
-        for (const char *expected : {"DUPLICATE", "Bill No:- 18", "Date:- 12/12/2026", "189",
-                                     "Items not recorded for this bill"})
-            QVERIFY2(text.contains(expected),
-                     qPrintable(QString(expected) + " is missing: " + text));
+}
 
-        // A bill that is not there, or a file that is, is refused and nothing is written.
-        const CommandRun absent = runKovrano(
-            {"--data-dir", folder.path(), "reprint", "19", "--pdf", out.filePath("19.pdf")},
-            m_config.path());
-        QCOMPARE(absent.exitCode, 1);
-        QVERIFY2(absent.err.contains("no bill number 19"), qPrintable(absent.err));
-        QVERIFY(!QFile::exists(out.filePath("19.pdf")));
-        const CommandRun again = runKovrano(
-            {"--data-dir", folder.path(), "reprint", "17", "--pdf", pdf}, m_config.path());
-        QCOMPARE(again.exitCode, 2);
-        QVERIFY(pdfPages(pdf).join(' ').contains("18"));
-        QCOMPARE(storeDump(folder.path()), before);
-    }
-
-    QTEST_GUILESS_MAIN(TestSubcommands)
+QTEST_GUILESS_MAIN(TestSubcommands)
 #include "tst_subcommands.moc"
