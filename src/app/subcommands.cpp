@@ -23,7 +23,6 @@
 #include <QFileInfo>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QSaveFile>
 
 #include <cstdio>
 #include <functional>
@@ -68,14 +67,13 @@ public:
         return ExitRefused;
     }
 
-    // Opens the store into *store: the server of the command's --database, else the one given
-    // before the command, else the data folder's (see chooseStore). ExitDone when it is open;
-    // otherwise the message is told and the exit status returned.
+    // Opens the store into *store: the one the command line names, else the environment's or
+    // the settings' (see chooseStore). ExitDone when it is open; otherwise the message is told
+    // and the exit status returned.
     int openStore(std::unique_ptr<Store> *store) const
     {
         QString error;
-        const QString server = m_parser.value(QStringLiteral("database"));
-        *store = chooseStore(m_dataDir, server.isEmpty() ? m_database : server, &error);
+        *store = chooseStore(m_dataDir, m_database, &error);
         if (!*store) {
             complain(QStringLiteral("kovrano: %1\n").arg(error));
             return ExitBadArguments;
@@ -178,8 +176,9 @@ int runTables(Invocation &call)
     if (verb == QLatin1String("set")) {
         if (!replaceTableNumbers(*store, numbers, &error))
             return call.refused(error);
-        say(QStringLiteral("The restaurant's tables are now %1 (%2 tables).\n")
-                .arg(tableNumbersText(numbers))
+        say(QStringLiteral("The restaurant's tables in the store in \"%1\" are now %2 (%3 "
+                           "tables).\n")
+                .arg(store->place(), tableNumbersText(numbers))
                 .arg(numbers.size()));
         return ExitDone;
     }
@@ -273,7 +272,8 @@ int runHeader(Invocation &call)
                 header.*member = **value;
         if (!writeRestaurantHeader(*store, header, &error))
             return call.refused(error);
-        say(QStringLiteral("The bill's header is now:\n"));
+        say(QStringLiteral("The bill's header in the store in \"%1\" is now:\n")
+                .arg(store->place()));
     }
     say(QStringLiteral("Name:     %1\nAddress:  %2\nCity:     %3\nMobile:   %4\nLandline: %5\n"
                        "GSTIN:    %6\n")
@@ -504,14 +504,13 @@ int runSales(Invocation &call)
     }
 
     if (!csv.isEmpty()) {
-        std::unique_ptr<QSaveFile> file = openCsvFile(csv, &error);
-        if (!file)
+        CsvFile file(csv);
+        if (!file.open(&error))
             return call.refused(error);
         for (const QStringList &row : rows)
-            file->write(csvRecord(row));
-        if (!file->commit())
-            return call.refused(QStringLiteral("The file \"%1\" cannot be written: %2")
-                                    .arg(QDir::toNativeSeparators(csv), file->errorString()));
+            file.writeRecord(row);
+        if (!file.sync(&error) || !file.finish(&error))
+            return call.refused(error);
     }
     const QString heading = QStringLiteral("Sales by %1 from %2 to %3")
                                 .arg(by, dateText(bounds[0]), dateText(bounds[1]));
@@ -721,9 +720,9 @@ int runSubcommand(const QStringList &arguments, const QString &dataDir, const QS
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QString());
     const QCommandLineOption folder(QStringLiteral("data-dir"), QString(), QStringLiteral("DIR"));
     parser.addOption(help);
+    const QCommandLineOption server(QStringLiteral("database"), QString(), QStringLiteral("URL"));
     parser.addOption(folder);
-    parser.addOption(
-        QCommandLineOption(QStringLiteral("database"), QString(), QStringLiteral("URL")));
+    parser.addOption(server);
     for (const QCommandLineOption &o : command->options)
         parser.addOption(o);
 
@@ -742,9 +741,15 @@ int runSubcommand(const QStringList &arguments, const QString &dataDir, const QS
     }
     if (parser.isSet(folder) && parser.value(folder).isEmpty())
         return call.badArguments(QStringLiteral("--data-dir needs a folder."));
-    Invocation withFolder(*command, parser, parser.isSet(folder) ? parser.value(folder) : dataDir,
-                          database);
-    return command->run(withFolder);
+    if (parser.isSet(server) && parser.value(server).isEmpty())
+        return call.badArguments(QStringLiteral("--database needs an address."));
+    // One given after the command counts instead of one given before it.
+    const QString chosenFolder = parser.isSet(folder) ? parser.value(folder) : dataDir;
+    const QString chosenServer = parser.isSet(server) ? parser.value(server) : database;
+    if (const QString both = twoStoresNamed(chosenFolder, chosenServer); !both.isEmpty())
+        return call.badArguments(both);
+    Invocation withStore(*command, parser, chosenFolder, chosenServer);
+    return command->run(withStore);
 }
 
 } // namespace kovrano

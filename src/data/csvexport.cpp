@@ -4,12 +4,15 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryFile>
 
 #include <memory>
 #include <vector>
+
+#include <unistd.h>
 
 namespace kovrano {
 
@@ -20,12 +23,14 @@ QString native(const QString &path)
     return QDir::toNativeSeparators(path);
 }
 
-// The columns written for a table: all of the design's but a password.
+// The columns written for a table: all of the design's but an account's password and its hint,
+// which gives the password away.
 QList<ColumnDef> exportedColumns(const TableDef &table)
 {
     QList<ColumnDef> columns;
     for (const ColumnDef &c : table.columns)
-        if (!(table.name == QLatin1String("Log") && c.name == QLatin1String("Password")))
+        if (!(table.name == QLatin1String("Log") &&
+              (c.name == QLatin1String("Password") || c.name == QLatin1String("Hint"))))
             columns << c;
     return columns;
 }
@@ -52,8 +57,19 @@ QString valueText(const Dialect &dialect, const ColumnDef &column, const QVarian
 
 } // namespace
 
-QString csvField(const QString &text)
+bool startsFormula(const QString &text)
 {
+    static const QString starters = QStringLiteral("=+-@\t\r");
+    static const QRegularExpression plainNumber(
+        QStringLiteral("^[+-]?(?:\\d+(?:\\.\\d*)?|\\.\\d+)(?:[eE][+-]?\\d+)?$"));
+    return !text.isEmpty() && starters.contains(text.front()) &&
+           !plainNumber.match(text).hasMatch();
+}
+
+QString csvField(const QString &cell)
+{
+    // A spreadsheet shows a cell that begins with an apostrophe as the text after it.
+    const QString text = startsFormula(cell) ? QLatin1Char('\'') + cell : cell;
     const bool quote = text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"')) ||
                        text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')) ||
                        text.startsWith(QLatin1Char(' ')) || text.endsWith(QLatin1Char(' '));
@@ -64,24 +80,49 @@ QString csvField(const QString &text)
     return QLatin1Char('"') + doubled + QLatin1Char('"');
 }
 
-QByteArray csvRecord(const QStringList &fields)
+CsvFile::CsvFile(const QString &path) : m_path(path) {}
+
+CsvFile::~CsvFile() = default;
+
+bool CsvFile::open(QString *error)
+{
+    m_file = std::make_unique<QTemporaryFile>(m_path + QStringLiteral(".XXXXXX"));
+    if (m_file->open())
+        return true;
+    *error = QStringLiteral("The file \"%1\" cannot be written: %2")
+                 .arg(native(m_path), m_file->errorString());
+    return false;
+}
+
+void CsvFile::writeRecord(const QStringList &fields)
 {
     QStringList quoted;
     quoted.reserve(fields.size());
     for (const QString &f : fields)
         quoted << csvField(f);
-    return (quoted.join(QLatin1Char(',')) + QStringLiteral("\r\n")).toUtf8();
+    m_file->write((quoted.join(QLatin1Char(',')) + QStringLiteral("\r\n")).toUtf8());
 }
 
-std::unique_ptr<QSaveFile> openCsvFile(const QString &path, QString *error)
+bool CsvFile::sync(QString *error)
 {
-    auto file = std::make_unique<QSaveFile>(path);
-    if (!file->open(QIODevice::WriteOnly)) {
+    if (m_file->flush() && ::fsync(m_file->handle()) == 0 &&
+        m_file->error() == QFileDevice::NoError)
+        return true;
+    *error = QStringLiteral("The file \"%1\" cannot be written: %2")
+                 .arg(native(m_path), m_file->errorString());
+    return false;
+}
+
+bool CsvFile::finish(QString *error)
+{
+    // The rename never replaces a file that has come meanwhile.
+    if (!m_file->rename(m_path)) {
         *error = QStringLiteral("The file \"%1\" cannot be written: %2")
-                     .arg(native(path), file->errorString());
-        return nullptr;
+                     .arg(native(m_path), m_file->errorString());
+        return false;
     }
-    return file;
+    m_file->setAutoRemove(false);
+    return true;
 }
 
 CsvExportResult exportCsv(Store &store, const QString &folder, const QDate &from, const QDate &to,
@@ -110,19 +151,18 @@ CsvExportResult exportCsv(Store &store, const QString &folder, const QDate &from
         return CsvExportResult::Refused;
     }
 
-    // Each file is written whole under another name and named only when all are written.
-    std::vector<std::unique_ptr<QSaveFile>> files;
+    // Each file is named only when all are written.
+    std::vector<std::unique_ptr<CsvFile>> files;
     auto failed = [&](const QString &why) {
-        for (auto &f : files)
-            f->cancelWriting();
+        files.clear();
         *message = why;
         return CsvExportResult::Failed;
     };
     for (const TableDef *t : tables) {
         QString error;
-        std::unique_ptr<QSaveFile> file =
-            openCsvFile(dir.absoluteFilePath(t->name + QStringLiteral(".csv")), &error);
-        if (!file)
+        auto file =
+            std::make_unique<CsvFile>(dir.absoluteFilePath(t->name + QStringLiteral(".csv")));
+        if (!file->open(&error))
             return failed(error);
         const QList<ColumnDef> columns = exportedColumns(*t);
         QStringList names, selected;
@@ -130,7 +170,7 @@ CsvExportResult exportCsv(Store &store, const QString &folder, const QDate &from
             names << c.name;
             selected << Dialect::quote(c.name);
         }
-        file->write(csvRecord(names));
+        file->writeRecord(names);
 
         QStringList conditions;
         QVariantList binds;
@@ -175,25 +215,21 @@ CsvExportResult exportCsv(Store &store, const QString &folder, const QDate &from
             QStringList fields;
             for (int i = 0; i < columns.size(); ++i)
                 fields << valueText(store.dialect(), columns[i], q.value(i));
-            file->write(csvRecord(fields));
+            file->writeRecord(fields);
         }
-        if (file->error() != QFileDevice::NoError)
-            return failed(QStringLiteral("The file \"%1\" cannot be written: %2")
-                              .arg(native(file->fileName()), file->errorString()));
+        if (!file->sync(&error))
+            return failed(error);
         files.push_back(std::move(file));
     }
-    for (size_t i = 0; i < files.size(); ++i) {
-        if (!files[i]->commit()) {
-            const QString why = QStringLiteral("The file \"%1\" cannot be written: %2")
-                                    .arg(native(files[i]->fileName()), files[i]->errorString());
-            for (size_t j = 0; j < i; ++j)
-                QFile::remove(files[j]->fileName());
-            for (size_t j = i + 1; j < files.size(); ++j)
-                files[j]->cancelWriting();
-            *message = why;
-            return CsvExportResult::Failed;
+    for (const std::unique_ptr<CsvFile> &file : files) {
+        QString why;
+        if (!file->finish(&why)) {
+            for (const QString &done : *written)
+                QFile::remove(done);
+            written->clear();
+            return failed(why);
         }
-        written->append(files[i]->fileName());
+        written->append(file->path());
     }
     *message = QStringLiteral("%1 files written to \"%2\".")
                    .arg(files.size())

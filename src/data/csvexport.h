@@ -1,8 +1,8 @@
 #pragma once
 // The store's tables as CSV files for a spreadsheet or an accountant: one file per table, UTF-8,
 // a header row of the tables' column names, fields quoted as RFC 4180 says, lines ending in CR LF.
-// Dates are written day/month/year. The accounts are written without their password hashes, and
-// the shared settings not at all.
+// Dates are written day/month/year. The accounts are written without their password hashes and
+// hints, and the shared settings not at all. The files are readable by their owner only.
 
 #include "store.h"
 
@@ -12,27 +12,47 @@
 
 #include <memory>
 
-class QSaveFile;
+class QTemporaryFile;
 
 namespace kovrano {
 
-// One field: quoted when it holds a comma, a quote, a line break or blanks at either end, with
-// each quote doubled.
-QString csvField(const QString &text);
+// Whether a spreadsheet would take a cell as the start of a formula: it begins with "=", "+",
+// "-", "@", a tab or a carriage return and is not a plain number ("-12.5" is one).
+bool startsFormula(const QString &text);
 
-// One record of fields, each as csvField writes it, joined by commas and ended by CR LF, in UTF-8.
-QByteArray csvRecord(const QStringList &fields);
+// One field, for every CSV file the program writes: a text that would start a formula gets a
+// leading apostrophe, so that a spreadsheet shows it rather than runs it (a plain number stays
+// as it is); then it is quoted when it holds a comma, a quote, a line break or blanks at either
+// end, with each quote doubled.
+QString csvField(const QString &cell);
 
-// A new CSV file at path, written whole under another name and put in place by its commit()
-// (cancelWriting() leaves nothing behind). Null, with the reason in error, when it cannot be
-// opened.
-std::unique_ptr<QSaveFile> openCsvFile(const QString &path, QString *error);
+// One CSV file being written: whole, under a temporary name beside its own, readable by its owner
+// only from its first byte (the rows hold customers' addresses and phones, the bills' figures).
+// finish() puts it in place, never over a file that has come meanwhile; a file not finished is
+// removed with its object.
+class CsvFile
+{
+public:
+    explicit CsvFile(const QString &path);
+    ~CsvFile();
+    bool open(QString *error);
+    // One record of fields, each as csvField writes it, joined by commas and ended by CR LF.
+    void writeRecord(const QStringList &fields);
+    // Everything written reaches the disk; false, with the reason, when it cannot.
+    bool sync(QString *error);
+    bool finish(QString *error);
+    QString path() const { return m_path; }
+
+private:
+    QString m_path;
+    std::unique_ptr<QTemporaryFile> m_file;
+};
 
 enum class CsvExportResult { Written, Refused, Failed };
 
-// Writes <table>.csv for every table into folder (made if missing). Bills are narrowed to those
-// dated from..to (either may be null: no bound). Refused when one of the files exists already;
-// on a failure no file is left behind. written receives the files' paths.
+// Writes <table>.csv for every table into folder (made if missing). Bills, with their details and
+// lines, are narrowed to those dated from..to (either may be null: no bound). Refused when one of
+// the files exists already; on a failure no file is left behind. written receives the files' paths.
 CsvExportResult exportCsv(Store &store, const QString &folder, const QDate &from, const QDate &to,
                           QStringList *written, QString *message);
 

@@ -6,6 +6,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <utility>
+
 namespace kovrano {
 
 KeyedRows::KeyedRows(Store &store, const TableDef &table, QStringList columns)
@@ -22,8 +24,10 @@ void KeyedRows::setPeriod(const QString &dateColumn, const QDate &from, const QD
 
 bool KeyedRows::connected(QString *error)
 {
-    if (m_connection.isOpen())
+    // A connection found lost is not asked again, whatever the driver thinks of it.
+    if (!std::exchange(m_lost, false) && m_connection.isOpen())
         return true;
+    m_connection = Connection();
     m_connection = m_store.connect(m_table.database);
     if (m_connection.isOpen())
         return true;
@@ -187,8 +191,10 @@ bool KeyedRows::rows(qint64 first, qint64 count, QList<QStringList> *out, QStrin
     return true;
 }
 
-QString KeyedRows::failure(const QSqlQuery &q) const
+QString KeyedRows::failure(const QSqlQuery &q)
 {
+    const StoreFault fault = classifyStoreError(q.lastError());
+    m_lost = m_lost || fault == StoreFault::Unreachable || fault == StoreFault::ServerStopped;
     return storeFailureMessage(QStringLiteral("The %1 rows could not be read.").arg(m_table.name),
                                q.lastError(), m_store.location(m_table.database));
 }

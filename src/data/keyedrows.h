@@ -38,7 +38,7 @@ private:
     bool snapshotPeriod(QString *error);
     bool readKeys(const QString &sql, const QVariantList &binds, qint64 expected, QString *error);
     QString periodCondition(QVariantList *binds) const;
-    QString failure(const QSqlQuery &q) const;
+    QString failure(const QSqlQuery &q);
     qint64 keyOf(qint64 row) const { return m_keys.empty() ? m_firstKey + row : m_keys[row]; }
 
     Store &m_store;
@@ -47,6 +47,7 @@ private:
     QString m_dateColumn;
     QDate m_from, m_to;
     Connection m_connection;
+    bool m_lost = false; // the connection was found lost: the next snapshot opens another
     qint64 m_count = 0;
     qint64 m_firstKey = 0;
     std::vector<qint64> m_keys; // only when the keys have gaps
