@@ -122,7 +122,8 @@ int setAdminPassword(Store &store)
         std::fprintf(stderr, "kovrano: %s\nNothing was changed.\n", qPrintable(error));
         return 2;
     }
-    std::printf("The administrator password has been changed.\n");
+    std::printf("The administrator password of the store in \"%s\" has been changed.\n",
+                qPrintable(store.place()));
     return 0;
 }
 

@@ -504,12 +504,12 @@ int runSales(Invocation &call)
     }
 
     if (!csv.isEmpty()) {
-        CsvFile file(csv);
-        if (!file.open(&error))
+        std::unique_ptr<CsvFile> file = openCsvFile(csv, &error);
+        if (!file)
             return call.refused(error);
         for (const QStringList &row : rows)
-            file.writeRecord(row);
-        if (!file.sync(&error) || !file.finish(&error))
+            file->write(csvRecord(row));
+        if (!file->commit(&error))
             return call.refused(error);
     }
     const QString heading = QStringLiteral("Sales by %1 from %2 to %3")

@@ -4,10 +4,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTemporaryFile>
 
 #include <memory>
 #include <vector>
@@ -80,49 +80,59 @@ QString csvField(const QString &cell)
     return QLatin1Char('"') + doubled + QLatin1Char('"');
 }
 
-CsvFile::CsvFile(const QString &path) : m_path(path) {}
-
-CsvFile::~CsvFile() = default;
-
-bool CsvFile::open(QString *error)
-{
-    m_file = std::make_unique<QTemporaryFile>(m_path + QStringLiteral(".XXXXXX"));
-    if (m_file->open())
-        return true;
-    *error = QStringLiteral("The file \"%1\" cannot be written: %2")
-                 .arg(native(m_path), m_file->errorString());
-    return false;
-}
-
-void CsvFile::writeRecord(const QStringList &fields)
+QByteArray csvRecord(const QStringList &fields)
 {
     QStringList quoted;
     quoted.reserve(fields.size());
     for (const QString &f : fields)
         quoted << csvField(f);
-    m_file->write((quoted.join(QLatin1Char(',')) + QStringLiteral("\r\n")).toUtf8());
+    return (quoted.join(QLatin1Char(',')) + QStringLiteral("\r\n")).toUtf8();
 }
 
-bool CsvFile::sync(QString *error)
+CsvFile::CsvFile(const QString &path)
+    : m_path(QFileInfo(path).absoluteFilePath()), m_file(m_path + QStringLiteral(".XXXXXX"))
 {
-    if (m_file->flush() && ::fsync(m_file->handle()) == 0 &&
-        m_file->error() == QFileDevice::NoError)
+}
+
+CsvFile::~CsvFile() = default;
+
+bool CsvFile::open(QString *error)
+{
+    if (m_file.open())
         return true;
     *error = QStringLiteral("The file \"%1\" cannot be written: %2")
-                 .arg(native(m_path), m_file->errorString());
+                 .arg(native(m_path), m_file.errorString());
     return false;
 }
 
-bool CsvFile::finish(QString *error)
+void CsvFile::write(const QByteArray &bytes)
 {
+    if (m_file.write(bytes) != bytes.size() && m_failure.isEmpty())
+        m_failure = m_file.errorString();
+}
+
+bool CsvFile::commit(QString *error)
+{
+    QString why = m_failure;
+    if (why.isEmpty() && (!m_file.flush() || ::fsync(m_file.handle()) != 0))
+        why = m_file.errorString();
     // The rename never replaces a file that has come meanwhile.
-    if (!m_file->rename(m_path)) {
-        *error = QStringLiteral("The file \"%1\" cannot be written: %2")
-                     .arg(native(m_path), m_file->errorString());
+    if (why.isEmpty() && !m_file.rename(m_path))
+        why = m_file.errorString();
+    if (!why.isEmpty()) {
+        *error = QStringLiteral("The file \"%1\" cannot be written: %2").arg(native(m_path), why);
         return false;
     }
-    m_file->setAutoRemove(false);
+    m_file.setAutoRemove(false);
     return true;
+}
+
+std::unique_ptr<CsvFile> openCsvFile(const QString &path, QString *error)
+{
+    auto file = std::make_unique<CsvFile>(path);
+    if (!file->open(error))
+        return nullptr;
+    return file;
 }
 
 CsvExportResult exportCsv(Store &store, const QString &folder, const QDate &from, const QDate &to,
@@ -151,7 +161,7 @@ CsvExportResult exportCsv(Store &store, const QString &folder, const QDate &from
         return CsvExportResult::Refused;
     }
 
-    // Each file is named only when all are written.
+    // Every file is named only when all are written; one not named leaves nothing behind.
     std::vector<std::unique_ptr<CsvFile>> files;
     auto failed = [&](const QString &why) {
         files.clear();
@@ -160,9 +170,9 @@ CsvExportResult exportCsv(Store &store, const QString &folder, const QDate &from
     };
     for (const TableDef *t : tables) {
         QString error;
-        auto file =
-            std::make_unique<CsvFile>(dir.absoluteFilePath(t->name + QStringLiteral(".csv")));
-        if (!file->open(&error))
+        std::unique_ptr<CsvFile> file =
+            openCsvFile(dir.absoluteFilePath(t->name + QStringLiteral(".csv")), &error);
+        if (!file)
             return failed(error);
         const QList<ColumnDef> columns = exportedColumns(*t);
         QStringList names, selected;
@@ -170,7 +180,7 @@ CsvExportResult exportCsv(Store &store, const QString &folder, const QDate &from
             names << c.name;
             selected << Dialect::quote(c.name);
         }
-        file->writeRecord(names);
+        file->write(csvRecord(names));
 
         QStringList conditions;
         QVariantList binds;
@@ -215,21 +225,19 @@ CsvExportResult exportCsv(Store &store, const QString &folder, const QDate &from
             QStringList fields;
             for (int i = 0; i < columns.size(); ++i)
                 fields << valueText(store.dialect(), columns[i], q.value(i));
-            file->writeRecord(fields);
+            file->write(csvRecord(fields));
         }
-        if (!file->sync(&error))
-            return failed(error);
         files.push_back(std::move(file));
     }
     for (const std::unique_ptr<CsvFile> &file : files) {
-        QString why;
-        if (!file->finish(&why)) {
+        QString error;
+        if (!file->commit(&error)) {
             for (const QString &done : *written)
                 QFile::remove(done);
             written->clear();
-            return failed(why);
+            return failed(error);
         }
-        written->append(file->path());
+        written->append(file->fileName());
     }
     *message = QStringLiteral("%1 files written to \"%2\".")
                    .arg(files.size())

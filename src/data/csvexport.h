@@ -9,10 +9,9 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryFile>
 
 #include <memory>
-
-class QTemporaryFile;
 
 namespace kovrano {
 
@@ -26,27 +25,31 @@ bool startsFormula(const QString &text);
 // end, with each quote doubled.
 QString csvField(const QString &cell);
 
-// One CSV file being written: whole, under a temporary name beside its own, readable by its owner
-// only from its first byte (the rows hold customers' addresses and phones, the bills' figures).
-// finish() puts it in place, never over a file that has come meanwhile; a file not finished is
-// removed with its object.
+// One record of fields, each as csvField writes it, joined by commas and ended by CR LF, in UTF-8.
+QByteArray csvRecord(const QStringList &fields);
+
+// A new CSV file, written whole under another name and readable by its owner only from its
+// first byte (the rows hold customers' addresses and phones). commit() syncs it and gives it its
+// name, but never over a file that has come by that name meanwhile; a file not committed leaves
+// nothing behind.
 class CsvFile
 {
 public:
     explicit CsvFile(const QString &path);
     ~CsvFile();
     bool open(QString *error);
-    // One record of fields, each as csvField writes it, joined by commas and ended by CR LF.
-    void writeRecord(const QStringList &fields);
-    // Everything written reaches the disk; false, with the reason, when it cannot.
-    bool sync(QString *error);
-    bool finish(QString *error);
-    QString path() const { return m_path; }
+    void write(const QByteArray &bytes);
+    bool commit(QString *error);
+    QString fileName() const { return m_path; }
 
 private:
     QString m_path;
-    std::unique_ptr<QTemporaryFile> m_file;
+    QTemporaryFile m_file;
+    QString m_failure; // the first write that failed
 };
+
+// A new CSV file at path, opened; null, with the reason in error, when it cannot be.
+std::unique_ptr<CsvFile> openCsvFile(const QString &path, QString *error);
 
 enum class CsvExportResult { Written, Refused, Failed };
 

@@ -93,6 +93,7 @@ private slots:
     void billsAreNarrowedByDate_data();
     void billsAreNarrowedByDate();
     void anEarlierExportIsNeverOverwritten();
+    void aFileComeMeanwhileIsKept();
 };
 
 void TestCsvExport::fieldsAreQuotedOnlyWhereNeeded_data()
@@ -262,6 +263,28 @@ void TestCsvExport::anEarlierExportIsNeverOverwritten()
     QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList{"Billl.csv"});
     QVERIFY(earlier.open(QIODevice::ReadOnly));
     QCOMPARE(earlier.readAll(), QByteArray("Bno,bdate,amt\r\n1,01/11/2026,10\r\n"));
+}
+
+// A file that another program puts in place while the CSV is written is kept, and the CSV
+// leaves nothing behind.
+void TestCsvExport::aFileComeMeanwhileIsKept()
+{
+    QTemporaryDir out;
+    const QString path = out.filePath("sales.csv");
+    QString error;
+    std::unique_ptr<CsvFile> file = openCsvFile(path, &error);
+    QVERIFY2(file, qPrintable(error));
+    file->write(csvRecord({"Bno", "amt"}));
+    QFile other(path);
+    QVERIFY(other.open(QIODevice::WriteOnly));
+    other.write("theirs");
+    other.close();
+    QVERIFY(!file->commit(&error));
+    QVERIFY2(error.contains(path), qPrintable(error));
+    file.reset();
+    QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList{"sales.csv"});
+    QVERIFY(other.open(QIODevice::ReadOnly));
+    QCOMPARE(other.readAll(), QByteArray("theirs"));
 }
 
 QTEST_GUILESS_MAIN(TestCsvExport)
