@@ -5,8 +5,8 @@
 #include "core/look.h"
 #include "menugrid.h"
 
-#include "accounts/adminpassword.h"
 #include "core/waitcursor.h"
+#include "data/adminpassword.h"
 
 #include <QPushButton>
 

@@ -145,6 +145,7 @@ bool ScreenFlow::show(ScreenId id)
     }
     m_front = id;
     focusFront();
+    emit shown(id);
     return true;
 }
 

@@ -13,8 +13,8 @@ namespace kovrano::test {
 
 struct ShownBox
 {
-    enum Kind { Message, Input, OpenFile, SaveFile, Printer } kind;
-    QString text;  // message text or input prompt or file dialog caption
+    enum Kind { Message, Input, OpenFile, SaveFile, Folder, Question, Printer } kind;
+    QString text;  // message text, input prompt, question or file dialog caption
     QString title; // as passed (empty means the application title)
     MessageIcon icon = MessageIcon::Information;
     bool masked = false;
@@ -34,6 +34,9 @@ public:
     void answerInput(std::optional<QString> answer) { m_inputs.append(answer); }
     void answerOpenFile(const QString &path) { m_files.append(path); }
     void answerSaveFile(const QString &path) { m_saveFiles.append(path); }
+    void answerFolder(const QString &path) { m_folders.append(path); }
+    // A question with no prepared answer is answered No.
+    void answerQuestion(bool yes) { m_questions.append(yes); }
     // A confirmed printer dialog; the callback may set the printer up (say, for a PDF file).
     void answerPrinter(bool confirm, std::function<void(QPrinter *)> setUp = {})
     {
@@ -47,7 +50,8 @@ public:
     void clear() { m_shown.clear(); }
     int unusedAnswers() const
     {
-        return int(m_inputs.size() + m_files.size() + m_saveFiles.size() + m_printers.size());
+        return int(m_inputs.size() + m_files.size() + m_saveFiles.size() + m_folders.size() +
+                   m_questions.size() + m_printers.size());
     }
 
     void message(QWidget *parent, const QString &text, const QString &title,
@@ -57,6 +61,8 @@ public:
     QString openFile(QWidget *parent, const QString &caption, const QString &filter) override;
     QString saveFile(QWidget *parent, const QString &caption, const QString &suggested,
                      const QString &filter) override;
+    QString chooseFolder(QWidget *parent, const QString &caption, const QString &start) override;
+    bool confirm(QWidget *parent, const QString &text, const QString &title) override;
     bool choosePrinter(QWidget *parent, QPrinter *printer) override;
 
 private:
@@ -69,6 +75,8 @@ private:
     QList<std::optional<QString>> m_inputs;
     QList<QString> m_files;
     QList<QString> m_saveFiles;
+    QList<QString> m_folders;
+    QList<bool> m_questions;
     QList<PrinterAnswer> m_printers;
     std::function<void(const ShownBox &)> m_onMessage;
 };
