@@ -12,8 +12,10 @@
 #include "data/billrecords.h"
 #include "data/csvexport.h"
 #include "data/datetext.h"
+#include "data/numberconversions.h"
 #include "data/restaurantheader.h"
 #include "data/restauranttables.h"
+#include "data/salessummary.h"
 #include "data/sampledata.h"
 #include "data/store.h"
 #include "data/storebackup.h"
@@ -364,12 +366,9 @@ int runCreateMissing(Invocation &call)
 
 // --- export-csv ---------------------------------------------------------------------------
 
-int runExportCsv(Invocation &call)
+// --from and --to read as dates into bounds; ExitDone, or the status of the complaint made.
+int readPeriod(Invocation &call, QDate bounds[2])
 {
-    const QStringList words = call.words();
-    if (words.size() != 1 || words[0].isEmpty())
-        return call.badArguments(QStringLiteral("name the one folder to write the files into."));
-    QDate bounds[2];
     const char *names[2] = {"from", "to"};
     for (int i = 0; i < 2; ++i) {
         if (!call.isSet(names[i]))
@@ -383,6 +382,17 @@ int runExportCsv(Invocation &call)
     }
     if (bounds[0].isValid() && bounds[1].isValid() && bounds[1] < bounds[0])
         return call.badArguments(QStringLiteral("--to is before --from."));
+    return ExitDone;
+}
+
+int runExportCsv(Invocation &call)
+{
+    const QStringList words = call.words();
+    if (words.size() != 1 || words[0].isEmpty())
+        return call.badArguments(QStringLiteral("name the one folder to write the files into."));
+    QDate bounds[2];
+    if (const int status = readPeriod(call, bounds); status != ExitDone)
+        return status;
     std::unique_ptr<Store> store;
     if (const int status = call.openStore(&store); status != ExitDone)
         return status;
@@ -392,6 +402,148 @@ int runExportCsv(Invocation &call)
         CsvExportResult::Written)
         return call.refused(message);
     say(message + QLatin1Char('\n'));
+    return ExitDone;
+}
+
+// --- sales --------------------------------------------------------------------------------
+
+// Rows of texts as a table for the terminal: the first column to the left, the others to the
+// right, two blanks between.
+QString tableText(const QList<QStringList> &rows)
+{
+    QList<int> widths;
+    for (const QStringList &row : rows)
+        for (int i = 0; i < row.size(); ++i) {
+            if (i >= widths.size())
+                widths << 0;
+            widths[i] = std::max(widths[i], int(row[i].size()));
+        }
+    QString text;
+    for (const QStringList &row : rows) {
+        QStringList cells;
+        for (int i = 0; i < row.size(); ++i)
+            cells << (i == 0 ? row[i].leftJustified(widths[i]) : row[i].rightJustified(widths[i]));
+        text += cells.join(QStringLiteral("  ")).trimmed() + QLatin1Char('\n');
+    }
+    return text;
+}
+
+QStringList dayRow(const QString &label, const SalesFigures &f)
+{
+    auto number = [](qint64 n) { return QString::number(n); };
+    return {label,
+            number(f.bills),
+            f.bills ? number(f.firstBill) : QString(),
+            f.bills ? number(f.lastBill) : QString(),
+            number(f.withoutDetails),
+            moneyText(f.gross),
+            moneyText(f.discount),
+            moneyText(f.taxable),
+            moneyText(f.cgst),
+            moneyText(f.sgst),
+            moneyText(f.net)};
+}
+
+// The summary as rows of a table: the header, one row per day or item, the total; by item, the
+// bills without details apart after it.
+QList<QStringList> salesRows(const SalesByDay &sales)
+{
+    QList<QStringList> rows{{"Date", "Bills", "First bill", "Last bill", "Bills without details",
+                             "Gross", "Discount", "Taxable value", "CGST", "SGST", "Net"}};
+    for (const SalesFigures &day : sales.days)
+        rows << dayRow(dateText(day.day), day);
+    rows << dayRow(QStringLiteral("Total"), sales.total);
+    return rows;
+}
+
+QList<QStringList> salesRows(const SalesByItem &sales)
+{
+    QList<QStringList> rows{{"Item", "Quantity", "Amount"}};
+    for (const ItemSales &item : sales.items)
+        rows << QStringList{item.item, NumberText(item.quantity), moneyText(item.amount)};
+    rows << QStringList{QStringLiteral("Total"), NumberText(sales.quantity),
+                        moneyText(sales.amount)};
+    if (sales.period.withoutDetails > 0)
+        rows << QStringList{
+            QStringLiteral("Bills without details: %1").arg(sales.period.withoutDetails), QString(),
+            moneyText(sales.period.netWithoutDetails)};
+    return rows;
+}
+
+QString withoutDetailsNote(const SalesFigures &period, bool byItem)
+{
+    if (period.withoutDetails == 0)
+        return QString();
+    return QStringLiteral("Bills settled before their details were kept: %1 of %2, net %3. %4\n")
+        .arg(period.withoutDetails)
+        .arg(period.bills)
+        .arg(moneyText(period.netWithoutDetails),
+             byItem ? QStringLiteral("Their items are not known: their net stands apart, "
+                                     "not in the total.")
+                    : QStringLiteral("They count in Bills and Net only."));
+}
+
+int runSales(Invocation &call)
+{
+    if (!call.words().isEmpty())
+        return call.badArguments(QStringLiteral("give the period as --from DATE --to DATE."));
+    if (!call.isSet("from") || !call.isSet("to"))
+        return call.badArguments(
+            QStringLiteral("give both --from and --to, for example --from 01/12/2026 "
+                           "--to 31/12/2026."));
+    QDate bounds[2];
+    if (const int status = readPeriod(call, bounds); status != ExitDone)
+        return status;
+    const QString by = call.isSet("by") ? call.value("by") : QStringLiteral("day");
+    if (by != QLatin1String("day") && by != QLatin1String("item"))
+        return call.badArguments(
+            QStringLiteral("--by \"%1\" is neither \"day\" nor \"item\".").arg(by));
+    const QString csv = call.value("csv");
+    if (call.isSet("csv") && csv.isEmpty())
+        return call.badArguments(QStringLiteral("--csv needs a file name."));
+    if (!csv.isEmpty() && QFileInfo::exists(csv))
+        return call.refused(QStringLiteral("The file \"%1\" exists already. Choose a new name, "
+                                           "so that no earlier summary is overwritten.")
+                                .arg(QDir::toNativeSeparators(csv)));
+    std::unique_ptr<Store> store;
+    if (const int status = call.openStore(&store); status != ExitDone)
+        return status;
+
+    QString error;
+    QList<QStringList> rows;
+    SalesFigures period;
+    if (by == QLatin1String("day")) {
+        SalesByDay sales;
+        if (!salesByDay(*store, bounds[0], bounds[1], &sales, &error))
+            return call.refused(error);
+        rows = salesRows(sales);
+        period = sales.total;
+    } else {
+        SalesByItem sales;
+        if (!salesByItem(*store, bounds[0], bounds[1], &sales, &error))
+            return call.refused(error);
+        rows = salesRows(sales);
+        period = sales.period;
+    }
+
+    if (!csv.isEmpty()) {
+        std::unique_ptr<CsvFile> file = openCsvFile(csv, &error);
+        if (!file)
+            return call.refused(error);
+        for (const QStringList &row : rows)
+            file->write(csvRecord(row));
+        if (!file->commit(&error))
+            return call.refused(error);
+    }
+    const QString heading = QStringLiteral("Sales by %1 from %2 to %3")
+                                .arg(by, dateText(bounds[0]), dateText(bounds[1]));
+    if (period.bills == 0)
+        say(QStringLiteral("%1: no bills are dated in the period.\n").arg(heading));
+    else
+        say(heading + QStringLiteral("\n\n") + tableText(rows) + QLatin1Char('\n') +
+            withoutDetailsNote(period, by == QLatin1String("item")));
+    if (!csv.isEmpty())
+        say(QStringLiteral("Written to \"%1\".\n").arg(QDir::toNativeSeparators(csv)));
     return ExitDone;
 }
 
@@ -676,6 +828,22 @@ const QList<Subcommand> &subcommands()
          {valueOption("from", "DATE", "The first day of the bills written."),
           valueOption("to", "DATE", "The last day of the bills written.")},
          runExportCsv},
+        {QStringLiteral("sales"),
+         QStringLiteral("sales --from DATE --to DATE [--by day|item] [--csv FILE]"),
+         QStringLiteral("Sum the bills of a period by day or by item, for the accountant."),
+         QStringLiteral("Sums the bills dated from --from to --to, both days included; write a "
+                        "date as\n31/12/2026 or 2026-12-31. By day (the default): for each day "
+                        "the number of\nbills, the first and last bill number, gross, discount, "
+                        "taxable value, CGST, SGST\nand net, and a total line. By item: each "
+                        "item's quantity and amount. Bills\nsettled before their details were "
+                        "kept count in the number of bills and the net\nonly, and are said so. "
+                        "Amounts are in rupees with two decimals. --csv also writes\nthe table "
+                        "to FILE (refused if FILE exists), quoted as export-csv quotes."),
+         {valueOption("from", "DATE", "The first day of the bills summed."),
+          valueOption("to", "DATE", "The last day of the bills summed."),
+          valueOption("by", "day|item", "Sum by day (the default) or by item."),
+          valueOption("csv", "FILE", "Also write the table to this new CSV file.")},
+         runSales},
         {QStringLiteral("setup"),
          QStringLiteral("setup"),
          QStringLiteral("Open Kovrano Set-up: restaurant, tables, printer, password, backups."),
