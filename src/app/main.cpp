@@ -96,6 +96,17 @@ std::unique_ptr<QApplication> startWindows(int &argc, char **argv)
     return app;
 }
 
+// What the start of the store did that the operator should know (a restore cut off by a crash
+// finished or undone, leftovers removed): told on the terminal and, in the program, in a box.
+void tellNotices(const Store &store, bool inBoxes)
+{
+    for (const QString &notice : store.notices()) {
+        std::fprintf(stderr, "kovrano: %s\n", qPrintable(notice));
+        if (inBoxes && canShowWindows())
+            QMessageBox::information(nullptr, applicationTitle(), notice);
+    }
+}
+
 // The terminal's settings while a password is typed without echo; put back on every way out,
 // an interrupt included.
 struct termios savedTerminal;
@@ -164,7 +175,9 @@ int setAdminPassword(Store &store)
         return 1;
     }
     QString error;
-    if (!store.open(&error) || !AdminPassword(store).set(*first, &error)) {
+    const bool opened = store.open(&error);
+    tellNotices(store, false);
+    if (!opened || !AdminPassword(store).set(*first, &error)) {
         std::fprintf(stderr, "kovrano: %s\nNothing was changed.\n", qPrintable(error));
         return ExitRefused;
     }
@@ -244,7 +257,9 @@ int main(int argc, char **argv)
     QApplication::setQuitOnLastWindowClosed(false);
 
     // A store that cannot be opened is a refusal, as in the commands.
-    if (!store->open(&error))
+    const bool opened = store->open(&error);
+    tellNotices(*store, true);
+    if (!opened)
         return refuseToStart(argc, argv, error, ExitRefused);
 
     QtDialogs dialogs;
