@@ -46,16 +46,6 @@ void fillSales(Store &store, int rows)
         fillSalesOnServer(db, first, last);
         return;
     }
-    QSqlQuery q(db);
-    if (!catalogue::table(QStringLiteral("BillDetails"))) { // TEMPORARY until the schema has them
-        run(q, "CREATE TABLE BillDetails (_key INTEGER PRIMARY KEY AUTOINCREMENT, Bno INTEGER, "
-               "Gross REAL, CGST REAL, SGST REAL, Discount REAL, Net REAL, Tableno INTEGER, "
-               "Username TEXT, Scheme TEXT, DiscountMode TEXT, Rounding TEXT, SettledAt TEXT)");
-        run(q, "CREATE TABLE BillLines (_key INTEGER PRIMARY KEY AUTOINCREMENT, Bno INTEGER, "
-               "LineNo INTEGER, Item TEXT, Qty INTEGER, Price REAL, Amount REAL)");
-        run(q, "CREATE UNIQUE INDEX BillDetails_Bno ON BillDetails (Bno)");
-        run(q, "CREATE INDEX BillLines_Bno ON BillLines (Bno)");
-    }
     if (!db.transaction())
         qFatal("cannot begin filling the bills");
     QSqlQuery bill(db), details(db), line(db);
@@ -104,6 +94,7 @@ void fillSales(Store &store, int rows)
     line.finish();
     if (!db.commit())
         qFatal("cannot commit the bills: %s", qPrintable(db.lastError().text()));
+    QSqlQuery q(db);
     run(q, QStringLiteral("ANALYZE"));
 }
 

@@ -6,36 +6,6 @@
 
 namespace kovrano::test {
 
-namespace {
-
-// The bill tables as the store keeps them, made here where the store does not have them yet.
-void ensureDetailTables(TempStore &t)
-{
-    if (catalogue::table(QStringLiteral("BillDetails")))
-        return;
-    const Dialect &d = t.store().dialect();
-    const QString key = d.keyColumnDefinition();
-    const QString integer = d.columnType(ColumnType::Integer);
-    const QString decimal = d.columnType(ColumnType::Decimal);
-    const QString text = d.columnType(ColumnType::Text);
-    t.exec(Database::BillS,
-           QStringLiteral("CREATE TABLE IF NOT EXISTS \"BillDetails\" (%1, \"Bno\" %2, \"Gross\" "
-                          "%3, \"CGST\" %3, \"SGST\" %3, \"Discount\" %3, \"Net\" %3, \"Tableno\" "
-                          "%2, \"Username\" %4, \"Scheme\" %4, \"DiscountMode\" %4, \"Rounding\" "
-                          "%4, \"SettledAt\" %4)")
-               .arg(key, integer, decimal, text));
-    t.exec(Database::BillS,
-           QStringLiteral("CREATE TABLE IF NOT EXISTS \"BillLines\" (%1, \"Bno\" %2, \"LineNo\" "
-                          "%2, \"Item\" %3, \"Qty\" %2, \"Price\" %4, \"Amount\" %4)")
-               .arg(key, integer, text, decimal));
-    t.exec(Database::BillS,
-           "CREATE UNIQUE INDEX IF NOT EXISTS \"BillDetails_Bno\" ON \"BillDetails\" (\"Bno\")");
-    t.exec(Database::BillS,
-           "CREATE INDEX IF NOT EXISTS \"BillLines_Bno\" ON \"BillLines\" (\"Bno\")");
-}
-
-} // namespace
-
 SalesFigures figuresOf(const TestBill &bill)
 {
     SalesFigures f;
@@ -58,7 +28,6 @@ SalesFigures figuresOf(const TestBill &bill)
 
 void storeBills(TempStore &t, const QList<TestBill> &bills)
 {
-    ensureDetailTables(t);
     Connection c = t.store().connect(Database::BillS);
     QSqlDatabase db = c.database();
     QSqlQuery q(db);
