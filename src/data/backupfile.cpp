@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace kovrano {
 
@@ -41,7 +42,8 @@ bool insert(SqliteFile &out, const char *sql, const QList<QByteArray> &texts,
 
 } // namespace
 
-bool BackupFile::write(const QString &path, const QString &copies, QString *why)
+bool BackupFile::write(const QString &path, const QString &copies, QString *why,
+                       const std::function<bool(qint64 done, qint64 total)> &ticks)
 {
     SqliteFile out;
     auto failed = [&](const QString &reason) {
@@ -63,6 +65,9 @@ bool BackupFile::write(const QString &path, const QString &copies, QString *why)
         !insert(out, infoRow,
                 {"made", QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toUtf8()}, nullptr))
         return failed(out.errorText());
+    qint64 bytes = 0, written = 0;
+    for (Database which : catalogue::databases())
+        bytes += QFileInfo(QDir(copies).filePath(SqliteBackend::fileName(which))).size();
     for (Database which : catalogue::databases()) {
         QFile copy(QDir(copies).filePath(SqliteBackend::fileName(which)));
         if (!copy.open(QIODevice::ReadOnly))
@@ -73,6 +78,11 @@ bool BackupFile::write(const QString &path, const QString &copies, QString *why)
         if (!insert(out, "INSERT INTO databases VALUES (?, ?, ?)",
                     {catalogue::databaseName(which).toUtf8(), sum}, &content))
             return failed(out.errorText());
+        written += content.size();
+        if (ticks && !ticks(written, bytes)) {
+            out.exec("ROLLBACK");
+            return failed(QString());
+        }
     }
     if (!out.exec("COMMIT"))
         return failed(out.errorText());

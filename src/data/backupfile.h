@@ -9,6 +9,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace kovrano {
 
 class BackupFile
@@ -17,8 +19,11 @@ public:
     enum class Outcome { Done, Refused, Failed };
 
     // Writes a new backup file at path (which must not exist) from the five database files in
-    // the folder copies; the file is synced before it returns.
-    static bool write(const QString &path, const QString &copies, QString *why);
+    // the folder copies; the file is synced before it returns. Each database written is told to
+    // ticks (bytes done of all), which answers whether to go on; told to stop, it fails with an
+    // empty why and the file at path is left for the caller to remove.
+    static bool write(const QString &path, const QString &copies, QString *why,
+                      const std::function<bool(qint64 done, qint64 total)> &ticks = {});
 
     // Opens a backup file and checks it whole: an SQLite file that passes its integrity check,
     // of this program's form and of a schema version it knows, each copy as it was written. On

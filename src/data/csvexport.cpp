@@ -135,25 +135,91 @@ std::unique_ptr<CsvFile> openCsvFile(const QString &path, QString *error)
     return file;
 }
 
+namespace {
+
+// What is written of one table: its columns, and the statement's condition on its rows.
+struct TableExport
+{
+    const TableDef *table = nullptr;
+    QList<ColumnDef> columns;
+    QString where; // empty, or " WHERE ..."
+    QVariantList binds;
+};
+
+TableExport tableExport(Store &store, const TableDef *t, const QDate &from, const QDate &to)
+{
+    TableExport e{t, exportedColumns(*t), QString(), {}};
+    QStringList conditions;
+    const bool bills = t->name == QLatin1String("Billl");
+    // A bill's details and lines go with the bill: those of the bills dated in the period.
+    const bool ofBills =
+        !bills && t->database == Database::BillS && t->column(QStringLiteral("Bno"));
+    if ((bills || ofBills) && (from.isValid() || to.isValid())) {
+        const QString date = Dialect::quote(QStringLiteral("bdate"));
+        if (from.isValid()) {
+            conditions << date + QStringLiteral(" >= ?");
+            e.binds << store.dialect().toStore(ColumnType::Date, from);
+        }
+        if (to.isValid()) {
+            conditions << date + QStringLiteral(" <= ?");
+            e.binds << store.dialect().toStore(ColumnType::Date, to);
+        }
+        if (ofBills) {
+            const QString number = Dialect::quote(QStringLiteral("Bno"));
+            conditions = QStringList{QStringLiteral("%1 IN (SELECT %1 FROM %2 WHERE %3)")
+                                         .arg(number, Dialect::quote(QStringLiteral("Billl")),
+                                              conditions.join(QStringLiteral(" AND ")))};
+        }
+    }
+    if (!conditions.isEmpty())
+        e.where = QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+    return e;
+}
+
+bool runQuery(QSqlQuery &q, const QString &sql, const QVariantList &binds)
+{
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        return false;
+    for (const QVariant &b : binds)
+        q.addBindValue(b);
+    return q.exec();
+}
+
+// The folders mkpath would make for path, the deepest first.
+QStringList missingFolders(const QString &path)
+{
+    QStringList missing;
+    for (QDir dir(path); !dir.exists(); dir.setPath(QFileInfo(dir.absolutePath()).path())) {
+        missing << dir.absolutePath();
+        if (dir.isRoot())
+            break;
+    }
+    return missing;
+}
+
+} // namespace
+
 CsvExportResult exportCsv(Store &store, const QString &folder, const QDate &from, const QDate &to,
-                          QStringList *written, QString *message)
+                          QStringList *written, QString *message, const CopyProgress &progress)
 {
     written->clear();
-    QList<const TableDef *> tables;
+    QList<TableExport> tables;
     for (Database which : catalogue::databases())
         for (const TableDef *t : catalogue::tables(which))
             if (t->name != QLatin1String("Settings"))
-                tables << t;
+                tables << tableExport(store, t, from, to);
 
     const QDir dir(folder);
+    const QStringList made = missingFolders(dir.absolutePath());
     if (!QDir().mkpath(dir.absolutePath())) {
         *message = QStringLiteral("The folder \"%1\" cannot be made.").arg(native(folder));
         return CsvExportResult::Refused;
     }
     QStringList existing;
-    for (const TableDef *t : tables)
-        if (QFile::exists(dir.absoluteFilePath(t->name + QStringLiteral(".csv"))))
-            existing << t->name + QStringLiteral(".csv");
+    for (const TableExport &e : tables)
+        if (QFile::exists(dir.absoluteFilePath(e.table->name + QStringLiteral(".csv"))))
+            existing << e.table->name + QStringLiteral(".csv");
     if (!existing.isEmpty()) {
         *message = QStringLiteral("The folder \"%1\" already holds %2. Choose an empty folder, so "
                                   "that no earlier export is overwritten.")
@@ -161,84 +227,86 @@ CsvExportResult exportCsv(Store &store, const QString &folder, const QDate &from
         return CsvExportResult::Refused;
     }
 
-    // Every file is named only when all are written; one not named leaves nothing behind.
+    // Every file is named only when all are written; one not named leaves nothing behind, and
+    // neither does a folder made for them.
     std::vector<std::unique_ptr<CsvFile>> files;
-    auto failed = [&](const QString &why) {
+    auto failed = [&](const QString &why, CsvExportResult result = CsvExportResult::Failed) {
         files.clear();
+        for (const QString &done : *written)
+            QFile::remove(done);
+        written->clear();
+        for (const QString &folderMade : made)
+            QDir().rmdir(folderMade);
         *message = why;
-        return CsvExportResult::Failed;
+        return result;
     };
-    for (const TableDef *t : tables) {
+    const CopySteps steps(progress, 1000);
+    auto stopped = [&] {
+        return failed(QStringLiteral("Stopped on request; no file was written."),
+                      CsvExportResult::Refused);
+    };
+
+    // The rows are counted first, so that the progress told is a share of them all.
+    qint64 rows = 0;
+    for (const TableExport &e : tables) {
+        Connection c = store.connect(e.table->database);
+        if (!c.isOpen())
+            return failed(c.errorText());
+        QSqlQuery q(c.database());
+        if (!runQuery(q,
+                      QStringLiteral("SELECT COUNT(*) FROM %1%2")
+                          .arg(Dialect::quote(e.table->name), e.where),
+                      e.binds) ||
+            !q.next())
+            return failed(QStringLiteral("The table %1 cannot be read: %2")
+                              .arg(e.table->name, q.lastError().text()));
+        rows += q.value(0).toLongLong();
+    }
+    // Writing takes the steps up to 990; naming the files, the rest.
+    const std::function<bool(qint64, qint64)> rowsWritten = steps.part(0, 990);
+    qint64 rowsDone = 0;
+    for (const TableExport &e : tables) {
         QString error;
         std::unique_ptr<CsvFile> file =
-            openCsvFile(dir.absoluteFilePath(t->name + QStringLiteral(".csv")), &error);
+            openCsvFile(dir.absoluteFilePath(e.table->name + QStringLiteral(".csv")), &error);
         if (!file)
             return failed(error);
-        const QList<ColumnDef> columns = exportedColumns(*t);
         QStringList names, selected;
-        for (const ColumnDef &c : columns) {
+        for (const ColumnDef &c : e.columns) {
             names << c.name;
             selected << Dialect::quote(c.name);
         }
         file->write(csvRecord(names));
-
-        QStringList conditions;
-        QVariantList binds;
-        const bool bills = t->name == QLatin1String("Billl");
-        // A bill's details and lines go with the bill: those of the bills dated in the period.
-        const bool ofBills =
-            !bills && t->database == Database::BillS && t->column(QStringLiteral("Bno"));
-        if ((bills || ofBills) && (from.isValid() || to.isValid())) {
-            const QString date = Dialect::quote(QStringLiteral("bdate"));
-            if (from.isValid()) {
-                conditions << date + QStringLiteral(" >= ?");
-                binds << store.dialect().toStore(ColumnType::Date, from);
-            }
-            if (to.isValid()) {
-                conditions << date + QStringLiteral(" <= ?");
-                binds << store.dialect().toStore(ColumnType::Date, to);
-            }
-            if (ofBills) {
-                const QString number = Dialect::quote(QStringLiteral("Bno"));
-                conditions = QStringList{QStringLiteral("%1 IN (SELECT %1 FROM %2 WHERE %3)")
-                                             .arg(number, Dialect::quote(QStringLiteral("Billl")),
-                                                  conditions.join(QStringLiteral(" AND ")))};
-            }
-        }
-        Connection c = store.connect(t->database);
+        Connection c = store.connect(e.table->database);
         if (!c.isOpen())
             return failed(c.errorText());
         QSqlQuery q(c.database());
-        q.setForwardOnly(true);
-        q.prepare(QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4")
-                      .arg(selected.join(QStringLiteral(", ")), Dialect::quote(t->name),
-                           conditions.isEmpty() ? QString()
-                                                : QStringLiteral(" WHERE ") +
-                                                      conditions.join(QStringLiteral(" AND ")),
-                           Dialect::quote(catalogue::keyColumn())));
-        for (const QVariant &b : binds)
-            q.addBindValue(b);
-        if (!q.exec())
+        if (!runQuery(q,
+                      QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4")
+                          .arg(selected.join(QStringLiteral(", ")), Dialect::quote(e.table->name),
+                               e.where, Dialect::quote(catalogue::keyColumn())),
+                      e.binds))
             return failed(QStringLiteral("The table %1 cannot be read: %2")
-                              .arg(t->name, q.lastError().text()));
+                              .arg(e.table->name, q.lastError().text()));
         while (q.next()) {
             QStringList fields;
-            for (int i = 0; i < columns.size(); ++i)
-                fields << valueText(store.dialect(), columns[i], q.value(i));
+            for (int i = 0; i < e.columns.size(); ++i)
+                fields << valueText(store.dialect(), e.columns[i], q.value(i));
             file->write(csvRecord(fields));
+            if (++rowsDone % 1000 == 0 && !rowsWritten(rowsDone, rows))
+                return stopped();
         }
         files.push_back(std::move(file));
+        if (!rowsWritten(rowsDone, rows))
+            return stopped();
     }
     for (const std::unique_ptr<CsvFile> &file : files) {
         QString error;
-        if (!file->commit(&error)) {
-            for (const QString &done : *written)
-                QFile::remove(done);
-            written->clear();
+        if (!file->commit(&error))
             return failed(error);
-        }
         written->append(file->fileName());
     }
+    steps.to(1000);
     *message = QStringLiteral("%1 files written to \"%2\".")
                    .arg(files.size())
                    .arg(native(dir.absolutePath()));

@@ -4,6 +4,7 @@
 // Dates are written day/month/year. The accounts are written without their password hashes and
 // hints, and the shared settings not at all. The files are readable by their owner only.
 
+#include "copyprogress.h"
 #include "store.h"
 
 #include <QDate>
@@ -55,8 +56,10 @@ enum class CsvExportResult { Written, Refused, Failed };
 
 // Writes <table>.csv for every table into folder (made if missing). Bills, with their details and
 // lines, are narrowed to those dated from..to (either may be null: no bound). Refused when one of
-// the files exists already; on a failure no file is left behind. written receives the files' paths.
+// the files exists already, or when cancelled (see CopyProgress); on a failure or a cancel no file
+// is left behind, nor the folder when it was made for them. written receives the files' paths.
 CsvExportResult exportCsv(Store &store, const QString &folder, const QDate &from, const QDate &to,
-                          QStringList *written, QString *message);
+                          QStringList *written, QString *message,
+                          const CopyProgress &progress = {});
 
 } // namespace kovrano

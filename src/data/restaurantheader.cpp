@@ -1,6 +1,7 @@
 #include "restaurantheader.h"
 
 #include "storefailure.h"
+#include "storesettings.h"
 
 #include <QRegularExpression>
 #include <QSqlError>
@@ -37,25 +38,26 @@ QString failure(Store &store, const QString &what, const QSqlError &why)
     return storeFailureMessage(what, why, store.location(Database::Login));
 }
 
+// The header as settings, in the order they are written.
+SettingValues headerSettings(const RestaurantHeader &header)
+{
+    SettingValues values;
+    for (const auto &[key, member] : fields())
+        values.append({key, header.*member});
+    return values;
+}
+
+const QString kHeaderNotStored = QStringLiteral("The bill's header could not be stored.");
+
 // Writes every field of the header: replacing stored values, or only where none is stored.
 bool writeFields(Store &store, const RestaurantHeader &header, bool onlyMissing, QString *error)
 {
-    auto write = [&](QSqlQuery &query) {
-        for (const auto &[key, member] : fields()) {
-            // One statement, so that two terminals storing it together cannot both add it.
-            if (!query.prepare(onlyMissing ? store.dialect().addSettingIfMissing()
-                                           : store.dialect().setSetting()))
-                return false;
-            query.addBindValue(key);
-            query.addBindValue(header.*member);
-            if (!query.exec())
-                return false;
-        }
-        return true;
-    };
-    return writeInTransaction(store, Database::Login,
-                              QStringLiteral("The bill's header could not be stored."), write,
-                              error);
+    return writeInTransaction(
+        store, Database::Login, kHeaderNotStored,
+        [&](QSqlQuery &query) {
+            return putSettings(store, query, headerSettings(header), onlyMissing);
+        },
+        error);
 }
 
 } // namespace
@@ -271,6 +273,18 @@ bool readRestaurantHeader(Store &store, const RestaurantHeader &firstUse, Restau
 bool writeRestaurantHeader(Store &store, const RestaurantHeader &header, QString *error)
 {
     return writeFields(store, header, false, error);
+}
+
+bool writeRestaurantSettings(Store &store, const RestaurantHeader &header, const TaxScheme &scheme,
+                             QString *error)
+{
+    return writeInTransaction(
+        store, Database::Login, QStringLiteral("The restaurant's details could not be stored."),
+        [&](QSqlQuery &query) {
+            return putSettings(store, query, headerSettings(header) + taxSchemeSettings(scheme),
+                               false);
+        },
+        error);
 }
 
 } // namespace kovrano

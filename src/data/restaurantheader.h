@@ -4,6 +4,7 @@
 // the store's Settings table so that every terminal of one store shows and prints the same header.
 
 #include "store.h"
+#include "taxscheme.h"
 
 #include <QString>
 
@@ -56,5 +57,9 @@ bool hasRestaurantHeader(Store &store, bool *has, QString *error);
 
 // Stores the whole header in one transaction: all of it or nothing.
 bool writeRestaurantHeader(Store &store, const RestaurantHeader &header, QString *error);
+
+// Stores the header and the tax scheme together in one transaction: all of it or nothing.
+bool writeRestaurantSettings(Store &store, const RestaurantHeader &header, const TaxScheme &scheme,
+                             QString *error);
 
 } // namespace kovrano

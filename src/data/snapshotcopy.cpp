@@ -70,7 +70,7 @@ bool copyRows(const TableDef &table, Database which, const Store &fromStore, QSq
 
 } // namespace
 
-bool copyServerStore(Store &server, const QString &folder, QString *why)
+bool copyServerStore(Store &server, const QString &folder, QString *why, const CopyTicks &ticks)
 {
     std::unique_ptr<Store> files = Store::sqlite(folder);
     if (!files->open(why))
@@ -86,7 +86,10 @@ bool copyServerStore(Store &server, const QString &folder, QString *why)
         *why = snapshot.lastError().text();
         return false;
     }
-    bool copied = true;
+    qint64 tables = 0, tablesCopied = 0;
+    for (Database which : catalogue::databases())
+        tables += catalogue::tables(which).size();
+    bool copied = true, stopped = false;
     for (Database which : catalogue::databases()) {
         Connection target = files->connect(which);
         QSqlDatabase to = target.database();
@@ -97,9 +100,11 @@ bool copyServerStore(Store &server, const QString &folder, QString *why)
             copied = copied &&
                      clear.exec(QStringLiteral("DELETE FROM %1").arg(Dialect::quote(table->name)));
             copied = copied && copyRows(*table, which, server, from, *files, to, why);
+            stopped = copied && ticks && !ticks(++tablesCopied, tables);
+            copied = copied && !stopped;
         }
         if (!copied || !to.commit()) {
-            if (why->isEmpty())
+            if (why->isEmpty() && !stopped)
                 *why = target.isOpen() ? to.lastError().text() : target.errorText();
             to.rollback();
             break;
@@ -122,10 +127,11 @@ bool copyServerStore(Store &server, const QString &folder, QString *why)
     return true;
 }
 
-bool copyFolderStore(Store &store, const QString &folder, QString *why)
+bool copyFolderStore(Store &store, const QString &folder, QString *why, const CopyTicks &ticks)
 {
     // One read snapshot of every database first: the copies are of one moment.
     std::vector<Connection> sources;
+    qint64 pages = 0;
     for (Database which : catalogue::databases()) {
         Connection c = store.connect(which);
         if (!c.isOpen()) {
@@ -135,14 +141,18 @@ bool copyFolderStore(Store &store, const QString &folder, QString *why)
         QSqlDatabase db = c.database();
         QSqlQuery q(db);
         if (!db.transaction() || !q.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")) ||
-            !q.next()) {
+            !q.next() || !q.exec(QStringLiteral("PRAGMA page_count")) || !q.next()) {
             *why = QStringLiteral("The database \"%1\" cannot be read: %2")
                        .arg(native(store.location(which)), db.lastError().text());
             return false;
         }
+        pages += q.value(0).toLongLong();
         q.finish();
         sources.push_back(std::move(c));
     }
+    // Copied a few megabytes at a time, so that a copy told to stop stops soon.
+    constexpr int kPagesAtATime = 1024;
+    qint64 pagesCopied = 0;
     int index = 0;
     for (Database which : catalogue::databases()) {
         QSqlDatabase db = sources[size_t(index++)].database();
@@ -153,7 +163,23 @@ bool copyFolderStore(Store &store, const QString &folder, QString *why)
         QString reason = source ? copy.errorText() : QStringLiteral("no SQLite connection");
         if (done) {
             sqlite3_backup *backup = sqlite3_backup_init(copy.handle(), "main", source, "main");
-            done = backup && sqlite3_backup_step(backup, -1) == SQLITE_DONE;
+            int step = backup ? SQLITE_OK : SQLITE_ERROR;
+            bool goOn = true;
+            while (goOn && step == SQLITE_OK) {
+                step = sqlite3_backup_step(backup, kPagesAtATime);
+                const qint64 here = sqlite3_backup_pagecount(backup) -
+                                    (step == SQLITE_DONE ? 0 : sqlite3_backup_remaining(backup));
+                goOn = !ticks || ticks(pagesCopied + here, pages);
+                if (step == SQLITE_DONE)
+                    pagesCopied += here;
+            }
+            done = step == SQLITE_DONE;
+            if (!goOn) {
+                sqlite3_backup_finish(backup);
+                db.rollback();
+                why->clear();
+                return false;
+            }
             if (sqlite3_backup_finish(backup) != SQLITE_OK || !done) {
                 done = false;
                 reason = copy.errorText();

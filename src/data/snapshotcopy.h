@@ -6,15 +6,26 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace kovrano::snapshot {
+
+// Told, on the copying thread, how far a copy has got (done of total, counted in the copy's own
+// parts); it answers whether to go on. A copy that is not to go on stops at once and fails with
+// an empty why, leaving what it wrote in folder for the caller to remove.
+using CopyTicks = std::function<bool(qint64 done, qint64 total)>;
 
 // A data folder: a read snapshot of every database is taken first, then each is copied page by
 // page with SQLite's online backup on the store's own connection, so the copies are of one
-// moment while the program may be writing. Each copy passes its integrity check.
-bool copyFolderStore(Store &store, const QString &folder, QString *why);
+// moment while the program may be writing. Each copy passes its integrity check. Counted in
+// pages.
+bool copyFolderStore(Store &store, const QString &folder, QString *why,
+                     const CopyTicks &ticks = {});
 
-// A server: the five schemas read in one snapshot into a new SQLite store in folder.
-bool copyServerStore(Store &server, const QString &folder, QString *why);
+// A server: the five schemas read in one snapshot into a new SQLite store in folder. Counted in
+// tables.
+bool copyServerStore(Store &server, const QString &folder, QString *why,
+                     const CopyTicks &ticks = {});
 
 // Replaces every row of the server's five schemas with those of the SQLite store in folder, in
 // one transaction that no bill is numbered during and no program starts in. Refused, with how

@@ -25,24 +25,6 @@ QString native(const QString &path)
     return QDir::toNativeSeparators(path);
 }
 
-// Tells each step done, and whether the caller asked to stop.
-class Steps
-{
-public:
-    Steps(const CopyProgress &progress, int steps) : m_progress(progress), m_steps(steps) {}
-    void done() const
-    {
-        if (m_progress.stepDone)
-            m_progress.stepDone(++m_done, m_steps);
-    }
-    bool cancelled() const { return m_progress.cancel && m_progress.cancel->load(); }
-
-private:
-    const CopyProgress &m_progress;
-    int m_steps;
-    mutable int m_done = 0;
-};
-
 QString cancelledText()
 {
     return QStringLiteral("Stopped on request before anything was changed.");
@@ -82,7 +64,8 @@ bool countStoreRows(Store &store, qint64 *rows, QString *error)
 StoreCopyResult backupStore(Store &store, const QString &file, QString *message,
                             const CopyProgress &progress)
 {
-    const Steps steps(progress, 3);
+    // In thousandths: the copies of the databases take the first half, the file the second.
+    const CopySteps steps(progress, 1000);
     const QFileInfo target(file);
     const QString path = target.absoluteFilePath();
     auto refuse = [&](const QString &why) {
@@ -125,23 +108,22 @@ StoreCopyResult backupStore(Store &store, const QString &file, QString *message,
     QTemporaryDir copies(path + QStringLiteral(".copies-XXXXXX"));
     if (!copies.isValid())
         return failed(copies.errorString());
-    if (!(store.onServer() ? snapshot::copyServerStore(store, copies.path(), &why)
-                           : snapshot::copyFolderStore(store, copies.path(), &why))) {
+    const snapshot::CopyTicks copyTicks = steps.part(0, 500);
+    if (!(store.onServer() ? snapshot::copyServerStore(store, copies.path(), &why, copyTicks)
+                           : snapshot::copyFolderStore(store, copies.path(), &why, copyTicks))) {
+        if (steps.cancelled())
+            return refuse(cancelledText());
         *message =
             QStringLiteral("The store in \"%1\" could not be copied: %2").arg(store.place(), why);
         return StoreCopyResult::Failed;
     }
-    steps.done();
-    if (steps.cancelled())
-        return refuse(cancelledText());
 
     QTemporaryFile partial(path + QStringLiteral(".partial-XXXXXX"));
     if (!partial.open())
         return failed(partial.errorString());
     partial.close();
-    if (!BackupFile::write(partial.fileName(), copies.path(), &why))
-        return failed(why);
-    steps.done();
+    if (!BackupFile::write(partial.fileName(), copies.path(), &why, steps.part(500, 990)))
+        return steps.cancelled() ? refuse(cancelledText()) : failed(why);
     if (steps.cancelled())
         return refuse(cancelledText());
     // The finished file replaces the name's placeholder in one step, made durable.
@@ -149,7 +131,7 @@ StoreCopyResult backupStore(Store &store, const QString &file, QString *message,
         return failed(QStringLiteral("it could not be given its name"));
     partial.setAutoRemove(false);
     placeholder.keep = true;
-    steps.done();
+    steps.to(1000);
     *message = QStringLiteral("The store in \"%1\" was backed up to \"%2\".")
                    .arg(store.place(), native(path));
     return StoreCopyResult::Done;
@@ -158,7 +140,7 @@ StoreCopyResult backupStore(Store &store, const QString &file, QString *message,
 StoreCopyResult restoreStore(Store &store, const QString &file, bool replaceRows, QString *message,
                              const CopyProgress &progress)
 {
-    const Steps steps(progress, 4);
+    const CopySteps steps(progress, 4);
     const QString path = QFileInfo(file).absoluteFilePath();
     auto refuse = [&](const QString &why) {
         *message = QStringLiteral("\"%1\" %2").arg(native(path), why);
@@ -212,6 +194,12 @@ StoreCopyResult restoreStore(Store &store, const QString &file, bool replaceRows
         return StoreCopyResult::Refused;
     }
     steps.done();
+    auto stopped = [&]() {
+        *message = cancelledText();
+        return StoreCopyResult::Refused;
+    };
+    if (steps.cancelled())
+        return stopped();
 
     // The copies go into new files beside the store (for the server, in the temporary folder)
     // and are opened as a store of their own.
@@ -233,6 +221,8 @@ StoreCopyResult restoreStore(Store &store, const QString &file, bool replaceRows
     }
     backup.close();
     steps.done();
+    if (steps.cancelled())
+        return stopped();
     for (Database which : catalogue::databases()) {
         SqliteFile copy;
         if (!copy.open(QDir(work.path()).filePath(SqliteBackend::fileName(which)),
@@ -262,11 +252,10 @@ StoreCopyResult restoreStore(Store &store, const QString &file, bool replaceRows
                               .arg(native(copyPath), storefiles::lastSystemError()));
     }
     storefiles::syncFolder(work.path());
+    // The last moment a cancel is looked at: from here on the store is being replaced.
     steps.done();
-    if (steps.cancelled()) {
-        *message = cancelledText();
-        return StoreCopyResult::Refused;
-    }
+    if (steps.cancelled())
+        return stopped();
 
     if (store.onServer()) {
         // One transaction replaces every row; on any failure the server keeps what it had.

@@ -17,25 +17,14 @@
 // The pieces: BackupFile (the file's form), snapshot:: (the copies of each kind of store),
 // RestoreSwap (the swap and its journal), StoreHold (who has the store open).
 
+#include "copyprogress.h"
 #include "store.h"
 
 #include <QString>
 
-#include <atomic>
-#include <functional>
-
 namespace kovrano {
 
 enum class StoreCopyResult { Done, Refused, Failed };
-
-// For a caller that runs a copy off its window's thread: each step done is told (from the
-// copying thread), and a set cancel stops the copy at the next step, before the store or the
-// file is changed (the result is then Refused).
-struct CopyProgress
-{
-    std::function<void(int step, int steps)> stepDone;
-    const std::atomic_bool *cancel = nullptr;
-};
 
 // Writes a backup of the store to file. Any existing name is refused, a link included; the
 // file is private to its owner.

@@ -1,6 +1,7 @@
 #include "taxscheme.h"
 
 #include "storefailure.h"
+#include "storesettings.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -120,23 +121,19 @@ std::optional<TaxScheme> readTaxScheme(Store &store, QString *error)
     return scheme;
 }
 
+SettingValues taxSchemeSettings(const TaxScheme &scheme)
+{
+    return {{kSchemeKey, schemeName(scheme.kind)},
+            {kDiscountKey, discountName(scheme.discount)},
+            {kRoundKey, roundingName(scheme.round)}};
+}
+
 bool writeTaxScheme(Store &store, const TaxScheme &scheme, QString *error)
 {
-    const std::pair<QString, QString> values[] = {{kSchemeKey, schemeName(scheme.kind)},
-                                                  {kDiscountKey, discountName(scheme.discount)},
-                                                  {kRoundKey, roundingName(scheme.round)}};
     return writeInTransaction(
         store, Database::Login, QStringLiteral("The tax scheme could not be stored."),
         [&](QSqlQuery &query) {
-            for (const auto &[key, value] : values) {
-                if (!query.prepare(store.dialect().setSetting()))
-                    return false;
-                query.addBindValue(key);
-                query.addBindValue(value);
-                if (!query.exec())
-                    return false;
-            }
-            return true;
+            return putSettings(store, query, taxSchemeSettings(scheme), false);
         },
         error);
 }

@@ -6,6 +6,7 @@
 // arithmetic.
 
 #include "store.h"
+#include "storesettings.h"
 
 #include <QString>
 #include <optional>
@@ -37,6 +38,9 @@ std::optional<TaxScheme::Round> roundingFromName(const QString &name);
 // The store's scheme; the default for a setting not stored. Nothing, with the reason, when the
 // store cannot answer or holds a value this program does not know.
 std::optional<TaxScheme> readTaxScheme(Store &store, QString *error);
+
+// The scheme as the settings that keep it.
+SettingValues taxSchemeSettings(const TaxScheme &scheme);
 
 // Stores the whole scheme in one transaction.
 bool writeTaxScheme(Store &store, const TaxScheme &scheme, QString *error);

@@ -152,9 +152,12 @@ void DataPage::backUpNow()
         return;
     writeFiles(
         QStringLiteral("Backing up..."),
-        [file](Store &store) {
+        [file](Store &store, WorkControl &control) {
             WorkOutcome out;
-            out.done = backupStore(store, file, &out.message) == StoreCopyResult::Done;
+            const StoreCopyResult result =
+                backupStore(store, file, &out.message, control.copyProgress());
+            out.done = result == StoreCopyResult::Done;
+            out.cancelled = result == StoreCopyResult::Refused && control.cancelled();
             return out;
         },
         // A file that was there already is never the backup's to remove.
@@ -162,25 +165,28 @@ void DataPage::backUpNow()
         QStringLiteral("The backup could not be taken."));
 }
 
-void DataPage::writeFiles(const QString &running, std::function<WorkOutcome(Store &)> work,
+void DataPage::writeFiles(const QString &running,
+                          std::function<WorkOutcome(Store &, WorkControl &)> work,
                           std::function<QStringList(const WorkOutcome &)> written,
                           const QString &failed)
 {
     setButtonsEnabled(false);
     say(QString());
-    m_work->run(
-        running, true, [work](Store &store, WorkControl &) { return work(store); },
-        [this, written, failed](const WorkOutcome &out, bool cancelled) {
-            if (cancelled) {
-                for (const QString &file : written(out))
-                    QFile::remove(file);
-                say(QStringLiteral("Cancelled: no file was left."));
-            } else if (out.done) {
-                say(out.message);
-            } else {
-                fail(failed, out.message);
-            }
-        });
+    m_work->run(running, true, work,
+                [this, written, failed](const WorkOutcome &out, bool cancelPressed) {
+                    if (out.cancelled) {
+                        say(QStringLiteral("Cancelled: nothing was written."));
+                    } else if (cancelPressed) {
+                        // Pressed as the last file was named: what was written goes all the same.
+                        for (const QString &file : written(out))
+                            QFile::remove(file);
+                        say(QStringLiteral("Cancelled: no file was left."));
+                    } else if (out.done) {
+                        say(out.message);
+                    } else {
+                        fail(failed, out.message);
+                    }
+                });
 }
 
 void DataPage::restore()
@@ -212,15 +218,23 @@ void DataPage::restore()
         return;
     setButtonsEnabled(false);
     say(QString());
-    // Once the copies are swapped in, the restore must finish: it cannot be cancelled.
+    // Cancel stops the restore until the restored files start to take the store's place; from
+    // there on it goes to its end.
     m_work->run(
-        QStringLiteral("Restoring..."), false,
-        [file](Store &store, WorkControl &) {
+        QStringLiteral("Restoring..."), true,
+        [file](Store &store, WorkControl &control) {
             WorkOutcome out;
-            out.done = restoreStore(store, file, true, &out.message) == StoreCopyResult::Done;
+            const StoreCopyResult result =
+                restoreStore(store, file, true, &out.message, control.copyProgress(true));
+            out.done = result == StoreCopyResult::Done;
+            out.cancelled = result == StoreCopyResult::Refused && control.cancelled();
             return out;
         },
         [this](const WorkOutcome &out, bool) {
+            if (out.cancelled) {
+                say(QStringLiteral("Cancelled: the store is as it was."));
+                return;
+            }
             if (!out.done) {
                 fail(QStringLiteral("The store was not restored; it is as it was."), out.message);
                 return;
@@ -240,10 +254,13 @@ void DataPage::exportCsv()
     auto written = std::make_shared<QStringList>();
     writeFiles(
         QStringLiteral("Exporting..."),
-        [folder, written](Store &store) {
+        [folder, written](Store &store, WorkControl &control) {
             WorkOutcome out;
-            out.done = kovrano::exportCsv(store, folder, QDate(), QDate(), written.get(),
-                                          &out.message) == CsvExportResult::Written;
+            const CsvExportResult result =
+                kovrano::exportCsv(store, folder, QDate(), QDate(), written.get(), &out.message,
+                                   control.copyProgress());
+            out.done = result == CsvExportResult::Written;
+            out.cancelled = result == CsvExportResult::Refused && control.cancelled();
             return out;
         },
         [written](const WorkOutcome &) { return *written; },

@@ -82,10 +82,11 @@ void PrintingPage::printSample()
     if (!context().dialogs.choosePrinter(this, &printer))
         return;
     RestaurantHeader header;
-    if (!storedHeader(&header))
+    TaxScheme scheme;
+    if (!storedHeader(&header) || !storedScheme(&scheme))
         return;
     QString error;
-    if (!printBill(printer, sampleBill(header), &error)) {
+    if (!printBill(printer, sampleBill(header, scheme), &error)) {
         fail(QStringLiteral("The sample bill could not be printed."), error);
         return;
     }

@@ -4,6 +4,7 @@
 #include "core/billprinter.h"
 #include "printing/pagedpainter.h"
 
+#include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QImage>
@@ -89,15 +90,45 @@ RestaurantPage::RestaurantPage(SetupContext &context, QWidget *parent)
     }
     m_boxes[HeaderField::Gstin]->setPlaceholderText(QStringLiteral("empty: no GSTIN on the bill"));
 
-    // The store's tax scheme and discount mode join the header here once the store keeps them.
+    // The tax scheme is the store's, like the header: every terminal bills alike.
     auto *tax = new QGroupBox(QStringLiteral("Tax scheme and discount"), this);
-    tax->setObjectName(QStringLiteral("taxScheme"));
-    auto *taxLayout = new QVBoxLayout(tax);
-    auto *taxNote = new QLabel(QStringLiteral("Bills are taxed as CGST and SGST at 2.5% each, "
-                                              "the discount taken off after tax."),
+    tax->setObjectName(QStringLiteral("taxSchemeBox"));
+    auto *taxGrid = new QGridLayout(tax);
+    const auto choices = [this](const char *name, const QList<std::pair<QString, QString>> &items) {
+        auto *box = new QComboBox(this);
+        box->setObjectName(QString::fromLatin1(name));
+        for (const auto &[text, value] : items)
+            box->addItem(text, value);
+        connect(box, &QComboBox::currentIndexChanged, this, &RestaurantPage::paintPreview);
+        return box;
+    };
+    using Kind = TaxScheme::Kind;
+    using Discount = TaxScheme::Discount;
+    using Round = TaxScheme::Round;
+    m_scheme =
+        choices("scheme",
+                {{QStringLiteral("Regular: CGST and SGST at 2.5% each"), schemeName(Kind::Regular)},
+                 {QStringLiteral("Composition: no tax collected, a Bill of Supply"),
+                  schemeName(Kind::Composition)}});
+    m_discount = choices("discountMode",
+                         {{QStringLiteral("After tax: off the total with the taxes"),
+                           discountName(Discount::AfterTax)},
+                          {QStringLiteral("Before tax: the taxes on the gross less the discount"),
+                           discountName(Discount::BeforeTax)}});
+    m_round = choices(
+        "rounding",
+        {{QStringLiteral("Exact: each tax as worked out"), roundingName(Round::Exact)},
+         {QStringLiteral("To the paisa: each tax rounded half up"), roundingName(Round::Paise)}});
+    addRow(taxGrid, QStringLiteral("Tax sch&eme:"), m_scheme);
+    addRow(taxGrid, QStringLiteral("Disc&ount:"), m_discount);
+    addRow(taxGrid, QStringLiteral("Ro&unding:"), m_round);
+    taxGrid->setColumnStretch(1, 1);
+    auto *taxNote = new QLabel(QStringLiteral("Every terminal bills this way from the next bill "
+                                              "on; a bill settled already keeps the scheme it "
+                                              "was settled under."),
                                tax);
     taxNote->setWordWrap(true);
-    taxLayout->addWidget(taxNote);
+    taxGrid->addWidget(taxNote, taxGrid->rowCount(), 0, 1, 2);
 
     QPushButton *save = addButton("saveRestaurant", QStringLiteral("&Save"));
     connect(save, &QPushButton::clicked, this, &RestaurantPage::save);
@@ -131,11 +162,30 @@ void RestaurantPage::reload()
     RestaurantHeader header;
     if (!storedHeader(&header))
         return;
+    TaxScheme scheme;
+    storedScheme(&scheme);
+    {
+        // Painted once, when everything shows what is stored.
+        const QSignalBlocker blockScheme(m_scheme), blockDiscount(m_discount), blockRound(m_round);
+        m_scheme->setCurrentIndex(m_scheme->findData(schemeName(scheme.kind)));
+        m_discount->setCurrentIndex(m_discount->findData(discountName(scheme.discount)));
+        m_round->setCurrentIndex(m_round->findData(roundingName(scheme.round)));
+    }
     for (HeaderField field : headerFields()) {
         m_boxes[field]->setText(header.*headerMember(field));
         m_refusals[field]->clear();
     }
     paintPreview();
+}
+
+TaxScheme RestaurantPage::chosenScheme() const
+{
+    TaxScheme scheme;
+    scheme.kind = schemeFromName(m_scheme->currentData().toString()).value_or(scheme.kind);
+    scheme.discount =
+        discountFromName(m_discount->currentData().toString()).value_or(scheme.discount);
+    scheme.round = roundingFromName(m_round->currentData().toString()).value_or(scheme.round);
+    return scheme;
 }
 
 RestaurantHeader RestaurantPage::typedHeader() const
@@ -169,7 +219,7 @@ bool RestaurantPage::save()
     }
     const RestaurantHeader header = typedHeader();
     QString error;
-    if (!writeRestaurantHeader(context().store, header, &error)) {
+    if (!writeRestaurantSettings(context().store, header, chosenScheme(), &error)) {
         fail(QStringLiteral("The restaurant's details could not be saved; what you typed is "
                             "still here."),
              error);
@@ -177,7 +227,7 @@ bool RestaurantPage::save()
     }
     for (HeaderField field : headerFields())
         m_boxes[field]->setText(header.*headerMember(field));
-    say(QStringLiteral("Saved. Every bill from now on is headed with these details."));
+    say(QStringLiteral("Saved. Every bill from now on is headed and taxed this way."));
     return true;
 }
 
@@ -192,7 +242,7 @@ void RestaurantPage::paintPreview()
     {
         QPainter painter(&image);
         PagedPainter pages(painter, billFrame(twips));
-        paintBill(pages, sampleBill(typedHeader()));
+        paintBill(pages, sampleBill(typedHeader(), chosenScheme()));
         pages.finish();
     }
     m_bill = paintedPart(image);

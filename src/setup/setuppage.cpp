@@ -68,7 +68,19 @@ bool SetupPage::storedHeader(RestaurantHeader *header)
     return false;
 }
 
-BillDocument SetupPage::sampleBill(const RestaurantHeader &header) const
+bool SetupPage::storedScheme(TaxScheme *scheme)
+{
+    QString error;
+    if (const std::optional<TaxScheme> stored = readTaxScheme(m_context.store, &error)) {
+        *scheme = *stored;
+        return true;
+    }
+    *scheme = TaxScheme();
+    fail(QStringLiteral("The tax scheme cannot be read; the defaults are shown."), error);
+    return false;
+}
+
+BillDocument SetupPage::sampleBill(const RestaurantHeader &header, const TaxScheme &scheme) const
 {
     BillDocument bill;
     bill.header = header;
@@ -79,11 +91,18 @@ BillDocument SetupPage::sampleBill(const RestaurantHeader &header) const
                    QStringLiteral("180"), QStringLiteral("2"), QStringLiteral("360")},
                   {QStringLiteral("2"), QStringLiteral("Masala Dosa"), QStringLiteral("90"),
                    QStringLiteral("1"), QStringLiteral("90")}};
+    // Worked out by hand: 2.5% of 450 is 11.25 for each tax; none under the composition scheme.
+    // Rounded to the paisa, the figures are written with two decimals.
+    const bool composition = scheme.kind == TaxScheme::Kind::Composition;
+    const bool paise = scheme.round == TaxScheme::Round::Paise;
+    bill.scheme = composition ? BillScheme::Composition : BillScheme::Regular;
     bill.gross = QStringLiteral("450");
-    bill.cgst = QStringLiteral("11.25");
-    bill.sgst = QStringLiteral("11.25");
+    bill.cgst = composition ? (paise ? QStringLiteral("0.00") : QStringLiteral("0"))
+                            : QStringLiteral("11.25");
+    bill.sgst = bill.cgst;
     bill.discount = QStringLiteral("0");
-    bill.net = QStringLiteral("472.5");
+    bill.net = composition ? (paise ? QStringLiteral("450.00") : QStringLiteral("450"))
+                           : (paise ? QStringLiteral("472.50") : QStringLiteral("472.5"));
     return bill;
 }
 

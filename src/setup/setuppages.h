@@ -7,6 +7,7 @@
 
 #include "core/billdocument.h"
 #include "data/restaurantheader.h"
+#include "data/taxscheme.h"
 
 #include <QHash>
 #include <QImage>
@@ -27,6 +28,7 @@ class QSpinBox;
 namespace kovrano {
 
 class StoreWork;
+class WorkControl;
 struct WorkOutcome;
 
 class SetupPage : public QWidget
@@ -51,8 +53,11 @@ protected:
     QPushButton *addButton(const char *name, const QString &text);
     // The header as the store keeps it; this machine's when the store has none yet.
     bool storedHeader(RestaurantHeader *header);
-    // A settled bill of two dishes under the header, dated today, to print or to look at.
-    BillDocument sampleBill(const RestaurantHeader &header) const;
+    // The tax scheme as the store keeps it; on a failure, told, the default.
+    bool storedScheme(TaxScheme *scheme);
+    // A settled bill of two dishes under the header and the scheme, dated today, to print or to
+    // look at.
+    BillDocument sampleBill(const RestaurantHeader &header, const TaxScheme &scheme) const;
 
     QLabel *m_said;
 
@@ -70,6 +75,7 @@ public:
 
 private:
     RestaurantHeader typedHeader() const;
+    TaxScheme chosenScheme() const;
     // Shows each box's refusal; true when none has one.
     bool check();
     // Paints the bill as typed, then fits it to the room there is.
@@ -79,6 +85,9 @@ private:
 
     QHash<HeaderField, QLineEdit *> m_boxes;
     QHash<HeaderField, QLabel *> m_refusals;
+    QComboBox *m_scheme;
+    QComboBox *m_discount;
+    QComboBox *m_round;
     QLabel *m_preview;
     QScrollArea *m_previewArea;
     QImage m_bill;
@@ -154,7 +163,7 @@ signals:
 
 private:
     // Work that writes files (a backup, CSV files); when it is cancelled, what it wrote goes.
-    void writeFiles(const QString &running, std::function<WorkOutcome(Store &)> work,
+    void writeFiles(const QString &running, std::function<WorkOutcome(Store &, WorkControl &)> work,
                     std::function<QStringList(const WorkOutcome &)> written, const QString &failed);
     void chooseFolder();
     void showRecord();

@@ -13,6 +13,19 @@
 
 namespace kovrano {
 
+CopyProgress WorkControl::copyProgress(bool lastStepStops)
+{
+    CopyProgress copy;
+    copy.cancel = &m_cancelled;
+    copy.stepDone = [this, lastStepStops](int step, int steps) {
+        if (lastStepStops && step >= steps - 1 && cannotCancel)
+            cannotCancel();
+        if (progress)
+            progress(step, steps);
+    };
+    return copy;
+}
+
 StoreWork::StoreWork(Store &store, QWidget *parent)
     : QWidget(parent), m_store(store), m_what(new QLabel(this)), m_bar(new QProgressBar(this)),
       m_cancel(new QPushButton(QStringLiteral("Cancel"), this))
@@ -51,32 +64,39 @@ bool StoreWork::run(const QString &what, bool cancellable, Work work, Finished f
         return false;
     m_control = std::make_shared<WorkControl>();
     QPointer<StoreWork> self(this);
-    m_control->progress = [self](qint64 done, qint64 total) {
+    // Told on the work's thread, shown on the window's.
+    const auto onWindow = [self](std::function<void(StoreWork *)> show) {
         QMetaObject::invokeMethod(
             self.data(),
-            [self, done, total] {
+            [self, show] {
                 if (self)
-                    self->showProgress(done, total);
+                    show(self.data());
             },
             Qt::QueuedConnection);
     };
+    m_control->progress = [onWindow, watcher = m_stepWatcher](qint64 done, qint64 total) {
+        onWindow([done, total](StoreWork *w) { w->showProgress(done, total); });
+        if (watcher)
+            watcher(done, total);
+    };
+    m_control->cannotCancel = [onWindow] { onWindow([](StoreWork *w) { w->takeCancelAway(); }); };
     auto outcome = std::make_shared<WorkOutcome>();
     std::unique_ptr<Store> twin = m_store.twin();
     m_thread = QThread::create([twin = std::shared_ptr<Store>(std::move(twin)), control = m_control,
                                 outcome, work]() mutable {
         QString error;
         if (!twin || !twin->open(&error))
-            *outcome = {false, error};
+            *outcome = {false, false, error};
         else
             *outcome = work(*twin, *control);
         twin.reset(); // its connections end on the thread that opened them
     });
     connect(m_thread, &QThread::finished, this, [this, outcome, finished] {
-        const bool cancelled = m_control->cancelled();
+        const bool cancelPressed = m_control->cancelled();
         m_thread->deleteLater();
         m_thread = nullptr;
         hide();
-        finished(*outcome, cancelled);
+        finished(*outcome, cancelPressed);
         emit ended();
     });
     m_what->setText(what);
@@ -86,6 +106,14 @@ bool StoreWork::run(const QString &what, bool cancellable, Work work, Finished f
     show();
     m_thread->start();
     return true;
+}
+
+void StoreWork::takeCancelAway()
+{
+    if (!m_cancel->isEnabled())
+        return;
+    m_cancel->setEnabled(false);
+    m_what->setText(m_what->text() + QStringLiteral(" This can no longer be cancelled."));
 }
 
 void StoreWork::showProgress(qint64 done, qint64 total)

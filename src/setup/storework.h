@@ -3,6 +3,8 @@
 // window stays responsive: a progress bar, a line saying what runs, and Cancel where cancelling
 // leaves nothing half-written. The work gets a store object of its own over the same databases.
 
+#include "data/copyprogress.h"
+
 #include <QWidget>
 #include <atomic>
 #include <functional>
@@ -25,14 +27,22 @@ public:
     bool cancelled() const { return m_cancelled.load(); }
     void cancel() { m_cancelled = true; }
     std::function<void(qint64 done, qint64 total)> progress;
+    // From now on the work goes to its end: Cancel is taken away.
+    std::function<void()> cannotCancel;
+
+    // The progress and cancel of a copy in the data layer, shown on this work's bar and stopped
+    // by its Cancel. With lastStepStops, the copy stops looking at cancel once it has told its
+    // last step but one (a restore): Cancel goes then.
+    CopyProgress copyProgress(bool lastStepStops = false);
 
 private:
-    std::atomic<bool> m_cancelled{false};
+    std::atomic_bool m_cancelled{false};
 };
 
 struct WorkOutcome
 {
     bool done = false;
+    bool cancelled = false; // the work stopped on request and left nothing of itself
     QString message;
 };
 
@@ -41,7 +51,8 @@ class StoreWork : public QWidget
     Q_OBJECT
 public:
     using Work = std::function<WorkOutcome(Store &, WorkControl &)>;
-    using Finished = std::function<void(const WorkOutcome &, bool cancelled)>;
+    // cancelPressed: Cancel was pressed, whether or not the work could still stop.
+    using Finished = std::function<void(const WorkOutcome &, bool cancelPressed)>;
 
     StoreWork(Store &store, QWidget *parent = nullptr);
     ~StoreWork() override;
@@ -51,11 +62,19 @@ public:
     // (false) while other work runs.
     bool run(const QString &what, bool cancellable, Work work, Finished finished);
 
+    // Called on the work's thread after each step the work tells, before it goes on: a test
+    // holds the work there to press Cancel at a step of its choosing.
+    void setStepWatcher(std::function<void(qint64 done, qint64 total)> watcher)
+    {
+        m_stepWatcher = std::move(watcher);
+    }
+
 signals:
     void ended();
 
 private:
     void showProgress(qint64 done, qint64 total);
+    void takeCancelAway();
 
     Store &m_store;
     QLabel *m_what;
@@ -63,6 +82,7 @@ private:
     QPushButton *m_cancel;
     QThread *m_thread = nullptr;
     std::shared_ptr<WorkControl> m_control;
+    std::function<void(qint64 done, qint64 total)> m_stepWatcher;
 };
 
 } // namespace kovrano
