@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
+
 #include <sys/stat.h>
 
 using namespace kovrano;
@@ -94,6 +96,8 @@ private slots:
     void billsAreNarrowedByDate();
     void anEarlierExportIsNeverOverwritten();
     void aFileComeMeanwhileIsKept();
+    void cancelLeavesNothing_data();
+    void cancelLeavesNothing();
 };
 
 void TestCsvExport::fieldsAreQuotedOnlyWhereNeeded_data()
@@ -285,6 +289,68 @@ void TestCsvExport::aFileComeMeanwhileIsKept()
     QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList{"sales.csv"});
     QVERIFY(other.open(QIODevice::ReadOnly));
     QCOMPARE(other.readAll(), QByteArray("theirs"));
+}
+
+void TestCsvExport::cancelLeavesNothing_data()
+{
+    QTest::addColumn<int>("cancelAt"); // the first step told at which cancel is set; 0: never
+    QTest::addColumn<bool>("folderThere");
+    QTest::newRow("not cancelled") << 0 << false;
+    QTest::newRow("in the middle of the bills, folder made") << 1 << false;
+    QTest::newRow("in the middle of the bills, folder there") << 1 << true;
+    QTest::newRow("every row written, none named") << 990 << false;
+}
+
+// Cancel stops the export within a thousand rows; no file is left, nor the folder made for them.
+void TestCsvExport::cancelLeavesNothing()
+{
+    QFETCH(int, cancelAt);
+    QFETCH(bool, folderThere);
+    TempStore t;
+    QVERIFY2(t.ok(), qPrintable(t.error()));
+    t.exec(Database::BillS, "INSERT INTO Billl (Bno, bdate, amt) WITH RECURSIVE n(i) AS "
+                            "(SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2500) "
+                            "SELECT i, '2026-12-01', 10 FROM n");
+    t.exec(Database::Table, "INSERT INTO REST_TABLE (Tableno) VALUES (3)");
+    QTemporaryDir out;
+    const QString folder = out.filePath("export/december");
+    if (folderThere)
+        QVERIFY(QDir().mkpath(folder));
+
+    std::atomic_bool cancel{false};
+    QList<int> told;
+    CopyProgress progress;
+    progress.cancel = &cancel;
+    progress.stepDone = [&](int step, int steps) {
+        QCOMPARE(steps, 1000);
+        told << step;
+        if (cancelAt > 0 && step >= cancelAt)
+            cancel = true;
+    };
+    QStringList written;
+    QString message;
+    const CsvExportResult result =
+        exportCsv(t.store(), folder, {}, {}, &written, &message, progress);
+    QVERIFY(!told.isEmpty());
+    for (int i = 1; i < told.size(); ++i)
+        QVERIFY(told[i] > told[i - 1]);
+    if (cancelAt == 0) {
+        QCOMPARE(result, CsvExportResult::Written);
+        QCOMPARE(told.last(), 1000);
+        QVERIFY(told.size() >= 3); // a step for every thousand rows at least
+        QCOMPARE(readFile(folder + "/Billl.csv").size(), 2501);
+        return;
+    }
+    QCOMPARE(result, CsvExportResult::Refused);
+    QVERIFY2(message.contains("Stopped on request"), qPrintable(message));
+    QVERIFY(written.isEmpty());
+    QCOMPARE(told.last(), cancelAt == 1 ? told.first() : cancelAt);
+    if (folderThere)
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList());
+    else
+        QCOMPARE(QDir(out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestCsvExport)

@@ -7,10 +7,13 @@
 #include "data/storebackup.h"
 #include "fixtures.h"
 
+#include <QDir>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <atomic>
 
 #include <csignal>
 #include <sys/wait.h>
@@ -78,6 +81,37 @@ void fill(Store &store)
         if (!q.exec(sql))
             qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
     }
+}
+
+// Progress that sets cancel once the step told reaches cancelAt (0: never), keeping each step.
+struct CancelAt
+{
+    explicit CancelAt(int at)
+    {
+        progress.cancel = &cancel;
+        progress.stepDone = [this, at](int step, int steps) {
+            told << step;
+            this->steps = steps;
+            if (at > 0 && step >= at)
+                cancel = true;
+        };
+    }
+    bool rising() const
+    {
+        for (int i = 1; i < told.size(); ++i)
+            if (told[i] <= told[i - 1])
+                return false;
+        return !told.isEmpty();
+    }
+    std::atomic_bool cancel{false};
+    CopyProgress progress;
+    QList<int> told;
+    int steps = 0;
+};
+
+QStringList everythingIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
 }
 
 // The newest key of the bills table after one more row.
@@ -155,6 +189,10 @@ private slots:
     void restoreIsRefusedWhileOtherProgramsHaveTheStore();
     void backupMovesAStoreBetweenFolderAndServer_data();
     void backupMovesAStoreBetweenFolderAndServer();
+    void cancelledBackupLeavesNoFile_data();
+    void cancelledBackupLeavesNoFile();
+    void cancelledRestoreLeavesTheStoreAsItWas_data();
+    void cancelledRestoreLeavesTheStoreAsItWas();
 };
 
 void TestStoreBackup::backupRestoresEveryRow()
@@ -272,6 +310,86 @@ void TestStoreBackup::backupMovesAStoreBetweenFolderAndServer()
     QCOMPARE(restoreStore(to, file, false, &message), StoreCopyResult::Done);
     QCOMPARE(dump(to), dump(from));
     QCOMPARE(keyOfANewBill(to), 4);
+}
+
+void TestStoreBackup::cancelledBackupLeavesNoFile_data()
+{
+    QTest::addColumn<int>("cancelAt"); // in thousandths; 0: never
+    QTest::newRow("not cancelled") << 0;
+    QTest::newRow("copying the databases") << 1;
+    QTest::newRow("databases copied") << 500;
+    QTest::newRow("writing the file") << 700;
+    QTest::newRow("file written, not named") << 990;
+}
+
+// A backup told to stop stops at its next step, whichever it is, and leaves nothing: not the
+// file, not its placeholder, not the copies or the half-written file beside it.
+void TestStoreBackup::cancelledBackupLeavesNoFile()
+{
+    QFETCH(int, cancelAt);
+    TempStore source;
+    QVERIFY2(source.ok(), qPrintable(source.error()));
+    fill(source.store());
+    QTemporaryDir out;
+    const QString file = out.filePath("velmora.kovrano-backup");
+    CancelAt progress(cancelAt);
+    QString message;
+    const StoreCopyResult result = backupStore(source.store(), file, &message, progress.progress);
+    QVERIFY(progress.rising());
+    QCOMPARE(progress.steps, 1000);
+    if (cancelAt == 0) {
+        QCOMPARE(result, StoreCopyResult::Done);
+        QCOMPARE(progress.told.last(), 1000);
+        QVERIFY(progress.told.size() > 5);
+        QCOMPARE(everythingIn(out.path()), QStringList{"velmora.kovrano-backup"});
+        return;
+    }
+    QCOMPARE(result, StoreCopyResult::Refused);
+    QVERIFY2(message.contains("Stopped on request"), qPrintable(message));
+    QVERIFY(progress.told.last() >= cancelAt && progress.told.last() < 1000);
+    QCOMPARE(everythingIn(out.path()), QStringList());
+}
+
+void TestStoreBackup::cancelledRestoreLeavesTheStoreAsItWas_data()
+{
+    QTest::addColumn<int>("cancelAt");
+    QTest::addColumn<bool>("restored");
+    QTest::newRow("store checked") << 1 << false;
+    QTest::newRow("copies taken out") << 2 << false;
+    QTest::newRow("copies ready to take the store's place") << 3 << false;
+    QTest::newRow("too late: the store replaced") << 4 << true;
+}
+
+// Until the restored files begin to take the store's place a cancel leaves the store as it was
+// and no work folder behind; after that the restore goes to its end.
+void TestStoreBackup::cancelledRestoreLeavesTheStoreAsItWas()
+{
+    QFETCH(int, cancelAt);
+    QFETCH(bool, restored);
+    TempStore source;
+    QVERIFY2(source.ok(), qPrintable(source.error()));
+    QTemporaryDir out;
+    const QString file = backupOfAFilledStore(source, out);
+    TempStore target;
+    QVERIFY2(target.ok(), qPrintable(target.error()));
+    target.exec(Database::Table, "INSERT INTO Food (ID, Items, Price) VALUES (5, 'Lassi', 40)");
+    const QStringList before = dump(target.store());
+    const QStringList storeFiles = testsOnServer() ? QStringList() : everythingIn(target.folder());
+
+    CancelAt progress(cancelAt);
+    QString message;
+    const StoreCopyResult result =
+        restoreStore(target.store(), file, true, &message, progress.progress);
+    QVERIFY(progress.rising());
+    QCOMPARE(progress.steps, 4);
+    QCOMPARE(progress.told.last(), restored ? 4 : cancelAt);
+    QCOMPARE(result, restored ? StoreCopyResult::Done : StoreCopyResult::Refused);
+    QCOMPARE(dump(target.store()), restored ? dump(source.store()) : before);
+    if (!restored) {
+        QVERIFY2(message.contains("Stopped on request"), qPrintable(message));
+        if (!testsOnServer())
+            QCOMPARE(everythingIn(target.folder()), storeFiles);
+    }
 }
 
 QTEST_MAIN(TestStoreBackup)
