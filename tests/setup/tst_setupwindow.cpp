@@ -7,6 +7,8 @@
 #include "data/adminpassword.h"
 #include "data/restaurantheader.h"
 #include "data/restauranttables.h"
+#include "data/storebackup.h"
+#include "data/taxscheme.h"
 #include "fixtures.h"
 #include "pdftext.h"
 #include "setup/setuppages.h"
@@ -19,6 +21,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPrinter>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -63,6 +66,38 @@ struct SetupFixture
         QTest::keyClicks(edit, text);
     }
     QString text(const QString &label) const { return find<QLabel>(label)->text(); }
+    TaxScheme scheme()
+    {
+        QString error;
+        const std::optional<TaxScheme> stored = readTaxScheme(f.data.store(), &error);
+        if (!stored)
+            qWarning("%s", qPrintable(error));
+        return stored.value_or(TaxScheme());
+    }
+    // Presses the work's Cancel once it has told a step of at least `at`, holding the work
+    // there until the press is done; checks, as it is pressed, that the bar shows the fraction.
+    // enabled receives whether Cancel could still be pressed then.
+    void cancelAtStep(qint64 at, bool *enabled)
+    {
+        auto *work = find<StoreWork>("work");
+        auto *cancel = find<QPushButton>("cancelWork");
+        auto *bar = work->findChild<QProgressBar *>("progress");
+        auto pressed = std::make_shared<bool>(false);
+        work->setStepWatcher([=](qint64 done, qint64 total) {
+            if (done < at || *pressed)
+                return;
+            *pressed = true;
+            QMetaObject::invokeMethod(
+                cancel,
+                [=] {
+                    *enabled = cancel->isEnabled() && !cancel->isHidden();
+                    QCOMPARE(bar->maximum(), 1000);
+                    QCOMPARE(bar->value(), int(done * 1000 / total));
+                    cancel->click();
+                },
+                Qt::BlockingQueuedConnection);
+        });
+    }
     RestaurantHeader stored()
     {
         RestaurantHeader header;
@@ -96,6 +131,7 @@ private slots:
     void restaurantRefusals();
     void restaurantSaveAndPreview();
     void restaurantSaveTheStoreRefuses();
+    void restaurantTaxScheme();
     void tablesEditor();
     void tablesSaveTheStoreRefuses();
     void printerChoiceAndSample();
@@ -103,6 +139,10 @@ private slots:
     void passwordRefusals_data();
     void passwordRefusals();
     void backupRestoreAndExport();
+    void backupAndExportCancelled_data();
+    void backupAndExportCancelled();
+    void restoreCancelled_data();
+    void restoreCancelled();
 };
 
 void TestSetupWindow::gate_data()
@@ -265,6 +305,8 @@ void TestSetupWindow::restaurantSaveTheStoreRefuses()
                             "disk full");
     s.type("name", "Hotel Saffron");
     s.type("city", "Pune 411001");
+    auto *scheme = s.find<QComboBox>("scheme");
+    scheme->setCurrentIndex(scheme->findData("composition"));
     s.click("saveRestaurant");
     const QList<ShownBox> told = s.f.dialogs.messages();
     QCOMPARE(told.size(), 1);
@@ -272,11 +314,63 @@ void TestSetupWindow::restaurantSaveTheStoreRefuses()
     QVERIFY2(told[0].text.contains("could not be saved"), qPrintable(told[0].text));
     QCOMPARE(s.find<QLineEdit>("name")->text(), QString("Hotel Saffron"));
     QCOMPARE(s.find<QLineEdit>("city")->text(), QString("Pune 411001"));
+    QCOMPARE(scheme->currentData().toString(), QString("composition"));
     for (const char *when : {"I", "U"})
         s.f.data.dropTrigger(Database::Login, QString("fail%1").arg(when), "Settings");
     QCOMPARE(s.stored(), defaultRestaurantHeader()); // all or nothing
+    QCOMPARE(s.scheme(), TaxScheme());
     s.click("saveRestaurant");
     QCOMPARE(s.stored().name, QString("Hotel Saffron"));
+    QCOMPARE(s.scheme().kind, TaxScheme::Kind::Composition);
+}
+
+// The page shows the store's scheme, the preview follows the choice, and Save stores it with
+// the header; the sample bill is then a bill of supply.
+void TestSetupWindow::restaurantTaxScheme()
+{
+    SetupFixture s;
+    QString error;
+    TaxScheme beforeTax;
+    beforeTax.discount = TaxScheme::Discount::BeforeTax;
+    QVERIFY2(writeTaxScheme(s.f.data.store(), beforeTax, &error), qPrintable(error));
+    QVERIFY(s.open());
+    auto *scheme = s.find<QComboBox>("scheme");
+    auto *discount = s.find<QComboBox>("discountMode");
+    auto *rounding = s.find<QComboBox>("rounding");
+    QCOMPARE(scheme->currentData().toString(), QString("regular"));
+    QCOMPARE(discount->currentData().toString(), QString("before-tax"));
+    QCOMPARE(rounding->currentData().toString(), QString("exact"));
+
+    const QImage regular = s.find<QLabel>("preview")->pixmap().toImage();
+    scheme->setFocus();
+    QTest::keyClick(scheme, Qt::Key_Down);
+    QCOMPARE(scheme->currentData().toString(), QString("composition"));
+    QVERIFY(s.find<QLabel>("preview")->pixmap().toImage() != regular);
+    rounding->setCurrentIndex(rounding->findData("paise"));
+    QCOMPARE(s.scheme(), beforeTax); // nothing stored before Save
+    s.click("saveRestaurant");
+    QVERIFY(s.f.dialogs.messages().isEmpty());
+    TaxScheme expected;
+    expected.kind = TaxScheme::Kind::Composition;
+    expected.discount = TaxScheme::Discount::BeforeTax;
+    expected.round = TaxScheme::Round::Paise;
+    QCOMPARE(s.scheme(), expected);
+    QCOMPARE(s.stored(), defaultRestaurantHeader());
+
+    if (!canReadPdf())
+        QSKIP("no PDF reader here");
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("sample.pdf");
+    s.f.dialogs.answerPrinter(true, [&](QPrinter *printer) {
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(pdf);
+    });
+    s.click("printSample");
+    const QString printed = pdfPages(pdf).join('\n');
+    QVERIFY2(printed.contains("Bill of Supply") &&
+                 printed.contains("Composition taxable person, not eligible to collect tax"),
+             qPrintable(printed));
+    QVERIFY2(printed.contains("450.00"), qPrintable(printed));
 }
 
 void TestSetupWindow::tablesEditor()
@@ -499,6 +593,85 @@ void TestSetupWindow::backupRestoreAndExport()
     s.click("exportCsv");
     QVERIFY(s.workEnds());
     QVERIFY(QFileInfo::exists(dir.filePath("csv/REST_TABLE.csv")));
+}
+
+void TestSetupWindow::backupAndExportCancelled_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("at"); // the step (of 1000) at which Cancel is pressed
+    QTest::newRow("backup, copying") << "backUpNow" << 1;
+    QTest::newRow("backup, writing the file") << "backUpNow" << 600;
+    QTest::newRow("CSV, writing") << "exportCsv" << 1;
+    QTest::newRow("CSV, every row written") << "exportCsv" << 990;
+}
+
+// Cancel stops a backup or a CSV export in the middle and leaves no file and no folder.
+void TestSetupWindow::backupAndExportCancelled()
+{
+    QFETCH(QString, button);
+    QFETCH(int, at);
+    SetupFixture s;
+    QString error;
+    QVERIFY(replaceTableNumbers(s.f.data.store(), {5, 6}, &error));
+    QVERIFY(s.open());
+    QTemporaryDir dir;
+    if (button == "backUpNow")
+        s.f.dialogs.answerSaveFile(dir.filePath("now.kovrano-backup"));
+    else
+        s.f.dialogs.answerFolder(dir.filePath("csv"));
+    bool enabled = false;
+    s.cancelAtStep(at, &enabled);
+    s.click(button);
+    QVERIFY(s.workEnds());
+    QVERIFY(enabled);
+    QCOMPARE(s.text("said"), QString("Cancelled: nothing was written."));
+    QVERIFY(s.f.dialogs.messages().isEmpty());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList());
+    QVERIFY(s.find<QPushButton>(button)->isEnabled());
+}
+
+void TestSetupWindow::restoreCancelled_data()
+{
+    QTest::addColumn<int>("at");
+    QTest::addColumn<bool>("cancellable");
+    QTest::newRow("checking the backup") << 1 << true;
+    QTest::newRow("taking out the copies") << 2 << true;
+    QTest::newRow("about to replace the store") << 3 << false;
+}
+
+// Restore's Cancel leaves the store as it was; once the store is about to be replaced, Cancel
+// is taken away and the restore goes to its end.
+void TestSetupWindow::restoreCancelled()
+{
+    QFETCH(int, at);
+    QFETCH(bool, cancellable);
+    SetupFixture s;
+    QString error;
+    QVERIFY(replaceTableNumbers(s.f.data.store(), {5, 6}, &error));
+    QTemporaryDir dir;
+    const QString file = dir.filePath("before.kovrano-backup");
+    QVERIFY(backupStore(s.f.data.store(), file, &error) == StoreCopyResult::Done);
+    QVERIFY(replaceTableNumbers(s.f.data.store(), {9}, &error));
+    QVERIFY(s.open());
+
+    s.f.dialogs.answerOpenFile(file);
+    s.f.dialogs.answerQuestion(true);
+    bool enabled = false;
+    s.cancelAtStep(at, &enabled);
+    s.click("restore");
+    QVERIFY(s.workEnds());
+    QCOMPARE(enabled, cancellable);
+    QVERIFY2(s.f.dialogs.messages().isEmpty(), qPrintable(s.f.dialogs.messages().value(0).text));
+    QList<qint64> tables;
+    QVERIFY(readTableNumbers(s.f.data.store(), &tables, &error));
+    if (cancellable) {
+        QCOMPARE(s.text("said"), QString("Cancelled: the store is as it was."));
+        QCOMPARE(tables, QList<qint64>{9});
+    } else {
+        QVERIFY2(s.text("said").contains("was restored"), qPrintable(s.text("said")));
+        QCOMPARE(tables, (QList<qint64>{5, 6}));
+    }
 }
 
 QTEST_MAIN(TestSetupWindow)
