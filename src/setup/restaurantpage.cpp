@@ -5,6 +5,7 @@
 #include "printing/pagedpainter.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QImage>
@@ -139,6 +140,7 @@ RestaurantPage::RestaurantPage(SetupContext &context, QWidget *parent)
     m_previewArea->setWidgetResizable(true);
     m_previewArea->setFocusPolicy(Qt::NoFocus);
     m_previewArea->setMinimumWidth(360);
+    m_previewArea->viewport()->installEventFilter(this);
     auto *previewBox = new QGroupBox(QStringLiteral("The bill as it prints"), this);
     auto *previewLayout = new QVBoxLayout(previewBox);
     previewLayout->addWidget(m_previewArea);
@@ -261,10 +263,12 @@ void RestaurantPage::fitPreview()
                                : m_bill.scaledToWidth(room, Qt::SmoothTransformation)));
 }
 
-void RestaurantPage::resizeEvent(QResizeEvent *event)
+bool RestaurantPage::eventFilter(QObject *watched, QEvent *event)
 {
-    SetupPage::resizeEvent(event);
-    fitPreview();
+    // The room the bill has is known only once its view has been laid out.
+    if (watched == m_previewArea->viewport() && event->type() == QEvent::Resize)
+        fitPreview();
+    return SetupPage::eventFilter(watched, event);
 }
 
 } // namespace kovrano

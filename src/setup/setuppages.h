@@ -81,7 +81,7 @@ private:
     // Paints the bill as typed, then fits it to the room there is.
     void paintPreview();
     void fitPreview();
-    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
     QHash<HeaderField, QLineEdit *> m_boxes;
     QHash<HeaderField, QLabel *> m_refusals;

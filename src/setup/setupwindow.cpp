@@ -7,12 +7,16 @@
 #include "core/waitcursor.h"
 #include "data/adminpassword.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QShortcut>
+
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace kovrano {
 
@@ -72,12 +76,16 @@ SetupWindow::SetupWindow(SetupContext &context)
             static_cast<SetupPage *>(m_pages->widget(i))->reload();
     });
 
-    // Escape closes the window too; the letters are the pages' own.
+    // Escape closes the window too; the letters are the pages' own. An Escape that closes an
+    // open list of choices is the list's alone (see eventFilter).
     auto *close = new QPushButton(QStringLiteral("Close"), this);
     close->setObjectName(QStringLiteral("closeSetup"));
     connect(close, &QPushButton::clicked, this, &QWidget::close);
-    connect(new QShortcut(QKeySequence::Cancel, this), &QShortcut::activated, this,
-            &QWidget::close);
+    connect(new QShortcut(QKeySequence::Cancel, this), &QShortcut::activated, this, [this] {
+        if (!std::exchange(m_listTookEscape, false))
+            QWidget::close();
+    });
+    qApp->installEventFilter(this);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(close);
@@ -89,6 +97,23 @@ SetupWindow::SetupWindow(SetupContext &context)
     // The first thing to do on a store that still has the password the program came with.
     if (m_password->showsDefaultNote())
         m_pages->setCurrentWidget(m_password);
+}
+
+bool SetupWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    // The list closes itself on the key's press, and the window then sees the same press as
+    // its shortcut: the press is marked while a list is open, the mark gone with the release.
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride ||
+        event->type() == QEvent::KeyRelease) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Escape) {
+            if (event->type() == QEvent::KeyRelease)
+                m_listTookEscape = false;
+            else if (QApplication::activePopupWidget())
+                m_listTookEscape = true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void SetupWindow::closeEvent(QCloseEvent *event)

@@ -27,6 +27,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     explicit SetupWindow(SetupContext &context);
@@ -35,6 +36,7 @@ private:
     QTabWidget *m_pages;
     DataPage *m_data;
     PasswordPage *m_password;
+    bool m_listTookEscape = false; // an Escape pressed while a list of choices was open
 };
 
 } // namespace kovrano

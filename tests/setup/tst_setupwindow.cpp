@@ -16,6 +16,7 @@
 #include "setup/storework.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -127,6 +128,7 @@ private slots:
     void gate();
     void defaultPasswordIsPointedOut();
     void everyLetterLeadsToOnePlace();
+    void escapeClosesTheWindowButNotAnOpenList();
     void restaurantRefusals_data();
     void restaurantRefusals();
     void restaurantSaveAndPreview();
@@ -220,6 +222,28 @@ void TestSetupWindow::everyLetterLeadsToOnePlace()
             QVERIFY2(used[j].at(0) != used[j - 1].at(0),
                      qPrintable(pages->tabText(i) + ": " + used[j - 1] + " / " + used[j]));
     }
+}
+
+// Escape closes the window, but one that closes an open list of choices leaves it open.
+void TestSetupWindow::escapeClosesTheWindowButNotAnOpenList()
+{
+    SetupFixture s;
+    QVERIFY(s.open());
+    s.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(s.window.get()));
+    s.window->pages()->setCurrentIndex(0);
+    auto *scheme = s.find<QComboBox>("scheme");
+    scheme->setFocus();
+    scheme->showPopup();
+    QVERIFY(QApplication::activePopupWidget());
+    // The key comes from the window system to the window, as a keyboard's does.
+    QTest::keyClick(s.window->windowHandle(), Qt::Key_Escape);
+    QVERIFY(!QApplication::activePopupWidget());
+    QVERIFY(s.window->isVisible());
+    // The headless platform does not give the window its activation back when the list closes.
+    QApplication::setActiveWindow(s.window.get());
+    QTest::keyClick(s.find<QLineEdit>("name"), Qt::Key_Escape);
+    QVERIFY(!s.window->isVisible());
 }
 
 void TestSetupWindow::restaurantRefusals_data()
