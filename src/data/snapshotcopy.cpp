@@ -150,8 +150,21 @@ bool copyFolderStore(Store &store, const QString &folder, QString *why, const Co
         q.finish();
         sources.push_back(std::move(c));
     }
-    // Copied a few megabytes at a time, so that a copy told to stop stops soon.
+    // Copied a few megabytes at a time, so that a copy told to stop stops soon. A page counts
+    // one part to copy and three to check, as the integrity check takes about thrice as long.
     constexpr int kPagesAtATime = 1024;
+    constexpr qint64 kPartsPerPage = 4;
+    struct Told
+    {
+        const CopyTicks &ticks;
+        qint64 done = 0, total = 0;
+        bool stopped = false;
+        bool goOn()
+        {
+            stopped = stopped || (ticks && !ticks(done, total));
+            return !stopped;
+        }
+    } told{ticks, 0, pages * kPartsPerPage};
     qint64 pagesCopied = 0;
     int index = 0;
     for (Database which : catalogue::databases()) {
@@ -164,31 +177,41 @@ bool copyFolderStore(Store &store, const QString &folder, QString *why, const Co
         if (done) {
             sqlite3_backup *backup = sqlite3_backup_init(copy.handle(), "main", source, "main");
             int step = backup ? SQLITE_OK : SQLITE_ERROR;
-            bool goOn = true;
-            while (goOn && step == SQLITE_OK) {
+            qint64 here = 0;
+            while (step == SQLITE_OK && !told.stopped) {
                 step = sqlite3_backup_step(backup, kPagesAtATime);
-                const qint64 here = sqlite3_backup_pagecount(backup) -
-                                    (step == SQLITE_DONE ? 0 : sqlite3_backup_remaining(backup));
-                goOn = !ticks || ticks(pagesCopied + here, pages);
-                if (step == SQLITE_DONE)
-                    pagesCopied += here;
+                here = sqlite3_backup_pagecount(backup) -
+                       (step == SQLITE_DONE ? 0 : sqlite3_backup_remaining(backup));
+                told.done = pagesCopied * kPartsPerPage + here;
+                told.goOn();
             }
-            done = step == SQLITE_DONE;
-            if (!goOn) {
+            done = step == SQLITE_DONE && sqlite3_backup_finish(backup) == SQLITE_OK;
+            if (step != SQLITE_DONE)
                 sqlite3_backup_finish(backup);
-                db.rollback();
-                why->clear();
-                return false;
-            }
-            if (sqlite3_backup_finish(backup) != SQLITE_OK || !done) {
-                done = false;
+            if (!done) {
                 reason = copy.errorText();
-            } else if (!copy.exec("PRAGMA journal_mode=DELETE") || !copy.intact()) {
-                done = false;
-                reason = QStringLiteral("the copy did not pass its integrity check");
+            } else if (!told.stopped) {
+                // The check looks now and then whether to go on.
+                if (ticks)
+                    sqlite3_progress_handler(
+                        copy.handle(), 100000,
+                        [](void *t) { return static_cast<Told *>(t)->goOn() ? 0 : 1; }, &told);
+                if (!copy.exec("PRAGMA journal_mode=DELETE") || !copy.intact()) {
+                    done = false;
+                    reason = QStringLiteral("the copy did not pass its integrity check");
+                }
+                sqlite3_progress_handler(copy.handle(), 0, nullptr, nullptr);
             }
+            pagesCopied += here;
+            told.done = pagesCopied * kPartsPerPage;
+            if (done)
+                told.goOn();
         }
         db.rollback();
+        if (told.stopped) {
+            why->clear();
+            return false;
+        }
         if (!done) {
             *why = QStringLiteral("The database \"%1\" could not be copied: %2")
                        .arg(native(store.location(which)), reason);

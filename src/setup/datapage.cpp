@@ -130,10 +130,11 @@ void DataPage::showRecord()
                   .arg(r.failedOn.toString(QStringLiteral("dd/MM/yyyy")), r.failure));
 }
 
-void DataPage::setButtonsEnabled(bool enabled)
+void DataPage::setButtonsEnabled(bool enabled, const char *startedBy)
 {
+    // The button that started the work: the file dialog it opened has taken the focus away.
     if (!enabled)
-        m_focusBefore = focusWidget();
+        m_focusBefore = findChild<QPushButton *>(QString::fromLatin1(startedBy));
     for (QPushButton *b : m_buttons)
         b->setEnabled(enabled);
     if (enabled && m_focusBefore)
@@ -151,7 +152,7 @@ void DataPage::backUpNow()
     if (file.isEmpty())
         return;
     writeFiles(
-        QStringLiteral("Backing up..."),
+        "backUpNow", QStringLiteral("Backing up..."),
         [file](Store &store, WorkControl &control) {
             WorkOutcome out;
             const StoreCopyResult result =
@@ -165,12 +166,12 @@ void DataPage::backUpNow()
         QStringLiteral("The backup could not be taken."));
 }
 
-void DataPage::writeFiles(const QString &running,
+void DataPage::writeFiles(const char *startedBy, const QString &running,
                           std::function<WorkOutcome(Store &, WorkControl &)> work,
                           std::function<QStringList(const WorkOutcome &)> written,
                           const QString &failed)
 {
-    setButtonsEnabled(false);
+    setButtonsEnabled(false, startedBy);
     say(QString());
     m_work->run(running, true, work,
                 [this, written, failed](const WorkOutcome &out, bool cancelPressed) {
@@ -216,7 +217,7 @@ void DataPage::restore()
                 .arg(QDir::toNativeSeparators(file), replaced),
             QStringLiteral("Restore")))
         return;
-    setButtonsEnabled(false);
+    setButtonsEnabled(false, "restore");
     say(QString());
     // Cancel stops the restore until the restored files start to take the store's place; from
     // there on it goes to its end.
@@ -253,7 +254,7 @@ void DataPage::exportCsv()
         return;
     auto written = std::make_shared<QStringList>();
     writeFiles(
-        QStringLiteral("Exporting..."),
+        "exportCsv", QStringLiteral("Exporting..."),
         [folder, written](Store &store, WorkControl &control) {
             WorkOutcome out;
             const CsvExportResult result =

@@ -163,11 +163,14 @@ signals:
 
 private:
     // Work that writes files (a backup, CSV files); when it is cancelled, what it wrote goes.
-    void writeFiles(const QString &running, std::function<WorkOutcome(Store &, WorkControl &)> work,
+    void writeFiles(const char *startedBy, const QString &running,
+                    std::function<WorkOutcome(Store &, WorkControl &)> work,
                     std::function<QStringList(const WorkOutcome &)> written, const QString &failed);
     void chooseFolder();
     void showRecord();
-    void setButtonsEnabled(bool enabled);
+    // Off while work runs, with the name of the button that started it; back on when it ends,
+    // the focus back at that button.
+    void setButtonsEnabled(bool enabled, const char *startedBy = nullptr);
 
     StoreWork *m_work;
     QList<QPushButton *> m_buttons;

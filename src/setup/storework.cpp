@@ -104,6 +104,9 @@ bool StoreWork::run(const QString &what, bool cancellable, Work work, Finished f
     m_cancel->setEnabled(cancellable);
     m_cancel->setVisible(cancellable);
     show();
+    // The keyboard is at Cancel while it can be pressed.
+    if (cancellable)
+        m_cancel->setFocus();
     m_thread->start();
     return true;
 }

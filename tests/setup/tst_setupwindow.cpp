@@ -587,9 +587,12 @@ void TestSetupWindow::backupRestoreAndExport()
     QTemporaryDir dir;
     const QString file = dir.filePath("now.kovrano-backup");
     s.f.dialogs.answerSaveFile(file);
+    s.window->pages()->setCurrentIndex(4);
     s.click("backUpNow");
-    QVERIFY(s.find<StoreWork>("work")->busy() || QFileInfo::exists(file));
+    // The keyboard is at Cancel while the work runs, and back at the button when it ends.
+    QCOMPARE(s.window->focusWidget(), s.find<QPushButton>("cancelWork"));
     QVERIFY(s.workEnds());
+    QCOMPARE(s.window->focusWidget(), s.find<QPushButton>("backUpNow"));
     QVERIFY(QFileInfo::exists(file));
     QVERIFY(s.f.dialogs.messages().isEmpty());
 
