@@ -224,6 +224,8 @@ StoreCopyResult restoreStore(Store &store, const QString &file, bool replaceRows
     if (steps.cancelled())
         return stopped();
     for (Database which : catalogue::databases()) {
+        if (steps.cancelled())
+            return stopped();
         SqliteFile copy;
         if (!copy.open(QDir(work.path()).filePath(SqliteBackend::fileName(which)),
                        SQLITE_OPEN_READWRITE) ||
