@@ -1,6 +1,5 @@
 // Kovrano: the front office of Hotel Velmora.
 
-#include "accounts/adminpassword.h"
 #include "app/commandline.h"
 #include "app/screenflow.h"
 #include "app/subcommands.h"
@@ -13,14 +12,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QStyleFactory>
-#include <csignal>
 #include <cstdio>
-#include <iostream>
-#include <optional>
-#include <string>
-
-#include <termios.h>
-#include <unistd.h>
 
 using namespace kovrano;
 
@@ -34,12 +26,11 @@ bool canShowWindows()
     return qEnvironmentVariableIsSet("DISPLAY") || qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
 }
 
-// A start-up failure: told on the terminal and, where a desktop is there and the command is
-// not one for the terminal only, in a box.
-int refuseToStart(int argc, char **argv, const QString &message, bool terminalOnly = false)
+// A start-up failure: told on the terminal and, where a desktop is there, in a box.
+int refuseToStart(int argc, char **argv, const QString &message)
 {
     std::fprintf(stderr, "kovrano: %s\n", qPrintable(message));
-    if (terminalOnly || !canShowWindows())
+    if (!canShowWindows())
         return 2;
     if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
         QMessageBox::critical(nullptr, applicationTitle(), message);
@@ -48,82 +39,6 @@ int refuseToStart(int argc, char **argv, const QString &message, bool terminalOn
         QMessageBox::critical(nullptr, applicationTitle(), message);
     }
     return 2;
-}
-
-// The terminal's settings while a password is typed without echo; put back on every way out,
-// an interrupt included.
-struct termios savedTerminal;
-volatile std::sig_atomic_t echoIsOff = 0;
-
-void restoreEcho()
-{
-    if (echoIsOff) {
-        tcsetattr(STDIN_FILENO, TCSANOW, &savedTerminal);
-        echoIsOff = 0;
-    }
-}
-
-void restoreEchoAndStop(int signal)
-{
-    restoreEcho();
-    std::signal(signal, SIG_DFL);
-    std::raise(signal);
-}
-
-// One line of standard input without its line end, not echoed when it comes from a terminal.
-// Nothing at the end of the input.
-std::optional<QString> readPasswordLine(const char *prompt)
-{
-    const bool terminal = isatty(STDIN_FILENO);
-    if (terminal) {
-        std::fputs(prompt, stderr);
-        std::fflush(stderr);
-        if (tcgetattr(STDIN_FILENO, &savedTerminal) == 0) {
-            struct termios quiet = savedTerminal;
-            quiet.c_lflag &= ~tcflag_t(ECHO);
-            quiet.c_lflag |= ECHONL; // the Enter key still moves to the next line
-            for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
-                std::signal(signal, restoreEchoAndStop);
-            echoIsOff = 1;
-            tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
-        }
-    }
-    std::string line;
-    const bool got = bool(std::getline(std::cin, line));
-    restoreEcho();
-    if (!got)
-        return std::nullopt;
-    if (!line.empty() && line.back() == '\r')
-        line.pop_back();
-    return QString::fromLocal8Bit(line.data(), qsizetype(line.size()));
-}
-
-// kovrano set-admin-password: the new password is read twice and only its hash is stored.
-int setAdminPassword(Store &store)
-{
-    const std::optional<QString> first = readPasswordLine("New administrator password: ");
-    if (!first) {
-        std::fprintf(stderr, "kovrano: no password was given; nothing was changed.\n");
-        return 1;
-    }
-    if (first->trimmed().isEmpty()) {
-        std::fprintf(stderr, "kovrano: the administrator password cannot be empty or blanks "
-                             "only; nothing was changed.\n");
-        return 1;
-    }
-    const std::optional<QString> second = readPasswordLine("Type it again: ");
-    if (!second || *second != *first) {
-        std::fprintf(stderr, "kovrano: the two passwords are not the same; nothing was "
-                             "changed.\n");
-        return 1;
-    }
-    QString error;
-    if (!store.open(&error) || !AdminPassword(store).set(*first, &error)) {
-        std::fprintf(stderr, "kovrano: %s\nNothing was changed.\n", qPrintable(error));
-        return 2;
-    }
-    std::printf("The administrator password has been changed.\n");
-    return 0;
 }
 
 } // namespace
@@ -148,7 +63,6 @@ int main(int argc, char **argv)
         QCoreApplication core(argc, argv);
         return runSubcommand(command.subcommand, command.dataDir, command.database);
     }
-    case CommandLine::SetAdminPassword:
     case CommandLine::Run:
         break;
     }
@@ -156,12 +70,7 @@ int main(int argc, char **argv)
     QString error;
     std::unique_ptr<Store> store = chooseStore(command.dataDir, command.database, &error);
     if (!store)
-        return refuseToStart(argc, argv, error, command.action == CommandLine::SetAdminPassword);
-
-    if (command.action == CommandLine::SetAdminPassword) {
-        QCoreApplication core(argc, argv);
-        return setAdminPassword(*store);
-    }
+        return refuseToStart(argc, argv, error);
 
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Kovrano"));

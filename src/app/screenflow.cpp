@@ -4,6 +4,7 @@
 #include "transitiontable.h"
 
 #include "core/enterkey.h"
+#include "core/focusmark.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -29,6 +30,7 @@ ScreenFlow::ScreenFlow(Dialogs &dialogs, Clock &clock, Store &store, MachineSett
       m_factory(createApplicationScreen)
 {
     installEnterPressesFocusedButton(this);
+    installFocusMark(this);
 }
 
 ScreenFlow::~ScreenFlow()
@@ -95,7 +97,8 @@ bool ScreenFlow::show(ScreenId id)
         return true;
     }
     Screen *screen = m_screens.value(id);
-    if (!screen) {
+    const bool opening = !screen;
+    if (opening) {
         if (isChild(id))
             ensureStartPage();
         screen = m_factory(id, m_context);
@@ -145,6 +148,8 @@ bool ScreenFlow::show(ScreenId id)
     }
     m_front = id;
     focusFront();
+    if (opening)
+        screen->opened();
     return true;
 }
 

@@ -16,6 +16,8 @@ class QScrollArea;
 
 namespace kovrano {
 
+class Progress;
+
 class ReportWindow : public Screen
 {
     Q_OBJECT
@@ -47,6 +49,9 @@ private:
     void updatePage();
     void updateControls();
     void placeOnScreen();
+    // The progress of printing or exporting, in a box made at the first page, kept in *box.
+    ReportRenderer::PageProgress pageProgress(const QString &title, const char *pageText,
+                                              std::unique_ptr<Progress> *box);
     double previewDpi() const;
 
     const ReportDefinition &m_definition;

@@ -1,7 +1,6 @@
 // The screen flow: every row of the transition table, the splash, and the bill screen's window
 // of its own. Screens are stand-ins here, so that only the flow is under test.
 
-#include "app/placeholderscreen.h"
 #include "app/screenflow.h"
 #include "app/splash.h"
 #include "app/startpage.h"

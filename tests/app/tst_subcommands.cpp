@@ -11,7 +11,8 @@
 using namespace kovrano::test;
 
 namespace {
-const QStringList kCommands{"tables", "header", "sample-data", "backup", "restore", "export-csv"};
+const QStringList kCommands{
+    "set-admin-password", "tables", "header", "sample-data", "backup", "restore", "export-csv"};
 } // namespace
 
 class TestSubcommands : public QObject
@@ -66,6 +67,8 @@ void TestSubcommands::badArgumentsChangeNothing_data()
 
     QTest::newRow("unknown command") << QStringList{"tablez"} << "Unknown command";
     QTest::newRow("unknown option") << QStringList{"tables", "list", "--fast"} << "'fast'";
+    QTest::newRow("set-admin-password with more")
+        << QStringList{"set-admin-password", "Kitchen#42"} << "no arguments";
     QTest::newRow("tables alone") << QStringList{"tables"} << "\"list\" or \"set\"";
     QTest::newRow("tables other verb") << QStringList{"tables", "add", "3"} << "\"add\"";
     QTest::newRow("tables list more") << QStringList{"tables", "list", "3"} << "nothing more";

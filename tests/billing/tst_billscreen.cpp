@@ -4,11 +4,13 @@
 // printing through the printer dialog.
 
 #include "billing/billscreen.h"
+#include "core/choicelist.h"
 #include "data/recordsource.h"
 #include "fixtures.h"
 #include "lockholder.h"
 #include "pdftext.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
@@ -129,12 +131,25 @@ public:
     FlowFixture f;
 };
 
+// The row of the cell that the list tells assistive technology is focused; -1 if none.
+int focusedCellRow(QTableView *list)
+{
+    QAccessibleInterface *table = QAccessible::queryAccessibleInterface(list);
+    for (int i = 0; table && i < table->childCount(); ++i) {
+        QAccessibleInterface *cell = table->child(i);
+        if (cell && cell->role() == QAccessible::Cell && cell->state().focused)
+            return cell->tableCellInterface()->rowIndex();
+    }
+    return -1;
+}
+
 // Everything the operator can see of the bill, to show that something changed nothing.
 QStringList screenState(const Bill &b)
 {
     QStringList state;
     for (QWidget *w : b.screen()->findChildren<QWidget *>()) {
-        if (w->objectName().isEmpty() || w->objectName().startsWith("qt_"))
+        if (w->objectName().isEmpty() || w->objectName().startsWith("qt_") ||
+            w->objectName() == "focusMark")
             continue;
         QString s = w->objectName() + (w->isVisible() ? " shown" : " hidden") +
                     (w->isEnabled() ? " enabled" : " disabled");
@@ -174,6 +189,8 @@ private slots:
     void addAndRevertThroughTheStacks_data();
     void addAndRevertThroughTheStacks();
     void addTakesTheSelectedFoodItem();
+    void opensWithAWordWhenThereIsNothingToBill_data();
+    void opensWithAWordWhenThereIsNothingToBill();
     void addRefusesWhatCannotBeBilled_data();
     void addRefusesWhatCannotBeBilled();
 
@@ -380,6 +397,35 @@ void TestBillScreen::addTakesTheSelectedFoodItem()
     }
 }
 
+void TestBillScreen::opensWithAWordWhenThereIsNothingToBill_data()
+{
+    QTest::addColumn<QList<Food>>("foods");
+    QTest::addColumn<int>("tables");
+    QTest::addColumn<QStringList>("said");
+
+    const QString dishes = "No dishes yet: add them on the food screen, or in Kovrano Set-up";
+    const QString tables = "No tables yet: add them in Kovrano Set-up";
+    QTest::newRow("dishes and tables") << kMenu << 3 << QStringList{};
+    QTest::newRow("no dishes") << QList<Food>{} << 3 << QStringList{dishes};
+    QTest::newRow("no tables") << kMenu << 0 << QStringList{tables};
+    QTest::newRow("neither") << QList<Food>{} << 0 << QStringList{dishes + "\n" + tables};
+}
+
+void TestBillScreen::opensWithAWordWhenThereIsNothingToBill()
+{
+    QFETCH(QList<Food>, foods);
+    QFETCH(int, tables);
+    QFETCH(QStringList, said);
+    Bill b(foods, {17}, tables);
+    QVERIFY(b.open());
+    QCOMPARE(b.messages(), said);
+    for (const ShownBox &box : b.f.dialogs.messages())
+        QCOMPARE(box.icon, MessageIcon::Information);
+    // Once, as it opens: showing it again says nothing more.
+    QVERIFY(b.open());
+    QCOMPARE(b.messages(), said);
+}
+
 void TestBillScreen::addRefusesWhatCannotBeBilled_data()
 {
     QTest::addColumn<QList<Food>>("foods");
@@ -395,6 +441,7 @@ void TestBillScreen::addRefusesWhatCannotBeBilled()
     QFETCH(QString, message);
     Bill b(foods);
     QVERIFY(b.open());
+    b.f.dialogs.clear(); // what the screen says as it opens
     b.add();
     QCOMPARE(b.f.dialogs.messages().size(), 1);
     QVERIFY2(b.messages().first().startsWith(message), qPrintable(b.messages().first()));
@@ -945,13 +992,24 @@ void TestBillScreen::keysReachOnlyTheTopOfEachStack()
     QCOMPARE(b.text(PriceLabelNames[2]), QString());
     QCOMPARE(b.text(PriceLabelNames[1]), QString("120"));
 
-    // Tab leaves the food list, and the row that Add takes stays where it was.
-    auto *grid = b.w<QTableView>("DataGrid1");
+    // Tab leaves the food list, and the row that Add takes stays where it was. Assistive
+    // technology hears of a focused cell of the list only while the list has the focus.
+    auto *grid = b.w<ChoiceList>("DataGrid1");
     b.selectFood(1);
     grid->setFocus();
+    QCOMPARE(focusedCellRow(grid), 1);
+    QTest::keyClick(grid, Qt::Key_Down);
+    QCOMPARE(focusedCellRow(grid), 2);
     QTest::keyClick(grid, Qt::Key_Tab);
     QVERIFY(QApplication::focusWidget() != grid);
-    QCOMPARE(grid->currentIndex().row(), 1);
+    QCOMPARE(grid->chosenRow(), 2);
+    QCOMPARE(focusedCellRow(grid), -1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), grid);
+    QCOMPARE(focusedCellRow(grid), 2);
+    b.topOfStack("Command1")->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QCOMPARE(b.text(ItemLabelNames[2]), grid->model()->index(2, 1).data().toString());
 }
 
 void TestBillScreen::lineChangedAfterTaxingIsTaxedAgain_data()

@@ -11,10 +11,12 @@
 
 namespace kovrano::test {
 
+class ScriptedProgress;
+
 struct ShownBox
 {
-    enum Kind { Message, Input, OpenFile, SaveFile, Printer } kind;
-    QString text;  // message text or input prompt or file dialog caption
+    enum Kind { Message, Input, OpenFile, SaveFile, Printer, Progress } kind;
+    QString text;  // message text or input prompt or file dialog caption or last progress text
     QString title; // as passed (empty means the application title)
     MessageIcon icon = MessageIcon::Information;
     bool masked = false;
@@ -39,6 +41,10 @@ public:
     {
         m_printers.append({confirm, std::move(setUp)});
     }
+    // The next progress box is cancelled by the operator when its work has done `steps` steps.
+    void cancelProgressAfter(int steps) { m_cancelAfter.append(steps); }
+    // The steps each progress box was given and its advances, in order: {steps, done, done...}.
+    const QList<QList<int>> &progressSteps() const { return m_progress; }
     // Runs while a message box would be up, as if the operator acted in that moment.
     void onMessage(std::function<void(const ShownBox &)> hook) { m_onMessage = std::move(hook); }
 
@@ -47,7 +53,8 @@ public:
     void clear() { m_shown.clear(); }
     int unusedAnswers() const
     {
-        return int(m_inputs.size() + m_files.size() + m_saveFiles.size() + m_printers.size());
+        return int(m_inputs.size() + m_files.size() + m_saveFiles.size() + m_printers.size() +
+                   m_cancelAfter.size());
     }
 
     void message(QWidget *parent, const QString &text, const QString &title,
@@ -58,8 +65,11 @@ public:
     QString saveFile(QWidget *parent, const QString &caption, const QString &suggested,
                      const QString &filter) override;
     bool choosePrinter(QWidget *parent, QPrinter *printer) override;
+    std::unique_ptr<kovrano::Progress> progress(QWidget *parent, const QString &title,
+                                                int steps) override;
 
 private:
+    friend class ScriptedProgress;
     struct PrinterAnswer
     {
         bool confirm;
@@ -71,6 +81,8 @@ private:
     QList<QString> m_saveFiles;
     QList<PrinterAnswer> m_printers;
     std::function<void(const ShownBox &)> m_onMessage;
+    QList<int> m_cancelAfter;
+    QList<QList<int>> m_progress;
 };
 
 } // namespace kovrano::test
