@@ -15,11 +15,16 @@
 namespace kovrano {
 
 namespace {
-// Maximised; the geometry is set too, for desktops without a window manager to maximise it.
+// Maximised. Restored, the window stands well inside the workspace, its title bar and close
+// box too: a window restored to the whole workspace would put its title bar above the screen,
+// and leave a close box of the window behind it where the operator looks for its own.
 void showMaximisedOnScreen(QWidget *window)
 {
-    if (QScreen *screen = QGuiApplication::primaryScreen())
-        window->setGeometry(screen->availableGeometry());
+    if (QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect room = screen->availableGeometry();
+        window->setGeometry(room.adjusted(room.width() / 10, room.height() / 10, -room.width() / 10,
+                                          -room.height() / 10));
+    }
     window->showMaximized();
 }
 } // namespace

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScreen>
 #include <QSqlQueryModel>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -197,6 +198,7 @@ private slots:
     void workedExampleStoresOneRow();
     void clearOpensTheNextBill();
     void unsettledExitLeavesTheNumberedRow();
+    void closingTheWindowIsExit_data();
     void closingTheWindowIsExit();
     void discountChecks_data();
     void discountChecks();
@@ -541,14 +543,49 @@ void TestBillScreen::unsettledExitLeavesTheNumberedRow()
     QCOMPARE(b.text("Label48"), QString("19"));
 }
 
+void TestBillScreen::closingTheWindowIsExit_data()
+{
+    QTest::addColumn<int>("added"); // item lines added before the close box
+    QTest::addColumn<QList<Qt::WindowState>>("states");
+
+    using States = QList<Qt::WindowState>;
+    QTest::newRow("fresh bill") << 0 << States{};
+    QTest::newRow("two items, not taxed") << 2 << States{};
+    QTest::newRow("two items, restored") << 2 << States{Qt::WindowNoState};
+    QTest::newRow("two items, restored and maximised again")
+        << 2 << States{Qt::WindowNoState, Qt::WindowMaximized};
+}
+
 void TestBillScreen::closingTheWindowIsExit()
 {
+    QFETCH(int, added);
+    QFETCH(QList<Qt::WindowState>, states);
+    // From the main menu, as the operator comes to it.
     Bill b;
-    QVERIFY(b.open());
+    for (Transition row :
+         {Transition::ApplicationStarted, Transition::StartPressed, Transition::SplashFinished,
+          Transition::SignUpPressed, Transition::LoginSucceeded, Transition::BillChosen})
+        b.f.flow->fire(row);
+    QVERIFY(b.screen());
+    QWidget *startPage = b.f.flow->screen(S::MDIForm1);
+    const QRect room = b.screen()->screen()->availableGeometry();
+    for (int i = 0; i < added; ++i)
+        b.add();
+    for (Qt::WindowState state : states) {
+        b.screen()->setWindowState(state);
+        FlowFixture::settle();
+        // Restored, the window and the title bar above it stand inside the workspace, so that
+        // the close box the operator sees is its own.
+        if (state == Qt::WindowNoState)
+            QVERIFY(room.adjusted(0, 32, 0, 0).contains(b.screen()->geometry()));
+    }
     b.screen()->close();
     FlowFixture::settle();
     QVERIFY(!b.f.flow->isOpen(S::Form4));
-    QVERIFY(b.f.flow->isOpen(S::Form5));
+    QCOMPARE(b.f.flow->front(), S::Form5);
+    QCOMPARE(b.f.flow->screen(S::MDIForm1), startPage);
+    QVERIFY(!b.f.flow->startPanelVisible());
+    QVERIFY(b.messages().isEmpty());
     QCOMPARE(b.bills().size(), 2);
     QVERIFY(numberedOnly(b.bills().last(), 18));
 }
