@@ -5,7 +5,7 @@
 
 #include "accounts/adminpassword.h"
 
-#include "billing/billprint.h"
+#include "core/billheader.h"
 #include "core/machinesettings.h"
 
 #include "data/csvexport.h"

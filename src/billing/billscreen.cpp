@@ -3,6 +3,8 @@
 #include "billtotals.h"
 #include "data/numberconversions.h"
 
+#include "core/billheader.h"
+#include "core/billprint.h"
 #include "core/choicelist.h"
 #include "core/clock.h"
 #include "core/designsurface.h"
@@ -615,13 +617,13 @@ void BillScreen::print()
     if (!dialogs().choosePrinter(this, &printer))
         return;
     QString error;
-    if (!printBill(printer, printedBill(), &error))
+    if (!printBill(printer, billDocument(), &error))
         fail(QStringLiteral("The bill could not be printed: %1").arg(error));
 }
 
-PrintedBill BillScreen::printedBill() const
+BillDocument BillScreen::billDocument() const
 {
-    PrintedBill bill;
+    BillDocument bill;
     bill.header = m_header;
     bill.billNumber = m_billNumber->text();
     bill.table = m_tables->currentText();
@@ -638,7 +640,7 @@ PrintedBill BillScreen::printedBill() const
     bill.sgst = m_sgst->text();
     bill.discount = m_discount->text();
     bill.net = m_net->text();
-    bill.settled = m_book.isStored();
+    bill.marking = m_book.isStored() ? BillMarking::Original : BillMarking::Provisional;
     return bill;
 }
 

@@ -11,7 +11,7 @@
 // lines and discount can no longer change.
 
 #include "billbook.h"
-#include "billprint.h"
+#include "core/billdocument.h"
 #include "itemlines.h"
 
 #include "core/screen.h"
@@ -48,8 +48,8 @@ public:
     // and table lists can be read. False, with the reason for the operator.
     static bool nextBillCanOpen(Store &store, QString *why);
 
-    // The bill as it stands, as it is printed.
-    PrintedBill printedBill() const;
+    // The bill as it stands, as it is printed: provisional until it is settled.
+    BillDocument billDocument() const;
 
 public slots:
     // Timer1, every second: today's date into Label11.

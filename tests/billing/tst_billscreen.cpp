@@ -6,6 +6,7 @@
 #include "billing/billscreen.h"
 #include "core/choicelist.h"
 #include "data/recordsource.h"
+#include "data/restaurantheader.h"
 #include "fixtures.h"
 #include "lockholder.h"
 #include "pdftext.h"
@@ -225,6 +226,7 @@ private slots:
     void printWritesTheBillAsItStands_data();
     void printWritesTheBillAsItStands();
     void cancelledPrintChangesNothing();
+    void billScreenShowsTheStoresHeader();
 };
 
 void TestBillScreen::opensAsDesigned()
@@ -689,7 +691,7 @@ void TestBillScreen::billWhoseNumberWasTakenMeanwhileShowsItsNewNumber()
     b.press("Command3");
     QVERIFY(b.messages().isEmpty());
     QCOMPARE(b.text("Label48"), QString("19"));
-    QCOMPARE(b.screen()->printedBill().billNumber, QString("19"));
+    QCOMPARE(b.screen()->billDocument().billNumber, QString("19"));
     QCOMPARE(b.bills().last(), row(19, "2026-12-12", 300.775));
 }
 
@@ -1171,6 +1173,8 @@ void TestBillScreen::printWritesTheBillAsItStands()
     QVERIFY(!text.contains("Masala Dosa"));
     QCOMPARE(text.contains("300.775"), settled);
     QCOMPARE(text.contains("Thank You Visit Again"), settled);
+    // Before it is settled the bill is only a provisional one, not an invoice.
+    QCOMPARE(text.contains("Provisional bill - not a tax invoice"), !settled);
 }
 
 void TestBillScreen::cancelledPrintChangesNothing()
@@ -1185,6 +1189,37 @@ void TestBillScreen::cancelledPrintChangesNothing()
     QCOMPARE(b.f.dialogs.shown().first().kind, ShownBox::Printer);
     QCOMPARE(screenState(b), state);
     QCOMPARE(b.bills().size(), 2);
+}
+
+void TestBillScreen::billScreenShowsTheStoresHeader()
+{
+    // A store without a header takes this machine's own values the first time...
+    FlowFixture first;
+    first.settings.setText("bill/address1", "4 Fateh Sagar Road");
+    first.settings.setText("bill/mobile", "9123456780");
+    QVERIFY(first.flow->show(ScreenId::Form4));
+    QCOMPARE(first.find<QLabel>(ScreenId::Form4, "Label2")->text(), QString("4 Fateh Sagar Road"));
+    QCOMPARE(first.find<QLabel>(ScreenId::Form4, "Label5")->text(), QString("9123456780"));
+    RestaurantHeader stored;
+    QString error;
+    QVERIFY2(readRestaurantHeader(first.data.store(), defaultRestaurantHeader(), &stored, &error),
+             qPrintable(error));
+    QCOMPARE(stored.address, QString("4 Fateh Sagar Road"));
+
+    // ...and once the store has one, every terminal shows it, whatever its own settings say.
+    FlowFixture other;
+    other.settings.setText("bill/address1", "somewhere else");
+    RestaurantHeader header = defaultRestaurantHeader();
+    header.name = "Velmora Lakeside";
+    header.city = "Udaipur 313001";
+    header.landline = "0294-123456";
+    header.gstin = "08ABCDE1234F1Z0";
+    QVERIFY2(writeRestaurantHeader(other.data.store(), header, &error), qPrintable(error));
+    QVERIFY(other.flow->show(ScreenId::Form4));
+    QCOMPARE(other.find<QLabel>(ScreenId::Form4, "Label1")->text(), QString("Velmora Lakeside"));
+    QCOMPARE(other.find<QLabel>(ScreenId::Form4, "Label2")->text(), QString("12 Lake Road"));
+    QCOMPARE(other.find<QLabel>(ScreenId::Form4, "Label3")->text(), QString("Udaipur 313001"));
+    QCOMPARE(other.find<QLabel>(ScreenId::Form4, "Label7")->text(), QString("0294-123456"));
 }
 
 QTEST_MAIN(TestBillScreen)

@@ -1,5 +1,7 @@
 #include "billreceipt.h"
 
+#include "billdocument.h"
+
 #include "printing/pagedpainter.h"
 
 #include <QFontMetricsF>
@@ -32,10 +34,12 @@ public:
         return billFont(m_points + larger, bold);
     }
 
-    // A text over the whole width, in as many lines as it needs.
+    // A text over the whole width, in as many lines as it needs; nothing for an empty one.
     void text(const QString &text, const QFont &f, Qt::Alignment align,
               const QColor &colour = Qt::black)
     {
+        if (text.isEmpty())
+            return;
         for (const QString &line : linesToFit(text, f, m_width))
             oneLine({{line, align}}, f, colour);
     }
@@ -123,13 +127,14 @@ QStringList linesToFit(const QString &text, const QFont &font, int width)
     return lines;
 }
 
-void paintReceipt(PagedPainter &pages, const PrintedBill &bill)
+void paintReceipt(PagedPainter &pages, const BillDocument &bill)
 {
     ReceiptWriter out(pages);
     const Qt::Alignment centre = Qt::AlignHCenter;
+    out.text(copyMark(bill), out.font(2, true), centre);
     out.text(bill.header.name, out.font(3.5, true), centre, BillDarkRed);
-    if (!bill.header.gstin.isEmpty())
-        out.text(QStringLiteral("Tax Invoice"), out.font(1, true), centre);
+    out.text(documentTitle(bill), out.font(1, true), centre);
+    out.text(schemeStatement(bill), out.font(), centre);
     out.text(bill.header.address, out.font(0, true), centre);
     out.text(bill.header.city, out.font(0, true), centre);
     out.text(QStringLiteral("Phone No --: ") + bill.header.mobile, out.font(), centre);
@@ -138,26 +143,35 @@ void paintReceipt(PagedPainter &pages, const PrintedBill &bill)
         out.text(QStringLiteral("GSTIN: ") + bill.header.gstin, out.font(0, true), centre);
     out.rule();
 
-    out.pair(QStringLiteral("Bill No:- ") + bill.billNumber,
-             QStringLiteral("Table No:- ") + bill.table, out.font(0, true));
-    out.text(QStringLiteral("Date:- ") + bill.date, out.font(0, true), Qt::AlignLeft);
-    out.rule();
+    const QString number = QStringLiteral("Bill No:- ") + bill.billNumber;
+    if (!bill.itemsRecorded) {
+        out.text(number, out.font(0, true), Qt::AlignLeft);
+        out.text(QStringLiteral("Date:- ") + bill.date, out.font(0, true), Qt::AlignLeft);
+        out.rule();
+        out.text(ItemsNotRecorded, out.font(), centre);
+    } else {
+        out.pair(number, QStringLiteral("Table No:- ") + bill.table, out.font(0, true));
+        out.text(QStringLiteral("Date:- ") + bill.date, out.font(0, true), Qt::AlignLeft);
+        out.rule();
 
-    for (const PrintedLine &line : bill.lines) {
-        out.text(line.number + QStringLiteral(". ") + line.item, out.font(), Qt::AlignLeft);
-        out.pair(QStringLiteral("   %1 x %2").arg(line.price, line.quantity), line.amount,
-                 out.font());
+        for (const BillDocumentLine &line : bill.lines) {
+            out.text(line.number + QStringLiteral(". ") + line.item, out.font(), Qt::AlignLeft);
+            out.pair(QStringLiteral("   %1 x %2").arg(line.price, line.quantity), line.amount,
+                     out.font());
+        }
+        out.rule();
+
+        out.pair(QStringLiteral("Gross Total-:"), bill.gross, out.font(0, true));
+        if (printsTaxes(bill)) {
+            out.pair(QStringLiteral("CGST 2.5% -:"), bill.cgst, out.font(0, true));
+            out.pair(QStringLiteral("SGST 2.5% -:"), bill.sgst, out.font(0, true));
+        }
+        out.pair(QStringLiteral("Discount-:"), bill.discount, out.font(0, true));
     }
-    out.rule();
-
-    out.pair(QStringLiteral("Gross Total-:"), bill.gross, out.font(0, true));
-    out.pair(QStringLiteral("CGST 2.5% -:"), bill.cgst, out.font(0, true));
-    out.pair(QStringLiteral("SGST 2.5% -:"), bill.sgst, out.font(0, true));
-    out.pair(QStringLiteral("Discount-:"), bill.discount, out.font(0, true));
     out.rule();
     out.pair(QStringLiteral("Net Total-:"), bill.net, out.font(1, true));
 
-    if (bill.settled) {
+    if (printsGreeting(bill)) {
         out.skip(160);
         out.text(BillGreeting, out.font(0.5, true), centre);
     }

@@ -2,14 +2,13 @@
 // The bill laid out for a receipt roll (80 mm and 58 mm printers): one column at the roll's
 // width, every text broken into lines that fit it, the same texts and figures as the sheet.
 
-#include "billprint.h"
-
 #include <QFont>
 #include <QStringList>
 
 namespace kovrano {
 
 class PagedPainter;
+struct BillDocument;
 struct PageFrame;
 
 // Pages narrower than 100 mm are receipt rolls.
@@ -22,6 +21,6 @@ constexpr int ReceiptMargin = 142;
 // that is wider than a whole line.
 QStringList linesToFit(const QString &text, const QFont &font, int width);
 
-void paintReceipt(PagedPainter &pages, const PrintedBill &bill);
+void paintReceipt(PagedPainter &pages, const BillDocument &bill);
 
 } // namespace kovrano

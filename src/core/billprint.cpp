@@ -1,0 +1,66 @@
+#include "billprint.h"
+
+#include "billdocument.h"
+#include "billreceipt.h"
+#include "billsheet.h"
+
+#include "printing/pagedpainter.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+
+namespace kovrano {
+
+void paintBill(PagedPainter &pages, const BillDocument &bill)
+{
+    if (isReceiptRoll(pages.frame()))
+        paintReceipt(pages, bill);
+    else
+        paintSheet(pages, bill);
+}
+
+bool printBill(QPagedPaintDevice &device, const BillDocument &bill, QString *error)
+{
+    QPainter painter;
+    PageFrame frame;
+    if (!beginSheets(painter, device, SheetMargin, &frame, error))
+        return false;
+    // A receipt roll has no room for a sheet's margins.
+    if (isReceiptRoll(frame))
+        frame.margins = QMargins(ReceiptMargin, ReceiptMargin, ReceiptMargin, ReceiptMargin);
+    {
+        // A bill longer than a sheet goes on over the next.
+        PagedPainter pages(painter, frame, [&device] { return device.newPage(); });
+        paintBill(pages, bill);
+        pages.finish();
+    }
+    if (!painter.end()) {
+        *error = QStringLiteral("The printer did not accept the bill.");
+        return false;
+    }
+    return true;
+}
+
+bool writeBillPdf(const QString &path, const BillDocument &bill, QString *error)
+{
+    const QFileInfo target(path);
+    const QFileInfo folder(target.absolutePath());
+    if (!folder.isDir() || !folder.isWritable() || target.isDir() ||
+        (target.exists() && !target.isWritable())) {
+        *error = QStringLiteral("\"%1\" cannot be written: the folder does not exist or cannot "
+                                "be written to.")
+                     .arg(QDir::toNativeSeparators(path));
+        return false;
+    }
+    QPdfWriter writer(path);
+    writer.setTitle(QStringLiteral("Bill %1").arg(bill.billNumber));
+    writer.setCreator(QStringLiteral("Kovrano"));
+    writer.setResolution(600);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    return printBill(writer, bill, error);
+}
+
+} // namespace kovrano

@@ -1,0 +1,26 @@
+#pragma once
+// Printing a bill document: on a receipt roll (a page narrower than 100 mm) in the roll's
+// layout, on any other page in the sheet's. Printing reads nothing from the store and changes
+// nothing.
+
+#include <QString>
+
+class QPagedPaintDevice;
+
+namespace kovrano {
+
+class PagedPainter;
+struct BillDocument;
+
+// Lays the bill out as bands on the paged painter in the layout its page calls for.
+void paintBill(PagedPainter &pages, const BillDocument &bill);
+
+// Prints the bill on a printer as it is set up, or into a PDF writer. False, with the reason,
+// when the device could not be started or did not take the bill.
+bool printBill(QPagedPaintDevice &device, const BillDocument &bill, QString *error);
+
+// Writes the bill into a PDF file on an A4 sheet. False, with the reason, when the file cannot
+// be written.
+bool writeBillPdf(const QString &path, const BillDocument &bill, QString *error);
+
+} // namespace kovrano
