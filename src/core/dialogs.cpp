@@ -1,6 +1,7 @@
 #include "dialogs.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QInputDialog>
@@ -110,13 +111,19 @@ public:
     }
     bool advance(int done, const QString &text) override
     {
+        // Shown about ten times a second, and at the end: each showing lets the window answer
+        // (Cancel too), which costs more than a page of most work.
+        if (m_shown.isValid() && m_shown.elapsed() < 100 && done < m_dialog.maximum())
+            return !m_dialog.wasCanceled();
+        m_shown.start();
         m_dialog.setLabelText(text);
-        m_dialog.setValue(done); // lets the window answer, Cancel too
+        m_dialog.setValue(done);
         return !m_dialog.wasCanceled();
     }
 
 private:
     QProgressDialog m_dialog;
+    QElapsedTimer m_shown;
 };
 
 } // namespace
