@@ -26,21 +26,24 @@ QString helpText()
                "Options:\n"
                "  -h, --help          Show this help and end.\n"
                "  -v, --version       Show the version and end.\n"
-               "  --data-dir DIR      Keep the databases in DIR. Without it: the KOVRANO_DATA_DIR\n"
-               "                      environment variable, else the dataDir setting, else\n"
-               "                      Kovrano/Database in the per-user data folder.\n"
+               "  --data-dir DIR      Keep the databases in DIR.\n"
                "  --database URL      Keep the databases on a PostgreSQL server, as\n"
                "                      postgresql://USER@HOST:PORT/DBNAME; the password comes\n"
-               "                      from PGPASSWORD or the password file (~/.pgpass). Without\n"
-               "                      it: the KOVRANO_DATABASE environment variable, else the\n"
-               "                      database setting, else the data folder.\n"
+               "                      from PGPASSWORD or the password file (~/.pgpass).\n"
+               "                      Give one of --data-dir and --database, not both. Without\n"
+               "                      either: the KOVRANO_DATABASE environment variable, else\n"
+               "                      KOVRANO_DATA_DIR, else the database setting, else the\n"
+               "                      dataDir setting, else Kovrano/Database in the per-user\n"
+               "                      data folder.\n"
                "\n"
                "Commands:\n") +
            subcommandsSummary() +
            QStringLiteral("\n\"kovrano COMMAND --help\" tells more about a command.\n");
 }
 
-CommandLine parseCommandLine(const QStringList &arguments)
+namespace {
+
+CommandLine parseArguments(const QStringList &arguments)
 {
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
@@ -93,38 +96,71 @@ CommandLine parseCommandLine(const QStringList &arguments)
     return out;
 }
 
-QString resolveDataDir(const QString &fromCommandLine)
+} // namespace
+
+CommandLine parseCommandLine(const QStringList &arguments)
 {
-    if (!fromCommandLine.isEmpty())
-        return QDir::cleanPath(QDir::current().absoluteFilePath(fromCommandLine));
-    const QString fromEnvironment = qEnvironmentVariable("KOVRANO_DATA_DIR");
-    if (!fromEnvironment.isEmpty())
-        return QDir::cleanPath(QDir::current().absoluteFilePath(fromEnvironment));
-    QSettings settings(QStringLiteral("Kovrano"), QStringLiteral("Kovrano"));
-    const QString fromSettings = settings.value(QStringLiteral("dataDir")).toString();
-    if (!fromSettings.isEmpty())
-        return fromSettings;
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
-        .filePath(QStringLiteral("Kovrano/Database"));
+    CommandLine out = parseArguments(arguments);
+    const QString both = twoStoresNamed(out.dataDir, out.database);
+    if (!both.isEmpty() && out.action != CommandLine::Help && out.action != CommandLine::Version) {
+        out.action = CommandLine::Error;
+        out.error = both;
+    }
+    return out;
 }
 
-QString resolveDatabase(const QString &fromCommandLine)
+QString twoStoresNamed(const QString &dataDir, const QString &database)
 {
-    if (!fromCommandLine.isEmpty())
-        return fromCommandLine;
-    const QString fromEnvironment = qEnvironmentVariable("KOVRANO_DATABASE");
-    if (!fromEnvironment.isEmpty())
-        return fromEnvironment;
-    QSettings settings(QStringLiteral("Kovrano"), QStringLiteral("Kovrano"));
-    return settings.value(QStringLiteral("database")).toString();
+    if (dataDir.isEmpty() || database.isEmpty())
+        return QString();
+    return QStringLiteral("--data-dir and --database name two stores; give one of them.");
 }
+
+namespace {
+
+// A store as one level names it: a data folder or a database server; neither when it names none.
+struct StorePlace
+{
+    QString folder;
+    QString server;
+    bool named() const { return !folder.isEmpty() || !server.isEmpty(); }
+};
+
+StorePlace placeFrom(const QString &folder, const QString &server)
+{
+    // A level that names both means the server, as it always has.
+    return server.isEmpty() ? StorePlace{folder, QString()} : StorePlace{QString(), server};
+}
+
+StorePlace chosenPlace(const QString &dataDir, const QString &database)
+{
+    StorePlace place = placeFrom(dataDir, database);
+    if (!place.named())
+        place = placeFrom(qEnvironmentVariable("KOVRANO_DATA_DIR"),
+                          qEnvironmentVariable("KOVRANO_DATABASE"));
+    if (!place.named()) {
+        const QSettings settings(QStringLiteral("Kovrano"), QStringLiteral("Kovrano"));
+        place = placeFrom(settings.value(QStringLiteral("dataDir")).toString(),
+                          settings.value(QStringLiteral("database")).toString());
+    }
+    if (!place.named())
+        place.folder = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+                           .filePath(QStringLiteral("Kovrano/Database"));
+    return place;
+}
+
+} // namespace
 
 std::unique_ptr<Store> chooseStore(const QString &dataDir, const QString &database, QString *error)
 {
-    const QString server = resolveDatabase(database);
-    if (!server.isEmpty())
-        return Store::postgresql(server, error);
-    const QString folder = resolveDataDir(dataDir);
+    if (const QString both = twoStoresNamed(dataDir, database); !both.isEmpty()) {
+        *error = both;
+        return nullptr;
+    }
+    const StorePlace place = chosenPlace(dataDir, database);
+    if (!place.server.isEmpty())
+        return Store::postgresql(place.server, error);
+    const QString folder = QDir::cleanPath(QDir::current().absoluteFilePath(place.folder));
     if (!Store::usableFolder(folder, error))
         return nullptr;
     return Store::sqlite(folder);

@@ -20,17 +20,16 @@ CommandLine parseCommandLine(const QStringList &arguments);
 QString helpText();
 QString versionText(); // "Kovrano 1.0"
 
-// The data folder: the command line's, else KOVRANO_DATA_DIR, else the dataDir setting, else
-// Kovrano/Database in the platform's per-user data folder.
-QString resolveDataDir(const QString &fromCommandLine);
-
-// The database server: the command line's, else KOVRANO_DATABASE, else the database setting;
-// empty when the store is the data folder's.
-QString resolveDatabase(const QString &fromCommandLine);
+// A refusal when both --data-dir and --database are given (one store is named, never two);
+// empty when at most one is.
+QString twoStoresNamed(const QString &dataDir, const QString &database);
 
 class Store;
-// The store that the command line and the settings choose, not opened yet: the database server
-// when one is named, else the data folder. Nothing, with the reason, when it cannot be used.
+// The store that is chosen, not opened yet. The command line names it first (--data-dir or
+// --database); else the environment (KOVRANO_DATABASE, else KOVRANO_DATA_DIR); else the settings
+// (database, else dataDir); else Kovrano/Database in the platform's per-user data folder. What a
+// level names wins over every level after it, whichever kind of store that one names. Nothing,
+// with the reason, when it cannot be used.
 std::unique_ptr<Store> chooseStore(const QString &dataDir, const QString &database, QString *error);
 
 } // namespace kovrano

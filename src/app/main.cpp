@@ -60,6 +60,12 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "kovrano: %s\n%s", qPrintable(command.error), qPrintable(helpText()));
         return ExitBadArguments;
     case CommandLine::Subcommand: {
+        if (subcommandPaints(command.subcommand.value(0))) {
+            // Painting needs fonts, not a display: it shows no window.
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+            QGuiApplication painting(argc, argv);
+            return runSubcommand(command.subcommand, command.dataDir, command.database);
+        }
         QCoreApplication core(argc, argv);
         return runSubcommand(command.subcommand, command.dataDir, command.database);
     }

@@ -5,7 +5,10 @@
 
 #include "accounts/adminpassword.h"
 
+#include "core/billdocument.h"
 #include "core/billheader.h"
+#include "core/billprint.h"
+#include "core/billreprint.h"
 #include "core/machinesettings.h"
 
 #include "data/csvexport.h"
@@ -18,6 +21,9 @@
 
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFileInfo>
+#include <QPrinter>
+#include <QPrinterInfo>
 
 #include <cstdio>
 #include <functional>
@@ -62,14 +68,13 @@ public:
         return ExitRefused;
     }
 
-    // Opens the store into *store: the server of the command's --database, else the one given
-    // before the command, else the data folder's (see chooseStore). ExitDone when it is open;
-    // otherwise the message is told and the exit status returned.
+    // Opens the store into *store: the one the command line names, else the environment's or
+    // the settings' (see chooseStore). ExitDone when it is open; otherwise the message is told
+    // and the exit status returned.
     int openStore(std::unique_ptr<Store> *store) const
     {
         QString error;
-        const QString server = m_parser.value(QStringLiteral("database"));
-        *store = chooseStore(m_dataDir, server.isEmpty() ? m_database : server, &error);
+        *store = chooseStore(m_dataDir, m_database, &error);
         if (!*store) {
             complain(QStringLiteral("kovrano: %1\n").arg(error));
             return ExitBadArguments;
@@ -94,6 +99,7 @@ struct Subcommand
     QString details;  // what it does, for its own --help
     QList<QCommandLineOption> options;
     std::function<int(Invocation &)> run;
+    bool paints = false; // prints or writes PDF files
 
     QString help() const
     {
@@ -170,7 +176,8 @@ int runSetAdminPassword(Invocation &call)
     QString error;
     if (!AdminPassword(*store).set(*first, &error))
         return call.refused(error);
-    say(QStringLiteral("The administrator password has been changed.\n"));
+    say(QStringLiteral("The administrator password of the store in \"%1\" has been changed.\n")
+            .arg(store->place()));
     return ExitDone;
 }
 
@@ -204,8 +211,9 @@ int runTables(Invocation &call)
     if (verb == QLatin1String("set")) {
         if (!replaceTableNumbers(*store, numbers, &error))
             return call.refused(error);
-        say(QStringLiteral("The restaurant's tables are now %1 (%2 tables).\n")
-                .arg(tableNumbersText(numbers))
+        say(QStringLiteral("The restaurant's tables in the store in \"%1\" are now %2 (%3 "
+                           "tables).\n")
+                .arg(store->place(), tableNumbersText(numbers))
                 .arg(numbers.size()));
         return ExitDone;
     }
@@ -299,7 +307,8 @@ int runHeader(Invocation &call)
                 header.*member = **value;
         if (!writeRestaurantHeader(*store, header, &error))
             return call.refused(error);
-        say(QStringLiteral("The bill's header is now:\n"));
+        say(QStringLiteral("The bill's header in the store in \"%1\" is now:\n")
+                .arg(store->place()));
     }
     say(QStringLiteral("Name:     %1\nAddress:  %2\nCity:     %3\nMobile:   %4\nLandline: %5\n"
                        "GSTIN:    %6\n")
@@ -400,6 +409,55 @@ int runExportCsv(Invocation &call)
     return ExitDone;
 }
 
+// --- reprint ------------------------------------------------------------------------------
+
+int runReprint(Invocation &call)
+{
+    const QStringList words = call.words();
+    bool ok = false;
+    const qint64 number = words.value(0).toLongLong(&ok);
+    if (words.size() != 1 || !ok || number < 1)
+        return call.badArguments(
+            QStringLiteral("name the one bill number to reprint, for example: kovrano reprint 18"));
+    const QString pdf = call.value("pdf");
+    if (call.isSet("pdf")) {
+        if (pdf.isEmpty())
+            return call.badArguments(QStringLiteral("--pdf needs a file name."));
+        if (QFileInfo::exists(pdf))
+            return call.badArguments(
+                QStringLiteral("\"%1\" is there already; name a new file.").arg(pdf));
+    } else if (QPrinterInfo::defaultPrinter().isNull()) {
+        return call.refused(QStringLiteral("No printer is set up on this machine. Write the bill "
+                                           "into a file with --pdf FILE."));
+    }
+
+    std::unique_ptr<Store> store;
+    if (const int status = call.openStore(&store); status != ExitDone)
+        return status;
+    QString error;
+    const std::optional<BillDocument> bill =
+        storedDuplicate(*store, QtMachineSettings(), number, &error);
+    if (!bill)
+        return call.refused(
+            error.isEmpty() ? QStringLiteral("There is no bill number %1 in the store.").arg(number)
+                            : error);
+    if (call.isSet("pdf")) {
+        if (!writeBillPdf(pdf, *bill, &error))
+            return call.refused(error);
+    } else {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setDocName(QStringLiteral("Bill %1 (duplicate)").arg(bill->billNumber));
+        if (!printBill(printer, *bill, &error))
+            return call.refused(error);
+    }
+    say(QStringLiteral("Bill %1 of %2, net total %3, %4 as a duplicate.\n")
+            .arg(bill->billNumber, bill->date, bill->net,
+                 call.isSet("pdf") ? QStringLiteral("written to %1").arg(pdf)
+                                   : QStringLiteral("sent to the printer %1")
+                                         .arg(QPrinterInfo::defaultPrinter().printerName())));
+    return ExitDone;
+}
+
 // --- the list -----------------------------------------------------------------------------
 
 const QList<Subcommand> &subcommands()
@@ -482,6 +540,19 @@ const QList<Subcommand> &subcommands()
          {valueOption("from", "DATE", "The first day of the bills written."),
           valueOption("to", "DATE", "The last day of the bills written.")},
          runExportCsv},
+        {QStringLiteral("reprint"),
+         QStringLiteral("reprint BNO [--pdf FILE]"),
+         QStringLiteral("Print a stored bill again, headed \"DUPLICATE\"."),
+         QStringLiteral("Prints bill number BNO again from what the store keeps of it: its items, "
+                        "taxes,\ndiscount and scheme, as it was settled, under the store's "
+                        "header, headed\n\"DUPLICATE\". A bill settled before the items were "
+                        "kept prints its number, date\nand net total with the line \"Items not "
+                        "recorded for this bill\". It goes to this\nmachine's default printer "
+                        "(a receipt roll or a sheet, as the printer's page is),\nor with --pdf "
+                        "into a new PDF file on an A4 sheet."),
+         {valueOption("pdf", "FILE", "Write the bill into this new PDF file instead.")},
+         runReprint,
+         true},
     };
     return all;
 }
@@ -499,6 +570,12 @@ const Subcommand *findSubcommand(const QString &name)
 bool isSubcommand(const QString &name)
 {
     return findSubcommand(name) != nullptr;
+}
+
+bool subcommandPaints(const QString &name)
+{
+    const Subcommand *command = findSubcommand(name);
+    return command && command->paints;
 }
 
 QString subcommandsSummary()
@@ -521,9 +598,9 @@ int runSubcommand(const QStringList &arguments, const QString &dataDir, const QS
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QString());
     const QCommandLineOption folder(QStringLiteral("data-dir"), QString(), QStringLiteral("DIR"));
     parser.addOption(help);
+    const QCommandLineOption server(QStringLiteral("database"), QString(), QStringLiteral("URL"));
     parser.addOption(folder);
-    parser.addOption(
-        QCommandLineOption(QStringLiteral("database"), QString(), QStringLiteral("URL")));
+    parser.addOption(server);
     for (const QCommandLineOption &o : command->options)
         parser.addOption(o);
 
@@ -542,9 +619,15 @@ int runSubcommand(const QStringList &arguments, const QString &dataDir, const QS
     }
     if (parser.isSet(folder) && parser.value(folder).isEmpty())
         return call.badArguments(QStringLiteral("--data-dir needs a folder."));
-    Invocation withFolder(*command, parser, parser.isSet(folder) ? parser.value(folder) : dataDir,
-                          database);
-    return command->run(withFolder);
+    if (parser.isSet(server) && parser.value(server).isEmpty())
+        return call.badArguments(QStringLiteral("--database needs an address."));
+    // One given after the command counts instead of one given before it.
+    const QString chosenFolder = parser.isSet(folder) ? parser.value(folder) : dataDir;
+    const QString chosenServer = parser.isSet(server) ? parser.value(server) : database;
+    if (const QString both = twoStoresNamed(chosenFolder, chosenServer); !both.isEmpty())
+        return call.badArguments(both);
+    Invocation withStore(*command, parser, chosenFolder, chosenServer);
+    return command->run(withStore);
 }
 
 } // namespace kovrano

@@ -12,6 +12,10 @@ enum ExitStatus { ExitDone = 0, ExitRefused = 1, ExitBadArguments = 2 };
 
 bool isSubcommand(const QString &name);
 
+// Whether the subcommand paints (prints or writes PDF files), and so needs fonts: it runs under
+// a QGuiApplication instead of a QCoreApplication, on the offscreen platform.
+bool subcommandPaints(const QString &name);
+
 // One line per subcommand, for "kovrano --help".
 QString subcommandsSummary();
 

@@ -4,12 +4,15 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 
 #include <memory>
 #include <vector>
+
+#include <unistd.h>
 
 namespace kovrano {
 
@@ -20,12 +23,14 @@ QString native(const QString &path)
     return QDir::toNativeSeparators(path);
 }
 
-// The columns written for a table: all of the design's but a password.
+// The columns written for a table: all of the design's but an account's password and its hint,
+// which gives the password away.
 QList<ColumnDef> exportedColumns(const TableDef &table)
 {
     QList<ColumnDef> columns;
     for (const ColumnDef &c : table.columns)
-        if (!(table.name == QLatin1String("Log") && c.name == QLatin1String("Password")))
+        if (!(table.name == QLatin1String("Log") &&
+              (c.name == QLatin1String("Password") || c.name == QLatin1String("Hint"))))
             columns << c;
     return columns;
 }
@@ -52,8 +57,19 @@ QString valueText(const Dialect &dialect, const ColumnDef &column, const QVarian
 
 } // namespace
 
-QString csvField(const QString &text)
+bool startsFormula(const QString &text)
 {
+    static const QString starters = QStringLiteral("=+-@\t\r");
+    static const QRegularExpression plainNumber(
+        QStringLiteral("^[+-]?(?:\\d+(?:\\.\\d*)?|\\.\\d+)(?:[eE][+-]?\\d+)?$"));
+    return !text.isEmpty() && starters.contains(text.front()) &&
+           !plainNumber.match(text).hasMatch();
+}
+
+QString csvField(const QString &cell)
+{
+    // A spreadsheet shows a cell that begins with an apostrophe as the text after it.
+    const QString text = startsFormula(cell) ? QLatin1Char('\'') + cell : cell;
     const bool quote = text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"')) ||
                        text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')) ||
                        text.startsWith(QLatin1Char(' ')) || text.endsWith(QLatin1Char(' '));
@@ -62,6 +78,61 @@ QString csvField(const QString &text)
     QString doubled = text;
     doubled.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     return QLatin1Char('"') + doubled + QLatin1Char('"');
+}
+
+QByteArray csvRecord(const QStringList &fields)
+{
+    QStringList quoted;
+    quoted.reserve(fields.size());
+    for (const QString &f : fields)
+        quoted << csvField(f);
+    return (quoted.join(QLatin1Char(',')) + QStringLiteral("\r\n")).toUtf8();
+}
+
+CsvFile::CsvFile(const QString &path)
+    : m_path(QFileInfo(path).absoluteFilePath()), m_file(m_path + QStringLiteral(".XXXXXX"))
+{
+}
+
+CsvFile::~CsvFile() = default;
+
+bool CsvFile::open(QString *error)
+{
+    if (m_file.open())
+        return true;
+    *error = QStringLiteral("The file \"%1\" cannot be written: %2")
+                 .arg(native(m_path), m_file.errorString());
+    return false;
+}
+
+void CsvFile::write(const QByteArray &bytes)
+{
+    if (m_file.write(bytes) != bytes.size() && m_failure.isEmpty())
+        m_failure = m_file.errorString();
+}
+
+bool CsvFile::commit(QString *error)
+{
+    QString why = m_failure;
+    if (why.isEmpty() && (!m_file.flush() || ::fsync(m_file.handle()) != 0))
+        why = m_file.errorString();
+    // The rename never replaces a file that has come meanwhile.
+    if (why.isEmpty() && !m_file.rename(m_path))
+        why = m_file.errorString();
+    if (!why.isEmpty()) {
+        *error = QStringLiteral("The file \"%1\" cannot be written: %2").arg(native(m_path), why);
+        return false;
+    }
+    m_file.setAutoRemove(false);
+    return true;
+}
+
+std::unique_ptr<CsvFile> openCsvFile(const QString &path, QString *error)
+{
+    auto file = std::make_unique<CsvFile>(path);
+    if (!file->open(error))
+        return nullptr;
+    return file;
 }
 
 CsvExportResult exportCsv(Store &store, const QString &folder, const QDate &from, const QDate &to,
@@ -90,26 +161,26 @@ CsvExportResult exportCsv(Store &store, const QString &folder, const QDate &from
         return CsvExportResult::Refused;
     }
 
-    // Each file is written whole under another name and named only when all are written.
-    std::vector<std::unique_ptr<QSaveFile>> files;
+    // Every file is named only when all are written; one not named leaves nothing behind.
+    std::vector<std::unique_ptr<CsvFile>> files;
     auto failed = [&](const QString &why) {
-        for (auto &f : files)
-            f->cancelWriting();
+        files.clear();
         *message = why;
         return CsvExportResult::Failed;
     };
     for (const TableDef *t : tables) {
-        auto file = std::make_unique<QSaveFile>(dir.absoluteFilePath(t->name + ".csv"));
-        if (!file->open(QIODevice::WriteOnly))
-            return failed(QStringLiteral("The file \"%1\" cannot be written: %2")
-                              .arg(native(file->fileName()), file->errorString()));
+        QString error;
+        std::unique_ptr<CsvFile> file =
+            openCsvFile(dir.absoluteFilePath(t->name + QStringLiteral(".csv")), &error);
+        if (!file)
+            return failed(error);
         const QList<ColumnDef> columns = exportedColumns(*t);
         QStringList names, selected;
         for (const ColumnDef &c : columns) {
-            names << csvField(c.name);
+            names << c.name;
             selected << Dialect::quote(c.name);
         }
-        file->write((names.join(QLatin1Char(',')) + QStringLiteral("\r\n")).toUtf8());
+        file->write(csvRecord(names));
 
         QStringList conditions;
         QVariantList binds;
@@ -143,26 +214,20 @@ CsvExportResult exportCsv(Store &store, const QString &folder, const QDate &from
         while (q.next()) {
             QStringList fields;
             for (int i = 0; i < columns.size(); ++i)
-                fields << csvField(valueText(store.dialect(), columns[i], q.value(i)));
-            file->write((fields.join(QLatin1Char(',')) + QStringLiteral("\r\n")).toUtf8());
+                fields << valueText(store.dialect(), columns[i], q.value(i));
+            file->write(csvRecord(fields));
         }
-        if (file->error() != QFileDevice::NoError)
-            return failed(QStringLiteral("The file \"%1\" cannot be written: %2")
-                              .arg(native(file->fileName()), file->errorString()));
         files.push_back(std::move(file));
     }
-    for (size_t i = 0; i < files.size(); ++i) {
-        if (!files[i]->commit()) {
-            const QString why = QStringLiteral("The file \"%1\" cannot be written: %2")
-                                    .arg(native(files[i]->fileName()), files[i]->errorString());
-            for (size_t j = 0; j < i; ++j)
-                QFile::remove(files[j]->fileName());
-            for (size_t j = i + 1; j < files.size(); ++j)
-                files[j]->cancelWriting();
-            *message = why;
-            return CsvExportResult::Failed;
+    for (const std::unique_ptr<CsvFile> &file : files) {
+        QString error;
+        if (!file->commit(&error)) {
+            for (const QString &done : *written)
+                QFile::remove(done);
+            written->clear();
+            return failed(error);
         }
-        written->append(files[i]->fileName());
+        written->append(file->fileName());
     }
     *message = QStringLiteral("%1 files written to \"%2\".")
                    .arg(files.size())

@@ -158,11 +158,24 @@ Connection PostgresBackend::connectTo(const Store &store, const QString &schema,
         settings << QStringLiteral("-c search_path=%1").arg(schema);
     if (readOnly)
         settings << QStringLiteral("-c default_transaction_read_only=on");
-    QString options = QStringLiteral("connect_timeout=15;application_name=kovrano");
+    // A server that has gone (a pulled cable, a switched-off machine) is told within about 15
+    // seconds rather than freezing the screen for minutes: connecting gives up after 10 seconds,
+    // an idle connection is probed after 5 seconds and dropped after 3 unanswered probes 2
+    // seconds apart, and data the server does not acknowledge for 10 seconds drops it too.
+    QString options = QStringLiteral("connect_timeout=10;keepalives=1;keepalives_idle=5;"
+                                     "keepalives_interval=2;keepalives_count=3;"
+                                     "application_name=kovrano");
     if (!settings.isEmpty())
         options += QStringLiteral(";options='%1'").arg(settings.join(QLatin1Char(' ')));
-    db.setConnectOptions(options);
-    if (!db.open())
+    const QString userTimeout = QStringLiteral("tcp_user_timeout=10000;");
+    db.setConnectOptions(userTimeout + options);
+    bool opened = db.open();
+    // A client library older than PostgreSQL 12 does not know the last one.
+    if (!opened && db.lastError().text().contains(QLatin1String("tcp_user_timeout"))) {
+        db.setConnectOptions(options);
+        opened = db.open();
+    }
+    if (!opened)
         return Connection(name, connectFailure(db.lastError()));
     QSqlError why;
     if (!store.dialect().prepareConnection(db, store.busyWait(), &why))

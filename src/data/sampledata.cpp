@@ -1,6 +1,7 @@
 #include "sampledata.h"
 
 #include "restauranttables.h"
+#include "storefailure.h"
 
 #include <QDir>
 #include <QSqlError>
@@ -82,59 +83,69 @@ SampleDataResult fillSampleData(Store &store, const RestaurantHeader &header, QS
         }
     }
 
-    QList<const TableDef *> filled;
-    // Should a later database fail, the rows already added go again: all or nothing.
-    auto takeBack = [&]() {
-        for (const TableDef *table : filled) {
-            Connection c = store.connect(table->database);
-            QSqlQuery q(c.database());
-            q.exec(QStringLiteral("DELETE FROM %1").arg(Dialect::quote(table->name)));
+    // Should a later step fail, the rows already added go again: all or nothing. Only the rows
+    // this run added, by their keys: another terminal may have added its own meanwhile.
+    QList<std::pair<const TableDef *, QList<qint64>>> added;
+    auto takeBack = [&](QString *message) {
+        const QString key = Dialect::quote(catalogue::keyColumn());
+        for (const auto &[table, keys] : added) {
+            QString why;
+            const bool ok = writeInTransaction(
+                store, table->database,
+                QStringLiteral("The sample %1 rows already stored could not be taken back.")
+                    .arg(table->name),
+                [&](QSqlQuery &q) {
+                    if (!q.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
+                                       .arg(Dialect::quote(table->name), key)))
+                        return false;
+                    for (qint64 k : keys) {
+                        q.addBindValue(k);
+                        if (!q.exec())
+                            return false;
+                    }
+                    return true;
+                },
+                &why);
+            if (!ok)
+                *message += QLatin1Char(' ') + why;
         }
     };
     for (const SampleTable &sample : sampleRows()) {
         const TableDef *table = catalogue::table(QString::fromLatin1(sample.table));
-        Connection c = store.connect(sample.database);
-        if (!c.isOpen()) {
-            takeBack();
-            *message = c.errorText();
-            return SampleDataResult::Failed;
-        }
-        QSqlDatabase db = c.database();
         QStringList columns, marks;
         for (const ColumnDef &column : table->columns) {
             columns << Dialect::quote(column.name);
             marks << QStringLiteral("?");
         }
-        bool ok = db.transaction();
-        QString why = db.lastError().text();
-        {
-            QSqlQuery q(db);
-            ok = ok &&
-                 q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                               .arg(Dialect::quote(table->name), columns.join(QStringLiteral(", ")),
-                                    marks.join(QStringLiteral(", "))));
-            for (const QVariantList &row : sample.rows) {
-                if (!ok)
-                    break;
-                for (int i = 0; i < row.size(); ++i)
-                    q.addBindValue(store.dialect().toStore(table->columns[i].type, row[i]));
-                ok = q.exec();
-            }
-            if (!ok)
-                why = q.lastError().text();
-        }
-        if (ok && !db.commit()) {
-            ok = false;
-            why = db.lastError().text();
-        }
+        QList<qint64> keys;
+        QString why;
+        const bool ok = writeInTransaction(
+            store, sample.database,
+            QStringLiteral("The sample %1 rows could not be stored.").arg(table->name),
+            [&](QSqlQuery &q) {
+                if (!q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING %4")
+                                   .arg(Dialect::quote(table->name),
+                                        columns.join(QStringLiteral(", ")),
+                                        marks.join(QStringLiteral(", ")),
+                                        Dialect::quote(catalogue::keyColumn()))))
+                    return false;
+                for (const QVariantList &row : sample.rows) {
+                    for (int i = 0; i < row.size(); ++i)
+                        q.addBindValue(store.dialect().toStore(table->columns[i].type, row[i]));
+                    if (!q.exec() || !q.next())
+                        return false;
+                    keys << q.value(0).toLongLong();
+                }
+                q.finish();
+                return true;
+            },
+            &why);
         if (!ok) {
-            db.rollback();
-            takeBack();
-            *message =
-                QStringLiteral("The sample %1 rows could not be stored: %2").arg(table->name, why);
+            *message = why;
+            takeBack(message);
             return SampleDataResult::Failed;
         }
-        filled << table;
+        added.append({table, keys});
     }
 
     QString error;
@@ -144,8 +155,8 @@ SampleDataResult fillSampleData(Store &store, const RestaurantHeader &header, QS
         (tables.isEmpty() &&
          !replaceTableNumbers(store, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, &error)) ||
         !readRestaurantHeader(store, header, &stored, &error)) {
-        takeBack();
         *message = error;
+        takeBack(message);
         return SampleDataResult::Failed;
     }
     *message = QStringLiteral("The sample restaurant is in the store in \"%1\": 20 dishes, %2 "

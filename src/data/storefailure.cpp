@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSqlQuery>
 
@@ -55,13 +56,62 @@ QString storeErrorText(const QSqlError &error)
     return joined;
 }
 
+namespace {
+
+// SQLite's codes, extended ones included, are numbers below 10000; a SQLSTATE is five digits or
+// capital letters.
+bool isSqlState(const QString &code)
+{
+    if (code.size() != 5)
+        return false;
+    for (QChar c : code)
+        if (!(c.isDigit() || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))))
+            return false;
+    return true;
+}
+
+StoreFault classifySqlState(const QString &state)
+{
+    static const QHash<QString, StoreFault> exact = {
+        {QStringLiteral("40001"), StoreFault::TryAgain}, // serialization failure
+        {QStringLiteral("40P01"), StoreFault::TryAgain}, // deadlock detected
+        {QStringLiteral("55P03"), StoreFault::Busy},     // lock not available in time
+        {QStringLiteral("25006"), StoreFault::ReadOnly}, // read-only transaction
+        {QStringLiteral("42501"), StoreFault::NotAllowed},
+        {QStringLiteral("42P01"), StoreFault::MissingTable},
+        {QStringLiteral("53100"), StoreFault::DiskFull},
+        {QStringLiteral("57P01"), StoreFault::ServerStopped}, // shut down or ended by its admin
+        {QStringLiteral("57P02"), StoreFault::ServerStopped}, // crash shutdown
+        {QStringLiteral("57P03"), StoreFault::ServerStopped}, // cannot connect now
+        {QStringLiteral("XX001"), StoreFault::Damaged},       // data corrupted
+        {QStringLiteral("XX002"), StoreFault::Damaged},       // index corrupted
+    };
+    if (const auto found = exact.find(state); found != exact.end())
+        return *found;
+    const QStringView kind = QStringView(state).left(2);
+    if (kind == u"08")
+        return StoreFault::Unreachable;
+    if (kind == u"28")
+        return StoreFault::NotAllowed; // invalid authorization
+    if (kind == u"53")
+        return StoreFault::ServerShort;
+    if (kind == u"22" || kind == u"23")
+        return StoreFault::RefusedValue;
+    return StoreFault::Other;
+}
+
+} // namespace
+
 StoreFault classifyStoreError(const QSqlError &error)
 {
-    bool numeric = false;
-    const int code = error.nativeErrorCode().toInt(&numeric) & 0xff;
-    const QString text = storeErrorText(error).toLower();
     if (!missingTableOf(error).isEmpty())
         return StoreFault::MissingTable;
+    const QString state = error.nativeErrorCode();
+    if (isSqlState(state))
+        return classifySqlState(state);
+    bool numeric = false;
+    const int code = state.toInt(&numeric) & 0xff;
+    const QString text = storeErrorText(error).toLower();
     if (numeric) {
         switch (code) {
         case Busy:
@@ -81,20 +131,16 @@ StoreFault classifyStoreError(const QSqlError &error)
             break;
         }
     }
-    // The PostgreSQL driver reports SQLSTATE codes; a few texts are recognised for both.
-    const QString state = error.nativeErrorCode();
-    if (state.startsWith(QLatin1String("08")) || state == QLatin1String("57P01") ||
-        state == QLatin1String("57P02") || state == QLatin1String("57P03") ||
-        text.contains(QLatin1String("server closed the connection")) ||
+    // Without a code (a connection the client library found lost), the text tells.
+    if (text.contains(QLatin1String("server closed the connection")) ||
         text.contains(QLatin1String("no connection to the server")) ||
         text.contains(QLatin1String("terminating connection")) ||
         text.contains(QLatin1String("connection to server")) ||
         text.contains(QLatin1String("could not connect to server")))
         return StoreFault::Unreachable;
-    if (state == QLatin1String("55P03") || state == QLatin1String("40P01") ||
-        text.contains(QLatin1String("database is locked")))
+    if (text.contains(QLatin1String("database is locked")))
         return StoreFault::Busy;
-    if (state == QLatin1String("53100") || text.contains(QLatin1String("disk is full")) ||
+    if (text.contains(QLatin1String("disk is full")) ||
         text.contains(QLatin1String("database or disk is full")))
         return StoreFault::DiskFull;
     if (text.contains(QLatin1String("readonly database")) ||
@@ -167,9 +213,14 @@ QString storeFailureMessage(const QString &what, const QSqlError &error, const Q
         break;
     }
     case StoreFault::Damaged:
-        why = QStringLiteral("The database file \"%1\" is damaged. Restore it from a backup; the "
-                             "program cannot use it as it is.")
-                  .arg(f);
+        why = onServer(file)
+                  ? QStringLiteral("The database \"%1\" is damaged on its server (%2). Ask the "
+                                   "server's administrator to repair it or restore it from a "
+                                   "backup.")
+                        .arg(f, storeErrorText(error))
+                  : QStringLiteral("The database file \"%1\" is damaged. Restore it from a "
+                                   "backup; the program cannot use it as it is.")
+                        .arg(f);
         break;
     case StoreFault::MissingTable:
         why = QStringLiteral("The database \"%1\" has no table %2. Restore the file from a "
@@ -177,9 +228,13 @@ QString storeFailureMessage(const QString &what, const QSqlError &error, const Q
                   .arg(f, missingTableOf(error));
         break;
     case StoreFault::DiskFull:
-        why = QStringLiteral("The disk that holds \"%1\" is full. Make room on it, then try "
-                             "again.")
-                  .arg(f);
+        why = onServer(file)
+                  ? QStringLiteral("The disk that holds \"%1\" on its server is full. Ask the "
+                                   "server's administrator to make room on it, then try again.")
+                        .arg(f)
+                  : QStringLiteral("The disk that holds \"%1\" is full. Make room on it, then "
+                                   "try again.")
+                        .arg(f);
         break;
     case StoreFault::Unreachable: {
         if (onServer(file)) {
@@ -203,6 +258,33 @@ QString storeFailureMessage(const QString &what, const QSqlError &error, const Q
                         .arg(f, storeErrorText(error));
         break;
     }
+    case StoreFault::TryAgain:
+        why = QStringLiteral("The database \"%1\" met another terminal's change at the same "
+                             "moment and undid this one whole (%2). Please try again.")
+                  .arg(f, storeErrorText(error));
+        break;
+    case StoreFault::NotAllowed:
+        why = QStringLiteral("The database \"%1\" does not let this user do that (%2). Ask the "
+                             "server's administrator to grant the right, then try again.")
+                  .arg(f, storeErrorText(error));
+        break;
+    case StoreFault::ServerShort:
+        why = QStringLiteral("The server of the database \"%1\" is short of resources (%2). "
+                             "Please try again in a moment; if it goes on, ask the server's "
+                             "administrator.")
+                  .arg(f, storeErrorText(error));
+        break;
+    case StoreFault::ServerStopped:
+        why = QStringLiteral("The database \"%1\" cannot be reached: its server is shutting "
+                             "down or ended the connection (%2). Please try again in a moment; "
+                             "if it goes on, ask the server's administrator.")
+                  .arg(f, storeErrorText(error));
+        break;
+    case StoreFault::RefusedValue:
+        why = QStringLiteral("The database \"%1\" refused a value (%2). Check what was "
+                             "typed, then try again.")
+                  .arg(f, storeErrorText(error));
+        break;
     case StoreFault::Other:
         why = QStringLiteral("The database \"%1\" reported: %2.").arg(f, storeErrorText(error));
         break;

@@ -1,7 +1,9 @@
 #pragma once
 // One way to turn a failed store operation into a message the operator can act on: the store is
 // busy with another program, a file cannot be written (naming the file to fix), a file is
-// damaged, a table is missing, the disk is full, or the database cannot be reached at all.
+// damaged, a table is missing, the disk is full, or the database cannot be reached at all; on a
+// database server also a change that met another terminal's and is to be tried again, a right
+// the user lacks, a server short of resources or shutting down, and values it refused.
 // Every screen and every plain class over the store words its failures through this.
 
 #include "catalogue.h"
@@ -16,9 +18,25 @@ namespace kovrano {
 
 class Store;
 
-enum class StoreFault { Busy, ReadOnly, Damaged, MissingTable, DiskFull, Unreachable, Other };
+enum class StoreFault {
+    Busy,
+    ReadOnly,
+    Damaged,
+    MissingTable,
+    DiskFull,
+    Unreachable,
+    Other,
+    // Only a database server reports these.
+    TryAgain,      // met another terminal's change at the same moment, undone whole
+    NotAllowed,    // the user lacks the right
+    ServerShort,   // out of memory, connections or another resource
+    ServerStopped, // the server shut down or ended the connection
+    RefusedValue,  // a value the server does not take
+};
 
-// What kind of fault the driver's error is.
+// What kind of fault the driver's error is: by SQLite's result code on SQLite, by the SQLSTATE
+// on the server (its class: 08 connection, 22 data, 23 integrity, 40 transaction rolled back,
+// 42 syntax or rights, 53 resources, 57 operator intervention, XX internal).
 StoreFault classifyStoreError(const QSqlError &error);
 
 // The database's own words for the error (else the driver's), for a message: the client

@@ -8,6 +8,7 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <utility>
 #include <vector>
 
 namespace kovrano {
@@ -29,7 +30,9 @@ public:
     {
         m_count = 0;
         m_keys.clear();
-        if (!m_connection.isOpen()) {
+        // A connection found lost is not asked again, whatever the driver thinks of it.
+        if (std::exchange(m_lost, false) || !m_connection.isOpen()) {
+            m_connection = Connection();
             m_connection = m_store.connect(m_table.database);
             if (!m_connection.isOpen()) {
                 *error = m_connection.errorText();
@@ -123,8 +126,10 @@ public:
     }
 
 private:
-    QString failure(const QSqlQuery &q) const
+    QString failure(const QSqlQuery &q)
     {
+        const StoreFault fault = classifyStoreError(q.lastError());
+        m_lost = m_lost || fault == StoreFault::Unreachable || fault == StoreFault::ServerStopped;
         return storeFailureMessage(
             QStringLiteral("The %1 rows could not be read.").arg(m_table.name), q.lastError(),
             m_store.location(m_table.database));
@@ -136,6 +141,7 @@ private:
     const TableDef &m_table;
     QStringList m_columns;
     Connection m_connection;
+    bool m_lost = false; // the connection was found lost: the next refresh opens another
     qint64 m_count = 0;
     qint64 m_firstKey = 0;
     std::vector<qint64> m_keys; // only when the keys have gaps

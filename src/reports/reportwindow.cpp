@@ -1,5 +1,7 @@
 #include "reportwindow.h"
 
+#include "billreprintbar.h"
+
 #include "core/clock.h"
 #include "core/dialogs.h"
 #include "core/waitcursor.h"
@@ -11,6 +13,8 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPdfWriter>
 #include <QPixmap>
 #include <QPrinter>
@@ -89,9 +93,14 @@ ReportWindow::ReportWindow(ScreenId id, int number, ScreenContext &context, QWid
     m_scroll->setWidgetResizable(true);
     m_scroll->setAlignment(Qt::AlignCenter);
     m_scroll->setBackgroundRole(QPalette::Dark);
+    m_sheet->installEventFilter(this);
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(bar);
+    if (m_definition.member == DataMember::Bill) {
+        m_reprint = new BillReprintBar(context, this);
+        layout->addWidget(m_reprint);
+    }
     layout->addWidget(m_failure);
     layout->addWidget(m_scroll, 1);
 
@@ -145,6 +154,7 @@ void ReportWindow::refresh()
         m_failure->show();
     }
     m_page = 0;
+    m_selectedRow = -1;
     updatePage();
 }
 
@@ -202,7 +212,14 @@ void ReportWindow::updatePage()
     QImage image;
     if (m_readOk) {
         const double ratio = devicePixelRatioF();
-        image = m_renderer.pageImage(m_page, previewDpi() * ratio, &error);
+        m_shownDpi = previewDpi();
+        image = m_renderer.pageImage(m_page, m_shownDpi * ratio, &error);
+        if (const QRectF row = rowTwips(m_selectedRow); !row.isEmpty() && !image.isNull()) {
+            const double scale = m_shownDpi * ratio / TwipsPerInch;
+            QPainter marker(&image);
+            marker.fillRect(QRectF(row.topLeft() * scale, row.size() * scale),
+                            QColor(255, 200, 0, 70));
+        }
         image.setDevicePixelRatio(ratio);
         if (image.isNull()) {
             m_readOk = false;
@@ -316,6 +333,62 @@ void ReportWindow::exportPdf()
                           QStringLiteral("The report could not be saved as \"%1\": %2")
                               .arg(QDir::toNativeSeparators(path), error),
                           QString(), MessageIcon::Critical);
+}
+
+QRectF ReportWindow::rowTwips(qint64 row) const
+{
+    if (!m_readOk || row < 0)
+        return QRectF();
+    const PageFrame frame = m_renderer.previewFrame();
+    const Pagination pages = m_renderer.pagination(frame);
+    const qint64 first = pages.firstRow(m_page);
+    if (row < first || row >= first + pages.rowsOn(m_page))
+        return QRectF();
+    const int height = m_definition.detail.height;
+    return QRectF(frame.margins.left(),
+                  frame.margins.top() + pages.detailTop(m_page) + (row - first) * height,
+                  frame.bodyWidth(), height);
+}
+
+QRect ReportWindow::rowPlace(qint64 row) const
+{
+    const QRectF twips = rowTwips(row);
+    if (twips.isEmpty() || m_sheet->pixmap().isNull())
+        return QRect();
+    // The page stands centred in its widget.
+    const QSizeF shown = m_sheet->pixmap().deviceIndependentSize();
+    const QPointF corner((m_sheet->width() - shown.width()) / 2,
+                         (m_sheet->height() - shown.height()) / 2);
+    const double scale = m_shownDpi / TwipsPerInch;
+    return QRectF(corner + twips.topLeft() * scale, twips.size() * scale).toRect();
+}
+
+void ReportWindow::selectRow(qint64 row)
+{
+    m_selectedRow = row;
+    updatePage();
+    if (!m_reprint || row < 0)
+        return;
+    QList<QStringList> texts;
+    QString error;
+    // The bill number is the report's first column; a row that cannot be read leaves the box.
+    if (m_data->rows(row, 1, &texts, &error) && !texts.isEmpty())
+        m_reprint->setNumber(texts.first().value(0));
+}
+
+bool ReportWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_sheet && event->type() == QEvent::MouseButtonPress && m_readOk) {
+        const QPoint at = static_cast<QMouseEvent *>(event)->position().toPoint();
+        const Pagination pages = m_renderer.pagination(m_renderer.previewFrame());
+        const qint64 first = pages.firstRow(m_page);
+        for (qint64 row = first; row < first + pages.rowsOn(m_page); ++row)
+            if (rowPlace(row).contains(at)) {
+                selectRow(row);
+                return true;
+            }
+    }
+    return Screen::eventFilter(watched, event);
 }
 
 void ReportWindow::resizeEvent(QResizeEvent *event)

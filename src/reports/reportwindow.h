@@ -16,6 +16,7 @@ class QScrollArea;
 
 namespace kovrano {
 
+class BillReprintBar;
 class Progress;
 
 class ReportWindow : public Screen
@@ -40,9 +41,17 @@ public:
     void print();
     void exportPdf();
 
+    // A row picked in the preview by a click (from 0; -1 for none): shown marked, and on the
+    // bills report its number is the one the reprint tools take.
+    void selectRow(qint64 row);
+    qint64 selectedRow() const { return m_selectedRow; }
+    // Where a row stands on the shown page, in the page's own widget; empty when it is not there.
+    QRect rowPlace(qint64 row) const;
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void refresh();
@@ -53,6 +62,8 @@ private:
     ReportRenderer::PageProgress pageProgress(const QString &title, const char *pageText,
                                               std::unique_ptr<Progress> *box);
     double previewDpi() const;
+    // The row's place on the shown page in twips from the sheet's corner; empty when not there.
+    QRectF rowTwips(qint64 row) const;
 
     const ReportDefinition &m_definition;
     std::unique_ptr<ReportData> m_data;
@@ -61,6 +72,9 @@ private:
     int m_page = 0;
     double m_zoom = 0;
     bool m_pageStale = false; // the page waits for the window to be shown
+    double m_shownDpi = 0;    // of the page in view
+    qint64 m_selectedRow = -1;
+    BillReprintBar *m_reprint = nullptr; // the bills report's
 
     QPushButton *m_first;
     QPushButton *m_previous;

@@ -26,6 +26,12 @@ if(NOT OUT MATCHES "kovrano \\[--data-dir DIR\\] set-admin-password\n\nThe passw
   message(FATAL_ERROR "set-admin-password --help printed '${OUT}'")
 endif()
 
+# One store is named, never two.
+run(2 ${KOVRANO} --data-dir /nowhere --database postgresql://asha@127.0.0.1:1/kovrano)
+if(NOT ERR MATCHES "two stores")
+  message(FATAL_ERROR "a folder and a server were not refused: ${ERR}")
+endif()
+
 # A data folder that is a file cannot be used: a clear message and status 2.
 string(RANDOM LENGTH 8 suffix)
 set(blocker "${CMAKE_CURRENT_BINARY_DIR}/not-a-folder-${suffix}")

@@ -81,6 +81,8 @@ void TestSetAdminPassword::readsTheNewPasswordTwice()
     QCOMPARE(run.exitCode, exitCode);
     if (exitCode != 0)
         QVERIFY2(run.err.contains("nothing was changed"), qPrintable(run.err));
+    else // the store changed is named
+        QVERIFY2(run.out.contains(QString("\"%1\"").arg(folder.path())), qPrintable(run.out));
 
     QCOMPARE(check(folder.path(), password), AdminPassword::Result::Accepted);
     for (const QString &other : refused)

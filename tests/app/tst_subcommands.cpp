@@ -2,17 +2,20 @@
 // arguments are refused with status 2 and a message, and a refused command changes nothing.
 
 #include "kovranoprocess.h"
+#include "pdftext.h"
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace kovrano::test;
 
 namespace {
-const QStringList kCommands{
-    "set-admin-password", "tables", "header", "sample-data", "backup", "restore", "export-csv"};
+const QStringList kCommands{"set-admin-password", "tables", "header",
+                            "sample-data",        "backup", "restore",
+                            "export-csv",         "reprint"};
 } // namespace
 
 class TestSubcommands : public QObject
@@ -24,10 +27,13 @@ private slots:
     void eachCommandIsListedWithItsHelp();
     void badArgumentsChangeNothing_data();
     void badArgumentsChangeNothing();
+    void theCommandLineNamesTheStoreFirst_data();
+    void theCommandLineNamesTheStoreFirst();
     void tablesSetAndList();
     void headerMovesThisMachinesValuesIntoTheStore();
     void sampleDataGoesOnlyIntoAStoreWithoutRecords();
     void exportCsvNarrowsTheBills();
+    void reprintWritesADuplicate();
 
 private:
     QTemporaryDir m_config;
@@ -119,6 +125,19 @@ void TestSubcommands::badArgumentsChangeNothing_data()
     QTest::newRow("export-csv missing date")
         << QStringList{"export-csv", "out", "--from"} << "--from";
     QTest::newRow("header missing value") << QStringList{"header", "set", "--name"} << "--name";
+    QTest::newRow("a folder and a server")
+        << QStringList{"--database", "postgresql://asha@127.0.0.1:1/kovrano", "tables", "list"}
+        << "two stores";
+    QTest::newRow("a server after the command")
+        << QStringList{"tables", "set", "1-3", "--database", "postgresql://asha@127.0.0.1:1/k"}
+        << "two stores";
+    QTest::newRow("empty server address")
+        << QStringList{"tables", "list", "--database", ""} << "--database";
+    QTest::newRow("reprint alone") << QStringList{"reprint"} << "one bill number";
+    QTest::newRow("reprint a word") << QStringList{"reprint", "last"} << "one bill number";
+    QTest::newRow("reprint zero") << QStringList{"reprint", "0"} << "one bill number";
+    QTest::newRow("reprint two") << QStringList{"reprint", "1", "2"} << "one bill number";
+    QTest::newRow("reprint empty file") << QStringList{"reprint", "1", "--pdf", ""} << "--pdf";
 }
 
 void TestSubcommands::badArgumentsChangeNothing()
@@ -144,6 +163,93 @@ void TestSubcommands::badArgumentsChangeNothing()
     QCOMPARE(storeDump(folder.path()), before);
 }
 
+void TestSubcommands::theCommandLineNamesTheStoreFirst_data()
+{
+    // Each level names a data folder, a server, both or nothing; the first level that names a
+    // store wins, whatever kind of store a later level names.
+    QTest::addColumn<QString>("commandLine"); // "", "folder", "server" or "folder after"
+    QTest::addColumn<QStringList>("environment");
+    QTest::addColumn<QStringList>("settings");
+    QTest::addColumn<QString>("chosen"); // the level and the kind of the store used
+    const QStringList none, folder{"folder"}, server{"server"}, both{"folder", "server"};
+    QTest::newRow("nothing named") << "" << none << none << "default folder";
+    QTest::newRow("setting: folder") << "" << none << folder << "settings folder";
+    QTest::newRow("setting: server") << "" << none << server << "settings server";
+    QTest::newRow("settings: both") << "" << none << both << "settings server";
+    QTest::newRow("environment folder, setting server")
+        << "" << folder << server << "environment folder";
+    QTest::newRow("environment server, setting folder")
+        << "" << server << folder << "environment server";
+    QTest::newRow("environment: both") << "" << both << both << "environment server";
+    QTest::newRow("--data-dir, environment server")
+        << "folder" << server << none << "command-line folder";
+    QTest::newRow("--data-dir, setting server")
+        << "folder" << none << server << "command-line folder";
+    QTest::newRow("--data-dir, everything else named")
+        << "folder" << both << both << "command-line folder";
+    QTest::newRow("--data-dir after the command, environment server")
+        << "folder after" << server << server << "command-line folder";
+    QTest::newRow("--database, environment folder")
+        << "server" << folder << folder << "command-line server";
+}
+
+void TestSubcommands::theCommandLineNamesTheStoreFirst()
+{
+    QFETCH(QString, commandLine);
+    QFETCH(QStringList, environment);
+    QFETCH(QStringList, settings);
+    QFETCH(QString, chosen);
+    QTemporaryDir root;
+    // Every level's folder, and its server: none listens, so the refusal names the one asked.
+    const auto folderOf = [&](const QString &level) { return root.filePath(level); };
+    const QMap<QString, QString> serverOf{{"command-line", "127.0.0.1:1"},
+                                          {"environment", "127.0.0.2:1"},
+                                          {"settings", "127.0.0.3:1"}};
+    const auto urlOf = [&](const QString &level) {
+        return QString("postgresql://asha@%1/kovrano").arg(serverOf[level]);
+    };
+    const QString defaultFolder = root.filePath("data-home/Kovrano/Database");
+
+    QMap<QString, QString> variables{{"XDG_DATA_HOME", root.filePath("data-home")}};
+    if (environment.contains("folder"))
+        variables["KOVRANO_DATA_DIR"] = folderOf("environment");
+    if (environment.contains("server"))
+        variables["KOVRANO_DATABASE"] = urlOf("environment");
+    QVERIFY(QDir(root.path()).mkpath("config/Kovrano"));
+    QFile conf(root.filePath("config/Kovrano/Kovrano.conf"));
+    QVERIFY(conf.open(QIODevice::WriteOnly));
+    conf.write("[General]\n");
+    if (settings.contains("folder"))
+        conf.write(QString("dataDir=%1\n").arg(folderOf("settings")).toUtf8());
+    if (settings.contains("server"))
+        conf.write(QString("database=%1\n").arg(urlOf("settings")).toUtf8());
+    conf.close();
+
+    QStringList arguments{"tables", "list"};
+    if (commandLine == "folder")
+        arguments = QStringList{"--data-dir", folderOf("command-line")} + arguments;
+    else if (commandLine == "folder after")
+        arguments << "--data-dir" << folderOf("command-line");
+    else if (commandLine == "server")
+        arguments = QStringList{"--database", urlOf("command-line")} + arguments;
+    const CommandRun run = runKovrano(arguments, root.filePath("config"), {}, variables);
+
+    const QString level = chosen.section(' ', 0, 0);
+    if (chosen.endsWith(" server")) {
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(serverOf[level] + " cannot be reached"), qPrintable(run.err));
+    } else {
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    }
+    // Only the chosen folder became a store.
+    for (const QString &candidate :
+         QStringList{"command-line", "environment", "settings", "default"}) {
+        const QString path =
+            candidate == QLatin1String("default") ? defaultFolder : folderOf(candidate);
+        QCOMPARE(QFile::exists(path + "/Login.sqlite"), chosen == candidate + " folder");
+    }
+}
+
 void TestSubcommands::tablesSetAndList()
 {
     QTemporaryDir folder;
@@ -155,6 +261,7 @@ void TestSubcommands::tablesSetAndList()
     run = runKovrano(store + QStringList{"tables", "set", "1-12,20,21"}, m_config.path());
     QCOMPARE(run.exitCode, 0);
     QVERIFY2(run.out.contains("14 tables"), qPrintable(run.out));
+    QVERIFY2(run.out.contains(QString("\"%1\"").arg(folder.path())), qPrintable(run.out));
     // Another set replaces them all, in the order given.
     run = runKovrano({"tables", "set", "30, 5-7", "--data-dir", folder.path()}, m_config.path());
     QCOMPARE(run.exitCode, 0);
@@ -195,6 +302,7 @@ void TestSubcommands::headerMovesThisMachinesValuesIntoTheStore()
                 "Mobile:   9123456780\nLandline: 029-41234567\nGSTIN:    08ABCDE1234F1Z0\n"));
     run = runKovrano(store + QStringList{"header", "set", "--gstin", ""}, m_config.path());
     QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.out.contains(QString("\"%1\"").arg(folder.path())), qPrintable(run.out));
     QVERIFY2(run.out.contains("GSTIN:    (none)\n"), qPrintable(run.out));
 }
 
@@ -253,6 +361,41 @@ void TestSubcommands::exportCsvNarrowsTheBills()
     QCOMPARE(bills.readAll(),
              QByteArray("Bno,bdate,amt\r\n2,01/12/2026,10\r\n3,31/12/2026,10\r\n"));
     QCOMPARE(QDir(out.path() + "/december").entryList(QDir::Files).size(), 6);
+}
+
+void TestSubcommands::reprintWritesADuplicate()
+{
+    if (!canReadPdf())
+        QSKIP("pdftotext is not installed");
+    QTemporaryDir folder;
+    for (int number : {17, 18})
+        execInStore(folder.path(), kovrano::Database::BillS,
+                    "INSERT INTO Billl (Bno, bdate, amt) VALUES (?, '2026-12-12', ?)",
+                    {number, number * 10.5});
+    const QString before = storeDump(folder.path());
+    QTemporaryDir out;
+    const QString pdf = out.filePath("18.pdf");
+    const CommandRun run =
+        runKovrano({"--data-dir", folder.path(), "reprint", "18", "--pdf", pdf}, m_config.path());
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QVERIFY2(run.out.contains("Bill 18 of 12/12/2026"), qPrintable(run.out));
+    const QString text = pdfPages(pdf).join('\f').simplified();
+    for (const char *expected : {"DUPLICATE", "Bill No:- 18", "Date:- 12/12/2026", "189",
+                                 "Items not recorded for this bill"})
+        QVERIFY2(text.contains(expected), qPrintable(QString(expected) + " is missing: " + text));
+
+    // A bill that is not there, or a file that is, is refused and nothing is written.
+    const CommandRun absent =
+        runKovrano({"--data-dir", folder.path(), "reprint", "19", "--pdf", out.filePath("19.pdf")},
+                   m_config.path());
+    QCOMPARE(absent.exitCode, 1);
+    QVERIFY2(absent.err.contains("no bill number 19"), qPrintable(absent.err));
+    QVERIFY(!QFile::exists(out.filePath("19.pdf")));
+    const CommandRun again =
+        runKovrano({"--data-dir", folder.path(), "reprint", "17", "--pdf", pdf}, m_config.path());
+    QCOMPARE(again.exitCode, 2);
+    QVERIFY(pdfPages(pdf).join(' ').contains("18"));
+    QCOMPARE(storeDump(folder.path()), before);
 }
 
 QTEST_GUILESS_MAIN(TestSubcommands)

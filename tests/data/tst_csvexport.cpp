@@ -1,6 +1,7 @@
 // CSV export: every table as a file with a header row of the column names, fields quoted as
-// RFC 4180 says and read back unchanged by a CSV reader, bills narrowed by date, passwords left
-// out, and an earlier export never overwritten.
+// RFC 4180 says and read back unchanged by a CSV reader (texts that would start a formula behind
+// an apostrophe), bills narrowed by date, passwords and their hints left out, files private to
+// their owner, and an earlier export never overwritten.
 
 #include "data/csvexport.h"
 #include "fixtures.h"
@@ -9,6 +10,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using namespace kovrano;
 using namespace kovrano::test;
@@ -90,6 +93,7 @@ private slots:
     void billsAreNarrowedByDate_data();
     void billsAreNarrowedByDate();
     void anEarlierExportIsNeverOverwritten();
+    void aFileComeMeanwhileIsKept();
 };
 
 void TestCsvExport::fieldsAreQuotedOnlyWhereNeeded_data()
@@ -112,6 +116,29 @@ void TestCsvExport::fieldsAreQuotedOnlyWhereNeeded_data()
                                    << "\" 12\"";
     QTest::newRow("rupee sign") << "₹ 90"
                                 << "₹ 90";
+    // A spreadsheet would run these: an apostrophe before them shows them as text.
+    QTest::newRow("formula") << "=HYPERLINK(\"http://x.example\",\"Open\")"
+                             << "\"'=HYPERLINK(\"\"http://x.example\"\",\"\"Open\"\")\"";
+    QTest::newRow("plus") << "+1+2"
+                          << "'+1+2";
+    QTest::newRow("minus") << "-2+3"
+                           << "'-2+3";
+    QTest::newRow("at") << "@SUM(1)"
+                        << "'@SUM(1)";
+    QTest::newRow("tab") << "\t=1"
+                         << "'\t=1";
+    QTest::newRow("carriage return") << "\r=1"
+                                     << "\"'\r=1\"";
+    QTest::newRow("phone with a country code") << "+91 98290 56789"
+                                               << "'+91 98290 56789";
+    QTest::newRow("equals inside") << "Tea = 25"
+                                   << "Tea = 25";
+    QTest::newRow("negative number") << "-12.5"
+                                     << "-12.5";
+    QTest::newRow("signed whole number") << "+919829056789"
+                                         << "+919829056789";
+    QTest::newRow("number with exponent") << "-1e+20"
+                                          << "-1e+20";
 }
 
 void TestCsvExport::fieldsAreQuotedOnlyWhereNeeded()
@@ -136,27 +163,43 @@ void TestCsvExport::everyTableIsReadBackUnchanged()
     t.exec(Database::BillS, "INSERT INTO Billl (Bno) VALUES (19)"); // closed before settling
     t.exec(Database::Login, "INSERT INTO Log (Name, Username, Password, Hint) VALUES "
                             "('Ravi', 'ravi', '$argon2id$secret-hash', 'lake')");
+    // Texts that a spreadsheet would run as formulas, in text and number columns.
+    t.exec(Database::Customer,
+           "INSERT INTO Cust (Cust_ID, \"Cust Name\", \"Cust Add\", Phone) VALUES (?, ?, ?, ?)",
+           {9, "=HYPERLINK(\"http://x.example\",\"Open\")", "@SUM(1)", "+91 98290 56789"});
+    t.exec(Database::Table, "INSERT INTO Food (ID, Items, Price) VALUES (2, '+1+2', -4.5)");
 
     QTemporaryDir out;
     const QString folder = out.path() + "/export";
     QStringList written;
     QString message;
-    QCOMPARE(exportCsv(t.store(), folder, {}, {}, &written, &message), CsvExportResult::Written);
+    const mode_t umaskBefore = ::umask(022);
+    const CsvExportResult result = exportCsv(t.store(), folder, {}, {}, &written, &message);
+    ::umask(umaskBefore);
+    QCOMPARE(result, CsvExportResult::Written);
     QCOMPARE(written.size(), 6);
     QVERIFY(!QFile::exists(folder + "/Settings.csv"));
+    // Only the owner reads them: they hold customers' addresses and phones.
+    QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 6);
+    for (const QString &file : written)
+        QCOMPARE(QFile::permissions(file),
+                 QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
 
-    QCOMPARE(readFile(folder + "/Cust.csv"),
-             (QList<QStringList>{
-                 {"Cust_ID", "Cust Name", "Cust Add", "Phone"},
-                 {"7", "Mehta, \"Priya\"", "Flat 3,\nHiran Magri\r\nUdaipur", "9829056789"},
-                 {"8", "Ådne Øye", "", ""}}));
+    QCOMPARE(
+        readFile(folder + "/Cust.csv"),
+        (QList<QStringList>{
+            {"Cust_ID", "Cust Name", "Cust Add", "Phone"},
+            {"7", "Mehta, \"Priya\"", "Flat 3,\nHiran Magri\r\nUdaipur", "9829056789"},
+            {"8", "Ådne Øye", "", ""},
+            {"9", "'=HYPERLINK(\"http://x.example\",\"Open\")", "'@SUM(1)", "'+91 98290 56789"}}));
     QCOMPARE(readFile(folder + "/Food.csv"),
-             (QList<QStringList>{{"ID", "Items", "Price"}, {"1", "Rasmalai", "89.75"}}));
+             (QList<QStringList>{
+                 {"ID", "Items", "Price"}, {"1", "Rasmalai", "89.75"}, {"2", "'+1+2", "-4.5"}}));
     QCOMPARE(readFile(folder + "/Billl.csv"),
              (QList<QStringList>{
                  {"Bno", "bdate", "amt"}, {"18", "12/12/2026", "300.775"}, {"19", "", ""}}));
     QCOMPARE(readFile(folder + "/Log.csv"),
-             (QList<QStringList>{{"Name", "Username", "Hint"}, {"Ravi", "ravi", "lake"}}));
+             (QList<QStringList>{{"Name", "Username"}, {"Ravi", "ravi"}}));
     QCOMPARE(readFile(folder + "/Emp.csv"),
              (QList<QStringList>{{"Id", "Name", "Desig", "Phno", "Sal", "Photo"}}));
     QCOMPARE(readFile(folder + "/REST_TABLE.csv"), (QList<QStringList>{{"Tableno"}}));
@@ -220,6 +263,28 @@ void TestCsvExport::anEarlierExportIsNeverOverwritten()
     QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList{"Billl.csv"});
     QVERIFY(earlier.open(QIODevice::ReadOnly));
     QCOMPARE(earlier.readAll(), QByteArray("Bno,bdate,amt\r\n1,01/11/2026,10\r\n"));
+}
+
+// A file that another program puts in place while the CSV is written is kept, and the CSV
+// leaves nothing behind.
+void TestCsvExport::aFileComeMeanwhileIsKept()
+{
+    QTemporaryDir out;
+    const QString path = out.filePath("sales.csv");
+    QString error;
+    std::unique_ptr<CsvFile> file = openCsvFile(path, &error);
+    QVERIFY2(file, qPrintable(error));
+    file->write(csvRecord({"Bno", "amt"}));
+    QFile other(path);
+    QVERIFY(other.open(QIODevice::WriteOnly));
+    other.write("theirs");
+    other.close();
+    QVERIFY(!file->commit(&error));
+    QVERIFY2(error.contains(path), qPrintable(error));
+    file.reset();
+    QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList{"sales.csv"});
+    QVERIFY(other.open(QIODevice::ReadOnly));
+    QCOMPARE(other.readAll(), QByteArray("theirs"));
 }
 
 QTEST_GUILESS_MAIN(TestCsvExport)

@@ -1,8 +1,9 @@
 // Setting up the restaurant in the store: the forms of the header's telephone numbers and GSTIN,
-// the header shared through the store, and the table numbers.
+// the header shared through the store, the table numbers, and the sample restaurant.
 
 #include "data/restaurantheader.h"
 #include "data/restauranttables.h"
+#include "data/sampledata.h"
 #include "fixtures.h"
 
 #include <QTest>
@@ -22,6 +23,8 @@ private slots:
     void tableNumbers_data();
     void tableNumbers();
     void tableNumbersReplaceTheRowsInOrder();
+    void failedSampleDataTakesBackOnlyItsOwnRows_data();
+    void failedSampleDataTakesBackOnlyItsOwnRows();
 };
 
 void TestRestaurantSetup::gstin_data()
@@ -208,6 +211,41 @@ void TestRestaurantSetup::tableNumbersReplaceTheRowsInOrder()
     const QList<QVariantList> rows = t.rows(Database::Table, "SELECT Tableno FROM REST_TABLE");
     QCOMPARE(rows.size(), 4);
     QCOMPARE(rows.first().first().toInt(), 20);
+}
+
+void TestRestaurantSetup::failedSampleDataTakesBackOnlyItsOwnRows_data()
+{
+    QTest::addColumn<QString>("refusedTable"); // a later step that fails
+    QTest::addColumn<int>("database");
+    QTest::newRow("employees") << "Emp" << int(Database::Employee);
+    QTest::newRow("customers") << "Cust" << int(Database::Customer);
+}
+
+void TestRestaurantSetup::failedSampleDataTakesBackOnlyItsOwnRows()
+{
+    QFETCH(QString, refusedTable);
+    QFETCH(int, database);
+    TempStore t;
+    QVERIFY2(t.ok(), qPrintable(t.error()));
+    // Another terminal adds a dish and an employee while the sample dishes go in; a later step
+    // is refused.
+    t.addTrigger(Database::Table, "other_terminal", "AFTER INSERT", "Food",
+                 "INSERT INTO Food (ID, Items, Price) SELECT 99, 'Kulhad Chai', 30 "
+                 "WHERE NEW.ID = 20");
+    t.addTrigger(Database::Employee, "other_terminal", "AFTER INSERT", "Emp",
+                 "INSERT INTO Emp (Id, Name) SELECT 99, 'Geeta Rao' WHERE NEW.Id = 4");
+    t.addRefusal(Database(database), "refused", "BEFORE INSERT", refusedTable,
+                 "no room for the sample");
+    QString message;
+    QCOMPARE(fillSampleData(t.store(), sampleRestaurantHeader(), &message),
+             SampleDataResult::Failed);
+    QVERIFY2(message.contains("no room for the sample"), qPrintable(message));
+    QCOMPARE(t.rows(Database::Table, "SELECT ID, Items FROM Food"),
+             (QList<QVariantList>{{99, "Kulhad Chai"}}));
+    const QList<QVariantList> otherEmployee{{99, "Geeta Rao"}};
+    QCOMPARE(t.rows(Database::Employee, "SELECT Id, Name FROM Emp"),
+             refusedTable == "Emp" ? QList<QVariantList>{} : otherEmployee);
+    QCOMPARE(t.scalar(Database::Customer, "SELECT COUNT(*) FROM Cust").toInt(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestRestaurantSetup)

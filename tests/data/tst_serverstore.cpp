@@ -11,8 +11,14 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QProcess>
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QTest>
+
+#include <dlfcn.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 
 using namespace kovrano;
 using namespace kovrano::test;
@@ -31,6 +37,7 @@ private slots:
     void wrongPasswordIsToldWithoutIt();
     void programNeverShowsThePassword();
     void lostConnectionIsToldAndTheNextTryStores();
+    void aDeadServerIsFoundWithinSeconds();
     void messagesNameTheWholeStore();
 };
 
@@ -152,6 +159,39 @@ void TestServerStore::lostConnectionIsToldAndTheNextTryStores()
     QVERIFY2(rs.update(), qPrintable(rs.lastError())); // the next try connects afresh
     QCOMPARE(t.scalar(Database::Table, "SELECT Items FROM Food WHERE ID = 7").toString(),
              QString("Tea"));
+}
+
+// A server gone without a word (a pulled cable) is found by the connection's own socket: idle,
+// it is probed after 5 seconds and dropped after 3 unanswered probes 2 seconds apart; data left
+// unacknowledged for 10 seconds drops it too. Without these the system waits for two hours.
+void TestServerStore::aDeadServerIsFoundWithinSeconds()
+{
+    if (!testsOnServer())
+        QSKIP("needs the server");
+    TempStore t;
+    QVERIFY2(t.ok(), qPrintable(t.error()));
+    Connection c = t.store().connect(Database::BillS);
+    QVERIFY2(c.isOpen(), qPrintable(c.errorText()));
+    // The client library that the driver loaded tells the connection's socket.
+    void *library = dlopen("libpq.so.5", RTLD_NOW | RTLD_NOLOAD);
+    QVERIFY(library);
+    using SocketOf = int (*)(const void *);
+    const auto socketOf = reinterpret_cast<SocketOf>(dlsym(library, "PQsocket"));
+    QVERIFY(socketOf);
+    const QVariant handle = c.database().driver()->handle();
+    const int fd = socketOf(*static_cast<void *const *>(handle.data()));
+    dlclose(library);
+    QVERIFY(fd >= 0);
+    const auto option = [fd](int level, int name) {
+        int value = -1;
+        socklen_t size = sizeof value;
+        return getsockopt(fd, level, name, &value, &size) == 0 ? value : -1;
+    };
+    QCOMPARE(option(SOL_SOCKET, SO_KEEPALIVE), 1);
+    QCOMPARE(option(IPPROTO_TCP, TCP_KEEPIDLE), 5);
+    QCOMPARE(option(IPPROTO_TCP, TCP_KEEPINTVL), 2);
+    QCOMPARE(option(IPPROTO_TCP, TCP_KEEPCNT), 3);
+    QCOMPARE(option(IPPROTO_TCP, TCP_USER_TIMEOUT), 10000);
 }
 
 // A message about the whole store names where it is: its folder, or its database on the server.

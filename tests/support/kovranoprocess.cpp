@@ -16,13 +16,16 @@ QString kovranoExecutable()
 }
 
 CommandRun runKovrano(const QStringList &arguments, const QString &configHome,
-                      const QByteArray &input)
+                      const QByteArray &input, const QMap<QString, QString> &environment)
 {
     QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome);
-    environment.remove(QStringLiteral("KOVRANO_DATA_DIR"));
-    process.setProcessEnvironment(environment);
+    QProcessEnvironment own = QProcessEnvironment::systemEnvironment();
+    own.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome);
+    own.remove(QStringLiteral("KOVRANO_DATA_DIR"));
+    own.remove(QStringLiteral("KOVRANO_DATABASE"));
+    for (auto i = environment.begin(); i != environment.end(); ++i)
+        own.insert(i.key(), i.value());
+    process.setProcessEnvironment(own);
     process.setProgram(kovranoExecutable());
     process.setArguments(arguments);
     process.start();

@@ -3,6 +3,7 @@
 // readable dump of a store's rows for checking that a refused command changed nothing.
 
 #include <QByteArray>
+#include <QMap>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
@@ -22,9 +23,10 @@ struct CommandRun
 QString kovranoExecutable();
 
 // Runs kovrano with the arguments. Its machine settings live in configHome (a temporary folder
-// of the test), never in the user's own.
+// of the test), never in the user's own; KOVRANO_DATA_DIR and KOVRANO_DATABASE are those of
+// environment, unset when it has none.
 CommandRun runKovrano(const QStringList &arguments, const QString &configHome,
-                      const QByteArray &input = {});
+                      const QByteArray &input = {}, const QMap<QString, QString> &environment = {});
 
 // Runs one statement on a database of the store in the folder (made if missing); fails the
 // test program when it cannot.

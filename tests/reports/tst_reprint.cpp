@@ -1,0 +1,157 @@
+// Reprinting a stored bill from the bills report: a clicked row or a typed number, through the
+// printer dialog or into a PDF file, headed "DUPLICATE"; a bill from before the items were kept
+// prints its number, date and net total; what cannot be reprinted is told and nothing printed.
+
+#include "fixtures.h"
+#include "pdftext.h"
+#include "reports/reportwindow.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace kovrano;
+using namespace kovrano::test;
+
+namespace {
+
+// Bills 1 to 3, stored before the items of a bill were kept.
+void addOldBills(TempStore &data)
+{
+    const QString bill = "INSERT INTO Billl (Bno, bdate, amt) VALUES (?, ?, ?)";
+    data.exec(Database::BillS, bill, {1, "2026-12-11", 300.75});
+    data.exec(Database::BillS, bill, {2, "2026-12-12", 525});
+    data.exec(Database::BillS, bill, {3, "2026-12-12", 99.5});
+}
+
+ReportWindow *openBills(FlowFixture &f)
+{
+    f.flow->fire(Transition::ReportChosen, ScreenId::DataReport4);
+    return qobject_cast<ReportWindow *>(f.flow->screen(ScreenId::DataReport4));
+}
+
+QString pdfText(const QString &path)
+{
+    return pdfPages(path).join('\f').simplified();
+}
+
+} // namespace
+
+class TestReprint : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void clickedRowIsPrintedAgain();
+    void typedNumberIsSavedAsPdf();
+    void whatCannotBeReprintedIsTold_data();
+    void whatCannotBeReprintedIsTold();
+};
+
+void TestReprint::initTestCase()
+{
+    if (!canReadPdf())
+        QSKIP("pdftotext is not installed");
+}
+
+void TestReprint::clickedRowIsPrintedAgain()
+{
+    FlowFixture f;
+    addOldBills(f.data);
+    ReportWindow *window = openBills(f);
+    QVERIFY(window);
+    auto *number = window->findChild<QLineEdit *>("reprintNumber");
+    QVERIFY(number);
+
+    // The second row of the report is bill 2.
+    const QRect place = window->rowPlace(1);
+    QVERIFY(!place.isEmpty());
+    QTest::mouseClick(window->findChild<QWidget *>("page"), Qt::LeftButton, {}, place.center());
+    QCOMPARE(window->selectedRow(), 1);
+    QCOMPARE(number->text(), QString("2"));
+
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("again.pdf");
+    f.dialogs.answerPrinter(true, [pdf](QPrinter *p) {
+        p->setOutputFormat(QPrinter::PdfFormat);
+        p->setOutputFileName(pdf);
+    });
+    const QList<QVariantList> before =
+        f.data.rows(Database::BillS, "SELECT Bno, bdate, amt FROM Billl");
+    QTest::mouseClick(window->findChild<QPushButton *>("reprint"), Qt::LeftButton);
+    QCOMPARE(f.dialogs.unusedAnswers(), 0);
+    QVERIFY(f.dialogs.messages().isEmpty());
+    const QString text = pdfText(pdf);
+    for (const char *expected : {"DUPLICATE", "Hotel Velmora", "Bill No:- 2", "Date:- 12/12/2026",
+                                 "Items not recorded for this bill", "Net Total-:", "525"})
+        QVERIFY2(text.contains(expected), qPrintable(QString(expected) + " is missing: " + text));
+    QVERIFY(!text.contains("Item No"));
+    QCOMPARE(f.data.rows(Database::BillS, "SELECT Bno, bdate, amt FROM Billl"), before);
+}
+
+void TestReprint::typedNumberIsSavedAsPdf()
+{
+    FlowFixture f;
+    addOldBills(f.data);
+    ReportWindow *window = openBills(f);
+    auto *number = window->findChild<QLineEdit *>("reprintNumber");
+    QTest::keyClicks(number, "x3");
+    QCOMPARE(number->text(), QString("3")); // only a bill number is taken
+    QTemporaryDir dir;
+    f.dialogs.answerSaveFile(dir.filePath("bill three"));
+    QTest::mouseClick(window->findChild<QPushButton *>("reprintPdf"), Qt::LeftButton);
+    QVERIFY(f.dialogs.messages().isEmpty());
+    const QString text = pdfText(dir.filePath("bill three.pdf"));
+    for (const char *expected : {"DUPLICATE", "Bill No:- 3", "99.5"})
+        QVERIFY2(text.contains(expected), qPrintable(QString(expected) + " is missing: " + text));
+
+    // Enter in the box prints the bill it names.
+    number->setText("1");
+    const QString pdf = dir.filePath("one.pdf");
+    f.dialogs.answerPrinter(true, [pdf](QPrinter *p) {
+        p->setOutputFormat(QPrinter::PdfFormat);
+        p->setOutputFileName(pdf);
+    });
+    QTest::keyClick(number, Qt::Key_Return);
+    QVERIFY(pdfText(pdf).contains("Bill No:- 1"));
+}
+
+void TestReprint::whatCannotBeReprintedIsTold_data()
+{
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<bool>("dropBills");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("no number") << "" << false << "Type the number of the bill to reprint";
+    QTest::newRow("no such bill") << "99" << false << "There is no bill number 99 in the store.";
+    QTest::newRow("store fails") << "2" << true << "could not be read from the store";
+}
+
+void TestReprint::whatCannotBeReprintedIsTold()
+{
+    QFETCH(QString, number);
+    QFETCH(bool, dropBills);
+    QFETCH(QString, told);
+    FlowFixture f;
+    addOldBills(f.data);
+    ReportWindow *window = openBills(f);
+    if (dropBills)
+        setBillNumberFault(f.data, "table gone", true);
+    window->findChild<QLineEdit *>("reprintNumber")->setText(number);
+    for (const char *button : {"reprint", "reprintPdf"}) {
+        f.dialogs.clear();
+        QTest::mouseClick(window->findChild<QPushButton *>(button), Qt::LeftButton);
+        // Told before any dialog is offered.
+        QCOMPARE(f.dialogs.shown().size(), 1);
+        const ShownBox box = f.dialogs.shown().first();
+        QCOMPARE(box.kind, ShownBox::Message);
+        QCOMPARE(box.icon, MessageIcon::Critical);
+        QVERIFY2(box.text.contains(told), qPrintable(box.text));
+    }
+}
+
+QTEST_MAIN(TestReprint)
+#include "tst_reprint.moc"
