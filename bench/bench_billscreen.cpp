@@ -4,7 +4,9 @@
 //   not grow with the bills table;
 // - settling a taxed bill ("Calculate Net Amt", its row filled in and checked) against a bare
 //   prepared INSERT + COMMIT of the same row on the same store, with the same journal mode and
-//   synchronous setting.
+//   synchronous setting;
+// - settling a bill on the store of 1,000,000 bills while its backup (the automatic backup's
+//   file) is being taken over and over on another thread, against the same with none running.
 // What an iteration writes is taken away again, untimed, so the stores do not grow while they
 // are measured.
 
@@ -14,19 +16,23 @@
 #include "core/machinesettings.h"
 #include "core/screen.h"
 #include "data/store.h"
+#include "data/storebackup.h"
 #include "filledstore.h"
 #include "quietseams.h"
 #include "ratios.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <cstdio>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace kovrano;
@@ -114,9 +120,8 @@ QPushButton *button(QWidget *screen, const char *name)
 
 // "Calculate Net Amt" on a taxed bill of two lines: the net total, the row stored in one write
 // transaction and checked, the greeting shown.
-void BM_SettleBill(benchmark::State &state)
+void settleBills(benchmark::State &state, Store &store)
 {
-    Store &store = storeWithBills(10);
     const qint64 last = lastKey(store);
     bench::QuietContext c(store);
     for (auto _ : state) {
@@ -140,7 +145,60 @@ void BM_SettleBill(benchmark::State &state)
         state.ResumeTiming();
     }
 }
+void BM_SettleBill(benchmark::State &state)
+{
+    settleBills(state, storeWithBills(10));
+}
 BENCHMARK(BM_SettleBill)->Iterations(30)->Unit(benchmark::kMillisecond);
+
+// Backups of the store taken one after another on a thread of their own, as the automatic backup
+// takes one, for as long as the object lives.
+class BackupsRunning
+{
+public:
+    explicit BackupsRunning(Store &store) : m_store(store.twin())
+    {
+        m_thread = std::thread([this] {
+            QString message;
+            if (!m_store->open(&message))
+                qFatal("%s", qPrintable(message));
+            const QString file = m_dir.filePath(QStringLiteral("running.kovrano-backup"));
+            while (!m_stop) {
+                if (backupStore(*m_store, file, &message) != StoreCopyResult::Done)
+                    qFatal("the backup failed: %s", qPrintable(message));
+                QFile::remove(file);
+                ++m_taken;
+            }
+            m_store.reset();
+        });
+    }
+    ~BackupsRunning()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    int taken() const { return m_taken; }
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<Store> m_store;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_taken{0};
+    std::thread m_thread;
+};
+
+// Settling a bill on the store of 1,000,000 bills, with (1) or without (0) a backup running.
+void BM_SettleBill1m(benchmark::State &state)
+{
+    Store &store = storeWithBills(1000000);
+    std::unique_ptr<BackupsRunning> backups;
+    if (state.range(0))
+        backups = std::make_unique<BackupsRunning>(store);
+    settleBills(state, store);
+    if (backups)
+        state.counters["backups"] = backups->taken();
+}
+BENCHMARK(BM_SettleBill1m)->Arg(0)->Arg(1)->Iterations(30)->Unit(benchmark::kMillisecond);
 
 // The same row stored by a bare prepared INSERT and COMMIT on a connection of the same store.
 void BM_BareInsertCommit(benchmark::State &state)
@@ -184,6 +242,8 @@ int main(int argc, char **argv)
         argc, argv,
         {{"bill_open_1m_vs_10" + on, "BM_OpenBillScreen/1000000", "BM_OpenBillScreen/10", 1.5},
          {"settle_vs_bare_insert_commit" + on, "BM_SettleBill/iterations:30",
-          "BM_BareInsertCommit/iterations:30", 1.5}},
+          "BM_BareInsertCommit/iterations:30", 1.5},
+         {"settle_during_backup_vs_idle_1m" + on, "BM_SettleBill1m/1/iterations:30",
+          "BM_SettleBill1m/0/iterations:30", 2.0}},
         15);
 }

@@ -2,7 +2,7 @@
 
 #include "core/starbox.h"
 #include "core/waitcursor.h"
-#include "passwordhash.h"
+#include "data/passwordhash.h"
 
 #include "core/designsurface.h"
 #include "core/dialogs.h"

@@ -2,12 +2,14 @@
 
 #include "app/commandline.h"
 #include "app/screenflow.h"
+#include "app/setupcommand.h"
 #include "app/subcommands.h"
 #include "core/clock.h"
 #include "core/dialogs.h"
 #include "core/look.h"
 #include "core/machinesettings.h"
 #include "data/store.h"
+#include "setup/autobackup.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -60,7 +62,15 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "kovrano: %s\n%s", qPrintable(command.error), qPrintable(helpText()));
         return ExitBadArguments;
     case CommandLine::Subcommand: {
-        if (subcommandPaints(command.subcommand.value(0))) {
+        const SubcommandNeeds needs = subcommandNeeds(command.subcommand.value(0));
+        // A command that opens a window gets the windowing application where there is a desktop;
+        // without one it says so itself.
+        if (needs == SubcommandNeeds::Windows && canShowWindows()) {
+            QApplication app(argc, argv);
+            setUpApplication();
+            return runSubcommand(command.subcommand, command.dataDir, command.database);
+        }
+        if (needs == SubcommandNeeds::Painting) {
             // Painting needs fonts, not a display: it shows no window.
             qputenv("QT_QPA_PLATFORM", "offscreen");
             QGuiApplication painting(argc, argv);
@@ -79,12 +89,8 @@ int main(int argc, char **argv)
         return refuseToStart(argc, argv, error);
 
     QApplication app(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("Kovrano"));
-    QApplication::setApplicationName(QStringLiteral("Kovrano"));
-    QApplication::setApplicationVersion(QStringLiteral("1.0"));
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    setUpApplication();
     QApplication::setQuitOnLastWindowClosed(false);
-    installFontSubstitutes();
 
     if (!store->open(&error))
         return refuseToStart(argc, argv, error);
@@ -95,6 +101,9 @@ int main(int argc, char **argv)
     ScreenFlow flow(dialogs, clock, *store, settings);
     QObject::connect(&flow, &ScreenFlow::allClosed, &app, &QApplication::quit,
                      Qt::QueuedConnection);
+    AutoBackup backup(*store, clock, settings);
+    tellBackupFailuresOnMainMenu(flow, backup, dialogs);
     flow.start();
+    backup.start();
     return app.exec();
 }

@@ -1,10 +1,10 @@
 #include "menuscreen.h"
 
-#include "accounts/adminpassword.h"
 #include "core/designsurface.h"
 #include "core/dialogs.h"
 #include "core/look.h"
 #include "core/waitcursor.h"
+#include "data/adminpassword.h"
 
 #include <QPushButton>
 #include <QVBoxLayout>

@@ -153,6 +153,7 @@ bool ScreenFlow::show(ScreenId id)
     }
     m_front = id;
     focusFront();
+    emit shown(id);
     if (opening)
         screen->opened();
     return true;

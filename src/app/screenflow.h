@@ -51,6 +51,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 signals:
+    // A screen was shown or brought to the front.
+    void shown(ScreenId id);
     // No screen is open any more: the application ends.
     void allClosed();
 

@@ -3,7 +3,8 @@
 #include "commandline.h"
 #include "terminalpassword.h"
 
-#include "accounts/adminpassword.h"
+#include "data/adminpassword.h"
+#include "setupcommand.h"
 
 #include "core/billdocument.h"
 #include "core/billheader.h"
@@ -19,6 +20,7 @@
 #include "data/store.h"
 #include "data/storebackup.h"
 
+#include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
@@ -99,7 +101,8 @@ struct Subcommand
     QString details;  // what it does, for its own --help
     QList<QCommandLineOption> options;
     std::function<int(Invocation &)> run;
-    bool paints = false; // prints or writes PDF files
+    // What it runs under: a window needs the windowing application, painting needs fonts.
+    SubcommandNeeds needs = SubcommandNeeds::Nothing;
 
     QString help() const
     {
@@ -257,37 +260,16 @@ int runHeader(Invocation &call)
     }
 
     // The new values are checked before the store is touched.
-    std::optional<QString> name, address, city, mobile, landline, gstin;
-    auto text = [&](const char *option, std::optional<QString> *out,
-                    const QString &caption) -> QString {
+    QList<std::pair<HeaderField, QString>> changes;
+    for (HeaderField field : headerFields()) {
+        const char *option = fieldOptions[int(field)];
         if (!call.isSet(option))
-            return QString();
-        *out = call.value(option).simplified();
-        if (out->value().isEmpty())
-            return QStringLiteral("The %1 cannot be empty.").arg(caption);
-        return QString();
-    };
-    QString problem;
-    for (const QString &p : {text("name", &name, QStringLiteral("restaurant's name")),
-                             text("address", &address, QStringLiteral("address")),
-                             text("city", &city, QStringLiteral("city line"))})
-        if (problem.isEmpty())
-            problem = p;
-    if (problem.isEmpty() && call.isSet("mobile")) {
-        mobile = call.value("mobile").trimmed();
-        problem = checkMobile(*mobile);
+            continue;
+        const QString value = headerFieldValue(field, call.value(option));
+        if (const QString problem = checkHeaderField(field, value); !problem.isEmpty())
+            return call.badArguments(problem);
+        changes.append({field, value});
     }
-    if (problem.isEmpty() && call.isSet("landline")) {
-        landline = call.value("landline").trimmed();
-        problem = checkLandline(*landline);
-    }
-    if (problem.isEmpty() && call.isSet("gstin")) {
-        gstin = call.value("gstin").trimmed().toUpper();
-        if (!gstin->isEmpty()) // an empty GSTIN takes it off the bill
-            problem = checkGstin(*gstin);
-    }
-    if (!problem.isEmpty())
-        return call.badArguments(problem);
 
     std::unique_ptr<Store> store;
     if (const int status = call.openStore(&store); status != ExitDone)
@@ -298,13 +280,8 @@ int runHeader(Invocation &call)
                               &header, &error))
         return call.refused(error);
     if (verb == QLatin1String("set")) {
-        const std::pair<std::optional<QString> *, QString RestaurantHeader::*> changes[] = {
-            {&name, &RestaurantHeader::name},         {&address, &RestaurantHeader::address},
-            {&city, &RestaurantHeader::city},         {&mobile, &RestaurantHeader::mobile},
-            {&landline, &RestaurantHeader::landline}, {&gstin, &RestaurantHeader::gstin}};
-        for (const auto &[value, member] : changes)
-            if (*value)
-                header.*member = **value;
+        for (const auto &[field, value] : changes)
+            header.*headerMember(field) = value;
         if (!writeRestaurantHeader(*store, header, &error))
             return call.refused(error);
         say(QStringLiteral("The bill's header in the store in \"%1\" is now:\n")
@@ -407,6 +384,23 @@ int runExportCsv(Invocation &call)
         return call.refused(message);
     say(message + QLatin1Char('\n'));
     return ExitDone;
+}
+
+// --- setup -------------------------------------------------------------------------------
+
+int runSetup(Invocation &call)
+{
+    if (!call.words().isEmpty())
+        return call.badArguments(QStringLiteral("\"setup\" takes no arguments."));
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        complain(QStringLiteral("kovrano: \"kovrano setup\" opens a window and needs a desktop; "
+                                "no display was found.\n"));
+        return ExitBadArguments;
+    }
+    std::unique_ptr<Store> store;
+    if (const int status = call.openStore(&store); status != ExitDone)
+        return status;
+    return runSetupWindow(*store);
 }
 
 // --- reprint ------------------------------------------------------------------------------
@@ -540,6 +534,16 @@ const QList<Subcommand> &subcommands()
          {valueOption("from", "DATE", "The first day of the bills written."),
           valueOption("to", "DATE", "The last day of the bills written.")},
          runExportCsv},
+        {QStringLiteral("setup"),
+         QStringLiteral("setup"),
+         QStringLiteral("Open Kovrano Set-up: restaurant, tables, printer, password, backups."),
+         QStringLiteral("Opens the set-up window (it needs a desktop) once the administrator "
+                        "password is given:\nthe bill's header, the tables, this PC's bill "
+                        "printer and paper, the administrator\npassword, backups (taken now "
+                        "or by themselves), restore and CSV export."),
+         {},
+         runSetup,
+         SubcommandNeeds::Windows},
         {QStringLiteral("reprint"),
          QStringLiteral("reprint BNO [--pdf FILE]"),
          QStringLiteral("Print a stored bill again, headed \"DUPLICATE\"."),
@@ -552,7 +556,7 @@ const QList<Subcommand> &subcommands()
                         "into a new PDF file on an A4 sheet."),
          {valueOption("pdf", "FILE", "Write the bill into this new PDF file instead.")},
          runReprint,
-         true},
+         SubcommandNeeds::Painting},
     };
     return all;
 }
@@ -572,10 +576,10 @@ bool isSubcommand(const QString &name)
     return findSubcommand(name) != nullptr;
 }
 
-bool subcommandPaints(const QString &name)
+SubcommandNeeds subcommandNeeds(const QString &name)
 {
     const Subcommand *command = findSubcommand(name);
-    return command && command->paints;
+    return command ? command->needs : SubcommandNeeds::Nothing;
 }
 
 QString subcommandsSummary()

@@ -11,10 +11,11 @@ namespace kovrano {
 enum ExitStatus { ExitDone = 0, ExitRefused = 1, ExitBadArguments = 2 };
 
 bool isSubcommand(const QString &name);
-
-// Whether the subcommand paints (prints or writes PDF files), and so needs fonts: it runs under
-// a QGuiApplication instead of a QCoreApplication, on the offscreen platform.
-bool subcommandPaints(const QString &name);
+// What a subcommand runs under: most need only a QCoreApplication; one that paints (prints or
+// writes PDF files) needs fonts, a QGuiApplication on the offscreen platform; one that opens a
+// window needs the windowing application, and a display.
+enum class SubcommandNeeds { Nothing, Painting, Windows };
+SubcommandNeeds subcommandNeeds(const QString &name);
 
 // One line per subcommand, for "kovrano --help".
 QString subcommandsSummary();

@@ -5,6 +5,7 @@
 
 #include "core/billheader.h"
 #include "core/billprint.h"
+#include "core/billprinter.h"
 #include "core/choicelist.h"
 #include "core/clock.h"
 #include "core/designsurface.h"
@@ -614,6 +615,8 @@ void BillScreen::print()
 {
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(QStringLiteral("Bill %1").arg(m_billNumber->text()));
+    // The dialog starts with this PC's printer and paper, as the set-up window chose them.
+    applyBillPrinter(printer, readBillPrinter(context().settings));
     if (!dialogs().choosePrinter(this, &printer))
         return;
     QString error;

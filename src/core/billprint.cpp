@@ -22,15 +22,24 @@ void paintBill(PagedPainter &pages, const BillDocument &bill)
         paintSheet(pages, bill);
 }
 
+PageFrame billFrame(const QSize &page)
+{
+    PageFrame frame;
+    frame.page = page;
+    frame.margins = QMargins(SheetMargin, SheetMargin, SheetMargin, SheetMargin);
+    // A receipt roll has no room for a sheet's margins.
+    if (isReceiptRoll(frame))
+        frame.margins = QMargins(ReceiptMargin, ReceiptMargin, ReceiptMargin, ReceiptMargin);
+    return frame;
+}
+
 bool printBill(QPagedPaintDevice &device, const BillDocument &bill, QString *error)
 {
     QPainter painter;
     PageFrame frame;
     if (!beginSheets(painter, device, SheetMargin, &frame, error))
         return false;
-    // A receipt roll has no room for a sheet's margins.
-    if (isReceiptRoll(frame))
-        frame.margins = QMargins(ReceiptMargin, ReceiptMargin, ReceiptMargin, ReceiptMargin);
+    frame = billFrame(frame.page);
     {
         // A bill longer than a sheet goes on over the next.
         PagedPainter pages(painter, frame, [&device] { return device.newPage(); });

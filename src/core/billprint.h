@@ -3,6 +3,7 @@
 // layout, on any other page in the sheet's. Printing reads nothing from the store and changes
 // nothing.
 
+#include <QSize>
 #include <QString>
 
 class QPagedPaintDevice;
@@ -10,7 +11,12 @@ class QPagedPaintDevice;
 namespace kovrano {
 
 class PagedPainter;
+struct PageFrame;
 struct BillDocument;
+
+// The frame a bill is laid out in on a page of that size (twips): a sheet's margins, or a
+// receipt roll's narrow ones.
+PageFrame billFrame(const QSize &page);
 
 // Lays the bill out as bands on the paged painter in the layout its page calls for.
 void paintBill(PagedPainter &pages, const BillDocument &bill);

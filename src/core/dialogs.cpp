@@ -79,6 +79,30 @@ QString QtDialogs::saveFile(QWidget *parent, const QString &caption, const QStri
     return QFileDialog::getSaveFileName(parent, caption, suggested, filter);
 }
 
+QString Dialogs::chooseFolder(QWidget *, const QString &, const QString &)
+{
+    return QString();
+}
+
+QString QtDialogs::chooseFolder(QWidget *parent, const QString &caption, const QString &start)
+{
+    return QFileDialog::getExistingDirectory(parent, caption, start);
+}
+
+bool Dialogs::confirm(QWidget *, const QString &, const QString &)
+{
+    return false;
+}
+
+bool QtDialogs::confirm(QWidget *parent, const QString &text, const QString &title)
+{
+    QMessageBox box(QMessageBox::Question, title.isEmpty() ? applicationTitle() : title, text,
+                    QMessageBox::Yes | QMessageBox::No, parent);
+    box.setDefaultButton(QMessageBox::No);
+    box.setMinimumWidth(widthForTitle(box.windowTitle()));
+    return box.exec() == QMessageBox::Yes;
+}
+
 bool QtDialogs::choosePrinter(QWidget *parent, QPrinter *printer)
 {
     QPrintDialog dialog(printer, parent);

@@ -1,8 +1,8 @@
 #pragma once
 // The one door through which every modal box of the program passes: message boxes, the input
-// box, the file-open and file-save dialogs, the printer dialog and the progress box of long work.
-// The application installs QtDialogs; tests install a scripted fake that records what was shown and
-// answers from a prepared list.
+// box, yes-or-no questions, the file-open, file-save and folder dialogs, the printer dialog and
+// the progress box of long work. The application installs QtDialogs; tests install a scripted fake
+// that records what was shown and answers from a prepared list.
 
 #include <QString>
 #include <memory>
@@ -57,6 +57,12 @@ public:
     virtual QString saveFile(QWidget *parent, const QString &caption, const QString &suggested,
                              const QString &filter);
 
+    // A folder dialog; an empty result means cancelled (as it is for a door that offers none).
+    virtual QString chooseFolder(QWidget *parent, const QString &caption, const QString &start);
+
+    // A question with Yes and No, No the default; true for Yes. A door that cannot ask says No.
+    virtual bool confirm(QWidget *parent, const QString &text, const QString &title);
+
     // The printer dialog over the given printer; true when the operator confirmed it.
     virtual bool choosePrinter(QWidget *parent, QPrinter *printer) = 0;
 
@@ -84,6 +90,8 @@ public:
     QString openFile(QWidget *parent, const QString &caption, const QString &filter) override;
     QString saveFile(QWidget *parent, const QString &caption, const QString &suggested,
                      const QString &filter) override;
+    QString chooseFolder(QWidget *parent, const QString &caption, const QString &start) override;
+    bool confirm(QWidget *parent, const QString &text, const QString &title) override;
     bool choosePrinter(QWidget *parent, QPrinter *printer) override;
     // A window-modal progress dialog; each step lets the window answer the operator, Cancel too.
     std::unique_ptr<Progress> progress(QWidget *parent, const QString &title, int steps) override;

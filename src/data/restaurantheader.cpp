@@ -96,6 +96,71 @@ QString checkLandline(const QString &landline)
         .arg(landline);
 }
 
+QList<HeaderField> headerFields()
+{
+    return {HeaderField::Name,   HeaderField::Address,  HeaderField::City,
+            HeaderField::Mobile, HeaderField::Landline, HeaderField::Gstin};
+}
+
+QString RestaurantHeader::*headerMember(HeaderField field)
+{
+    switch (field) {
+    case HeaderField::Address:
+        return &RestaurantHeader::address;
+    case HeaderField::City:
+        return &RestaurantHeader::city;
+    case HeaderField::Mobile:
+        return &RestaurantHeader::mobile;
+    case HeaderField::Landline:
+        return &RestaurantHeader::landline;
+    case HeaderField::Gstin:
+        return &RestaurantHeader::gstin;
+    case HeaderField::Name:
+        break;
+    }
+    return &RestaurantHeader::name;
+}
+
+QString headerFieldValue(HeaderField field, const QString &typed)
+{
+    switch (field) {
+    case HeaderField::Mobile:
+    case HeaderField::Landline:
+        return typed.trimmed();
+    case HeaderField::Gstin:
+        return typed.trimmed().toUpper();
+    case HeaderField::Name:
+    case HeaderField::Address:
+    case HeaderField::City:
+        break;
+    }
+    return typed.simplified();
+}
+
+QString checkHeaderField(HeaderField field, const QString &value)
+{
+    const auto notEmpty = [&](const char *caption) {
+        return value.isEmpty()
+                   ? QStringLiteral("The %1 cannot be empty.").arg(QLatin1String(caption))
+                   : QString();
+    };
+    switch (field) {
+    case HeaderField::Name:
+        return notEmpty("restaurant's name");
+    case HeaderField::Address:
+        return notEmpty("address");
+    case HeaderField::City:
+        return notEmpty("city line");
+    case HeaderField::Mobile:
+        return checkMobile(value);
+    case HeaderField::Landline:
+        return checkLandline(value);
+    case HeaderField::Gstin:
+        break;
+    }
+    return value.isEmpty() ? QString() : checkGstin(value);
+}
+
 QChar gstinCheckCharacter(const QString &first14)
 {
     if (first14.size() != 14)

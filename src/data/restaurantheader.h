@@ -31,6 +31,17 @@ QString checkMobile(const QString &mobile);     // 10 digits
 QString checkLandline(const QString &landline); // 2-4 digits, a hyphen, 6-8 digits
 QString checkGstin(const QString &gstin);       // 15 characters ending in a valid check character
 
+// The header's parts as they are typed in, one at a time.
+enum class HeaderField { Name, Address, City, Mobile, Landline, Gstin };
+QList<HeaderField> headerFields();
+QString RestaurantHeader::*headerMember(HeaderField field);
+// The value as it is stored: blanks collapsed in the texts, the numbers trimmed, the GSTIN in
+// capitals.
+QString headerFieldValue(HeaderField field, const QString &typed);
+// Why a stored value (as headerFieldValue gives it) cannot be taken; empty when it can. The texts
+// cannot be empty; an empty GSTIN takes it off the bill.
+QString checkHeaderField(HeaderField field, const QString &value);
+
 // The check character of a GSTIN's first 14 characters (digits and capital letters); a null
 // character when one of them is neither.
 QChar gstinCheckCharacter(const QString &first14);

@@ -105,8 +105,19 @@ std::unique_ptr<Store> Store::postgresql(const QString &url, QString *error)
     PostgresBackend::Server server;
     if (!PostgresBackend::parse(url, &server, error))
         return nullptr;
-    return std::unique_ptr<Store>(
+    std::unique_ptr<Store> store(
         new Store(std::make_unique<PostgresDialect>(), std::make_unique<PostgresBackend>(server)));
+    store->m_url = url;
+    return store;
+}
+
+std::unique_ptr<Store> Store::twin() const
+{
+    QString ignored; // the address was accepted once already
+    std::unique_ptr<Store> other = onServer() ? postgresql(m_url, &ignored) : sqlite(folder());
+    if (other)
+        other->m_readOnly = m_readOnly;
+    return other;
 }
 
 bool Store::isServerUrl(const QString &text)

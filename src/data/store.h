@@ -52,6 +52,9 @@ public:
     static std::unique_ptr<Store> postgresql(const QString &url, QString *error);
     // Whether a text names a database server rather than a folder.
     static bool isServerUrl(const QString &text);
+    // Another store object over the same databases, not opened yet: for work on another thread,
+    // which must not share this one's connections or its busy wait.
+    std::unique_ptr<Store> twin() const;
 
     // Creates what is missing and checks what exists. On failure, error names the file and
     // what is wrong with it.
@@ -96,6 +99,7 @@ private:
     std::unique_ptr<StoreBackend> m_backend;
     BusyWait m_wait;
     bool m_readOnly = false;
+    QString m_url; // the server's address; empty for files
 };
 
 } // namespace kovrano

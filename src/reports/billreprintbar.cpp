@@ -1,6 +1,7 @@
 #include "billreprintbar.h"
 
 #include "core/billprint.h"
+#include "core/billprinter.h"
 #include "core/billreprint.h"
 #include "core/dialogs.h"
 #include "core/screen.h"
@@ -98,6 +99,8 @@ void BillReprintBar::reprint()
         return;
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(QStringLiteral("Bill %1 (duplicate)").arg(bill->billNumber));
+    // On this PC's bill printer and paper, as the bill was printed first.
+    applyBillPrinter(printer, readBillPrinter(m_context.settings));
     if (!m_context.dialogs.choosePrinter(window(), &printer))
         return;
     QString error;

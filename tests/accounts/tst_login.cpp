@@ -1,7 +1,7 @@
 // The login screen on the real application screens: the lookup's edge cases, what a failed
 // login leaves behind, its other two buttons, the design, and a store that fails under it.
 
-#include "accounts/passwordhash.h"
+#include "data/passwordhash.h"
 #include "data/recordsource.h"
 #include "fixtures.h"
 

@@ -3,8 +3,8 @@
 // as hashes, leads back to the login screen of the start-up, and keeps everything typed when
 // the store fails.
 
-#include "accounts/passwordhash.h"
 #include "app/splash.h"
+#include "data/passwordhash.h"
 #include "data/recordsource.h"
 #include "fixtures.h"
 #include "lockholder.h"

@@ -26,6 +26,12 @@ if(NOT OUT MATCHES "kovrano \\[--data-dir DIR\\] set-admin-password\n\nThe passw
   message(FATAL_ERROR "set-admin-password --help printed '${OUT}'")
 endif()
 
+# The set-up window needs a desktop: without one it says so and opens nothing.
+run(2 ${KOVRANO} setup)
+if(NOT ERR MATCHES "needs a desktop")
+  message(FATAL_ERROR "setup without a display printed '${ERR}'")
+endif()
+
 # One store is named, never two.
 run(2 ${KOVRANO} --data-dir /nowhere --database postgresql://asha@127.0.0.1:1/kovrano)
 if(NOT ERR MATCHES "two stores")

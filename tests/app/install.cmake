@@ -1,5 +1,5 @@
 cmake_minimum_required(VERSION 3.16)
-# "cmake --install" puts the program, its desktop entry and its icon where the desktop finds them.
+# "cmake --install" puts the program, its desktop entries and its icon where the desktop finds them.
 string(RANDOM LENGTH 8 suffix)
 set(prefix "${CMAKE_CURRENT_BINARY_DIR}/install-check-${suffix}")
 execute_process(COMMAND ${CMAKE_COMMAND} --install "${BUILD}" --prefix "${prefix}"
@@ -8,7 +8,7 @@ if(NOT code EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${out}\n${err}")
 endif()
 foreach(file bin/kovrano share/applications/kovrano.desktop
-             share/icons/hicolor/scalable/apps/kovrano.svg)
+             share/applications/kovrano-setup.desktop share/icons/hicolor/scalable/apps/kovrano.svg)
   if(NOT EXISTS "${prefix}/${file}")
     message(FATAL_ERROR "cmake --install did not put ${file} in place:\n${out}")
   endif()
@@ -16,6 +16,10 @@ endforeach()
 file(STRINGS "${prefix}/share/applications/kovrano.desktop" entry)
 if(NOT "Exec=kovrano" IN_LIST entry OR NOT "Icon=kovrano" IN_LIST entry)
   message(FATAL_ERROR "the desktop entry does not start kovrano with its icon: ${entry}")
+endif()
+file(STRINGS "${prefix}/share/applications/kovrano-setup.desktop" entry)
+if(NOT "Exec=kovrano setup" IN_LIST entry OR NOT "Name=Kovrano Set-up" IN_LIST entry)
+  message(FATAL_ERROR "the set-up entry does not open Kovrano Set-up: ${entry}")
 endif()
 execute_process(COMMAND "${prefix}/bin/kovrano" --version RESULT_VARIABLE code OUTPUT_VARIABLE out)
 if(NOT code EQUAL 0 OR NOT out STREQUAL "Kovrano 1.0\n")

@@ -1,9 +1,9 @@
 // The main menu and the reports menu on the real application screens: where every button
 // leads, the administrator password gate, and the designed captions and keyboard orders.
 
-#include "accounts/adminpassword.h"
 #include "app/startpage.h"
 #include "data/accountstore.h"
+#include "data/adminpassword.h"
 #include "fixtures.h"
 
 #include <QApplication>

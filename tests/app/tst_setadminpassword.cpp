@@ -1,7 +1,7 @@
 // "kovrano set-admin-password" on the real executable: the new password is read twice from
 // standard input, refused when empty or different, and only its hash reaches the store.
 
-#include "accounts/adminpassword.h"
+#include "data/adminpassword.h"
 #include "data/store.h"
 #include "fixtures.h"
 #include "kovranoprocess.h"

@@ -56,6 +56,19 @@ QString ScriptedDialogs::saveFile(QWidget *, const QString &caption, const QStri
     return m_saveFiles.isEmpty() ? QString() : m_saveFiles.takeFirst();
 }
 
+QString ScriptedDialogs::chooseFolder(QWidget *, const QString &caption, const QString &)
+{
+    m_shown.append(
+        {ShownBox::Folder, caption, QString(), MessageIcon::Information, false, QString()});
+    return m_folders.isEmpty() ? QString() : m_folders.takeFirst();
+}
+
+bool ScriptedDialogs::confirm(QWidget *, const QString &text, const QString &title)
+{
+    m_shown.append({ShownBox::Question, text, title, MessageIcon::Information, false, QString()});
+    return !m_questions.isEmpty() && m_questions.takeFirst();
+}
+
 bool ScriptedDialogs::choosePrinter(QWidget *, QPrinter *printer)
 {
     m_shown.append(

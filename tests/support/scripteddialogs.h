@@ -15,8 +15,8 @@ class ScriptedProgress;
 
 struct ShownBox
 {
-    enum Kind { Message, Input, OpenFile, SaveFile, Printer, Progress } kind;
-    QString text;  // message text or input prompt or file dialog caption or last progress text
+    enum Kind { Message, Input, OpenFile, SaveFile, Folder, Question, Printer, Progress } kind;
+    QString text;  // message text, input prompt, question, file dialog caption or progress text
     QString title; // as passed (empty means the application title)
     MessageIcon icon = MessageIcon::Information;
     bool masked = false;
@@ -36,6 +36,9 @@ public:
     void answerInput(std::optional<QString> answer) { m_inputs.append(answer); }
     void answerOpenFile(const QString &path) { m_files.append(path); }
     void answerSaveFile(const QString &path) { m_saveFiles.append(path); }
+    void answerFolder(const QString &path) { m_folders.append(path); }
+    // A question with no prepared answer is answered No.
+    void answerQuestion(bool yes) { m_questions.append(yes); }
     // A confirmed printer dialog; the callback may set the printer up (say, for a PDF file).
     void answerPrinter(bool confirm, std::function<void(QPrinter *)> setUp = {})
     {
@@ -53,8 +56,8 @@ public:
     void clear() { m_shown.clear(); }
     int unusedAnswers() const
     {
-        return int(m_inputs.size() + m_files.size() + m_saveFiles.size() + m_printers.size() +
-                   m_cancelAfter.size());
+        return int(m_inputs.size() + m_files.size() + m_saveFiles.size() + m_folders.size() +
+                   m_questions.size() + m_printers.size() + m_cancelAfter.size());
     }
 
     void message(QWidget *parent, const QString &text, const QString &title,
@@ -64,6 +67,8 @@ public:
     QString openFile(QWidget *parent, const QString &caption, const QString &filter) override;
     QString saveFile(QWidget *parent, const QString &caption, const QString &suggested,
                      const QString &filter) override;
+    QString chooseFolder(QWidget *parent, const QString &caption, const QString &start) override;
+    bool confirm(QWidget *parent, const QString &text, const QString &title) override;
     bool choosePrinter(QWidget *parent, QPrinter *printer) override;
     std::unique_ptr<kovrano::Progress> progress(QWidget *parent, const QString &title,
                                                 int steps) override;
@@ -79,6 +84,8 @@ private:
     QList<std::optional<QString>> m_inputs;
     QList<QString> m_files;
     QList<QString> m_saveFiles;
+    QList<QString> m_folders;
+    QList<bool> m_questions;
     QList<PrinterAnswer> m_printers;
     std::function<void(const ShownBox &)> m_onMessage;
     QList<int> m_cancelAfter;

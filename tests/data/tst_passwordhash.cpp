@@ -1,7 +1,7 @@
 // Password hashing: what is stored can be checked against exactly the password that made it
 // and nothing else, and a damaged or foreign value in the password column never passes.
 
-#include "accounts/passwordhash.h"
+#include "data/passwordhash.h"
 
 #include <QElapsedTimer>
 #include <QTest>

@@ -2,7 +2,7 @@
 
 #include "passwordhash.h"
 
-#include "data/accountstore.h"
+#include "accountstore.h"
 
 namespace kovrano {
 
@@ -47,11 +47,30 @@ AdminPassword::Result AdminPassword::check(const QString &typed, QString *error)
     return verifyPassword(*stored, typed) ? Result::Accepted : Result::Refused;
 }
 
-bool AdminPassword::set(const QString &password, QString *error)
+QString AdminPassword::refusal(const QString &first, const QString &second)
 {
     // Blanks alone are as good as no password at all.
+    if (first.trimmed().isEmpty())
+        return QStringLiteral("The administrator password cannot be empty or blanks only.");
+    if (first != second)
+        return QStringLiteral("The two passwords are not the same.");
+    return QString();
+}
+
+bool AdminPassword::isDefault(bool *isDefault, QString *error)
+{
+    std::optional<QString> stored;
+    if (!AccountStore(m_store).setting(settingName(), &stored, error))
+        return false;
+    // A store that never needed the password yet has the default one waiting.
+    *isDefault = !stored || verifyPassword(*stored, QString::fromLatin1(kDefaultPassword));
+    return true;
+}
+
+bool AdminPassword::set(const QString &password, QString *error)
+{
     if (password.trimmed().isEmpty()) {
-        *error = QStringLiteral("The administrator password cannot be empty or blanks only.");
+        *error = refusal(password, password);
         return false;
     }
     const QString hash = hashPassword(password);

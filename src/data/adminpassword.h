@@ -1,7 +1,8 @@
 #pragma once
-// The administrator password that guards the reports. Only its argon2id hash is kept, as a
-// setting of the accounts database, so every terminal of one store shares it. Until someone
-// sets another (kovrano set-admin-password), it is the program's default password.
+// The administrator password that guards the reports and the set-up window. Only its argon2id
+// hash is kept, as a setting of the accounts database, so every terminal of one store shares it.
+// Until someone sets another (kovrano set-admin-password, or the set-up window), it is the
+// program's default password.
 //
 // The comparison is exact: the whole text, letter case significant, nothing trimmed.
 
@@ -24,6 +25,14 @@ public:
 
     // Stores the hash of a new password. Refuses an empty one.
     bool set(const QString &password, QString *error);
+
+    // Why a new password typed twice cannot be taken (blanks only, or the two differ); empty
+    // when it can.
+    static QString refusal(const QString &first, const QString &second);
+
+    // Whether the store still has the password the program came with. False, with error set,
+    // when the store cannot answer.
+    bool isDefault(bool *isDefault, QString *error);
 
     // The name of the setting that holds the hash.
     static QString settingName();

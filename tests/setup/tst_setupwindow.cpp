@@ -1,0 +1,505 @@
+// Kovrano Set-up on real widgets with the scripted dialogs: the administrator gate, the
+// restaurant's details with their refusals and a store that refuses them, the tables editor,
+// this PC's printer, the password change that the reports gate then takes, and the data page's
+// work off the window's thread.
+
+#include "core/billprinter.h"
+#include "data/adminpassword.h"
+#include "data/restaurantheader.h"
+#include "data/restauranttables.h"
+#include "fixtures.h"
+#include "pdftext.h"
+#include "setup/setuppages.h"
+#include "setup/setupwindow.h"
+#include "setup/storework.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPrinter>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTest>
+
+using namespace kovrano;
+using namespace kovrano::test;
+
+namespace {
+
+const QString kDefaultPassword = QStringLiteral("Gr33nT1p");
+
+// The window over a fresh store, the screen flow beside it for the reports gate.
+struct SetupFixture
+{
+    FlowFixture f;
+    SetupContext context{f.dialogs, f.clock, f.data.store(), f.settings};
+    std::unique_ptr<SetupWindow> window;
+
+    bool open(const QString &password = kDefaultPassword)
+    {
+        f.dialogs.answerInput(password);
+        window = SetupWindow::open(context);
+        return bool(window);
+    }
+    template <class W = QWidget> W *find(const QString &name) const
+    {
+        W *w = window->findChild<W *>(name);
+        if (!w)
+            qWarning("no %s in the window", qPrintable(name));
+        return w;
+    }
+    void click(const QString &button)
+    {
+        QTest::mouseClick(find<QPushButton>(button), Qt::LeftButton);
+    }
+    void type(const QString &box, const QString &text)
+    {
+        QLineEdit *edit = find<QLineEdit>(box);
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClicks(edit, text);
+    }
+    QString text(const QString &label) const { return find<QLabel>(label)->text(); }
+    RestaurantHeader stored()
+    {
+        RestaurantHeader header;
+        QString error;
+        if (!readRestaurantHeader(f.data.store(), defaultRestaurantHeader(), &header, &error))
+            qWarning("%s", qPrintable(error));
+        return header;
+    }
+    // Waits for the data page's work to end (it signals; nothing sleeps for a timer).
+    bool workEnds()
+    {
+        StoreWork *work = find<StoreWork>("work");
+        if (!work->busy())
+            return true;
+        QSignalSpy ended(work, &StoreWork::ended);
+        return ended.wait(60000);
+    }
+};
+
+} // namespace
+
+class TestSetupWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void gate_data();
+    void gate();
+    void defaultPasswordIsPointedOut();
+    void everyLetterLeadsToOnePlace();
+    void restaurantRefusals_data();
+    void restaurantRefusals();
+    void restaurantSaveAndPreview();
+    void restaurantSaveTheStoreRefuses();
+    void tablesEditor();
+    void tablesSaveTheStoreRefuses();
+    void printerChoiceAndSample();
+    void passwordChangeOpensTheReports();
+    void passwordRefusals_data();
+    void passwordRefusals();
+    void backupRestoreAndExport();
+};
+
+void TestSetupWindow::gate_data()
+{
+    QTest::addColumn<std::optional<QString>>("typed");
+    QTest::addColumn<bool>("opens");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("right") << std::optional<QString>(kDefaultPassword) << true << QString();
+    QTest::newRow("wrong") << std::optional<QString>("gr33nt1p") << false
+                           << "not the administrator password";
+    QTest::newRow("empty") << std::optional<QString>("") << false
+                           << "not the administrator password";
+    QTest::newRow("cancelled") << std::optional<QString>() << false << QString();
+}
+
+void TestSetupWindow::gate()
+{
+    QFETCH(std::optional<QString>, typed);
+    QFETCH(bool, opens);
+    QFETCH(QString, told);
+    SetupFixture s;
+    s.f.dialogs.answerInput(typed);
+    s.window = SetupWindow::open(s.context);
+    QCOMPARE(bool(s.window), opens);
+    const ShownBox asked = s.f.dialogs.shown().first();
+    QCOMPARE(asked.kind, ShownBox::Input);
+    QVERIFY(asked.masked);
+    QCOMPARE(asked.shownTitle(), QStringLiteral("Kovrano Set-up"));
+    const QList<ShownBox> messages = s.f.dialogs.messages();
+    QCOMPARE(messages.size(), told.isEmpty() ? 0 : 1);
+    if (!told.isEmpty()) {
+        QVERIFY2(messages[0].text.contains(told), qPrintable(messages[0].text));
+        QCOMPARE(messages[0].icon, MessageIcon::Critical);
+    }
+}
+
+void TestSetupWindow::defaultPasswordIsPointedOut()
+{
+    SetupFixture s;
+    QVERIFY(s.open());
+    QVERIFY(!s.find("defaultPasswordNote")->isHidden());
+    QVERIFY(qobject_cast<PasswordPage *>(s.window->pages()->currentWidget()));
+
+    QString error;
+    QVERIFY2(AdminPassword(s.f.data.store()).set("Kitchen#42", &error), qPrintable(error));
+    QVERIFY(s.open("Kitchen#42"));
+    QVERIFY(s.find("defaultPasswordNote")->isHidden());
+    QVERIFY(qobject_cast<RestaurantPage *>(s.window->pages()->currentWidget()));
+}
+
+// Alt and a letter reaches one page, box or button: on every page, the pages' own letters and
+// that page's letters are all different.
+void TestSetupWindow::everyLetterLeadsToOnePlace()
+{
+    SetupFixture s;
+    QVERIFY(s.open());
+    const auto letter = [](const QString &text) {
+        const qsizetype at = text.indexOf('&');
+        return at >= 0 && at + 1 < text.size() ? text.at(at + 1).toLower() : QChar();
+    };
+    QTabWidget *pages = s.window->pages();
+    QStringList tabs;
+    for (int i = 0; i < pages->count(); ++i)
+        tabs << QString(letter(pages->tabText(i))) + " " + pages->tabText(i);
+    for (int i = 0; i < pages->count(); ++i) {
+        QStringList used = tabs;
+        for (QLabel *l : pages->widget(i)->findChildren<QLabel *>())
+            if (l->buddy() && !letter(l->text()).isNull())
+                used << QString(letter(l->text())) + " " + l->text();
+        for (QAbstractButton *b : pages->widget(i)->findChildren<QAbstractButton *>())
+            if (!letter(b->text()).isNull())
+                used << QString(letter(b->text())) + " " + b->text();
+        used.sort();
+        for (int j = 1; j < used.size(); ++j)
+            QVERIFY2(used[j].at(0) != used[j - 1].at(0),
+                     qPrintable(pages->tabText(i) + ": " + used[j - 1] + " / " + used[j]));
+    }
+}
+
+void TestSetupWindow::restaurantRefusals_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("name blank") << "name"
+                                << "   "
+                                << "restaurant's name cannot be empty";
+    QTest::newRow("address empty") << "address"
+                                   << ""
+                                   << "address cannot be empty";
+    QTest::newRow("city empty") << "city"
+                                << ""
+                                << "city line cannot be empty";
+    QTest::newRow("mobile short") << "mobile"
+                                  << "98765"
+                                  << "is not 10 digits";
+    QTest::newRow("mobile letters") << "mobile"
+                                    << "98765abcde"
+                                    << "is not 10 digits";
+    QTest::newRow("landline no hyphen") << "landline"
+                                        << "02941234567"
+                                        << "2 to 4 digits";
+    QTest::newRow("gstin form") << "gstin"
+                                << "27AAPFU0939F1Z"
+                                << "not of the right form";
+    QTest::newRow("gstin check") << "gstin"
+                                 << "27aapfu0939f1zw"
+                                 << "wrong check character";
+}
+
+void TestSetupWindow::restaurantRefusals()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, typed);
+    QFETCH(QString, refusal);
+    SetupFixture s;
+    QVERIFY(s.open());
+    s.window->pages()->setCurrentIndex(0);
+    const RestaurantHeader before = s.stored();
+    s.type(box, typed);
+    // Told beside the box as it is typed, and again on Save, which stores nothing.
+    QVERIFY2(s.text(box + "Refusal").contains(refusal), qPrintable(s.text(box + "Refusal")));
+    s.find<QLabel>(box + "Refusal")->clear();
+    s.click("saveRestaurant");
+    QVERIFY2(s.text(box + "Refusal").contains(refusal), qPrintable(s.text(box + "Refusal")));
+    QCOMPARE(s.stored(), before);
+    QCOMPARE(s.find<QLineEdit>(box)->text(), typed);
+    QVERIFY(s.f.dialogs.messages().isEmpty());
+    for (const char *other : {"name", "address", "city", "mobile", "landline", "gstin"})
+        if (box != QLatin1String(other))
+            QVERIFY2(s.text(QLatin1String(other) + "Refusal").isEmpty(), other);
+}
+
+void TestSetupWindow::restaurantSaveAndPreview()
+{
+    SetupFixture s;
+    QVERIFY(s.open());
+    const QImage before = s.find<QLabel>("preview")->pixmap().toImage();
+    QVERIFY(!before.isNull());
+    s.type("name", "  Hotel   Saffron ");
+    s.type("mobile", "9123456780");
+    s.type("gstin", "27aapfu0939f1zv");
+    QVERIFY(s.find<QLabel>("preview")->pixmap().toImage() != before); // it follows the typing
+    s.click("saveRestaurant");
+    RestaurantHeader expected = defaultRestaurantHeader();
+    expected.name = "Hotel Saffron";
+    expected.mobile = "9123456780";
+    expected.gstin = "27AAPFU0939F1ZV";
+    QCOMPARE(s.stored(), expected);
+    QCOMPARE(s.find<QLineEdit>("name")->text(), expected.name); // as stored
+    QVERIFY(s.f.dialogs.messages().isEmpty());
+}
+
+void TestSetupWindow::restaurantSaveTheStoreRefuses()
+{
+    SetupFixture s;
+    QVERIFY(s.open());
+    for (const char *when : {"BEFORE INSERT", "BEFORE UPDATE"})
+        s.f.data.addRefusal(Database::Login, QString("fail%1").arg(when[7]), when, "Settings",
+                            "disk full");
+    s.type("name", "Hotel Saffron");
+    s.type("city", "Pune 411001");
+    s.click("saveRestaurant");
+    const QList<ShownBox> told = s.f.dialogs.messages();
+    QCOMPARE(told.size(), 1);
+    QCOMPARE(told[0].icon, MessageIcon::Critical);
+    QVERIFY2(told[0].text.contains("could not be saved"), qPrintable(told[0].text));
+    QCOMPARE(s.find<QLineEdit>("name")->text(), QString("Hotel Saffron"));
+    QCOMPARE(s.find<QLineEdit>("city")->text(), QString("Pune 411001"));
+    for (const char *when : {"I", "U"})
+        s.f.data.dropTrigger(Database::Login, QString("fail%1").arg(when), "Settings");
+    QCOMPARE(s.stored(), defaultRestaurantHeader()); // all or nothing
+    s.click("saveRestaurant");
+    QCOMPARE(s.stored().name, QString("Hotel Saffron"));
+}
+
+void TestSetupWindow::tablesEditor()
+{
+    SetupFixture s;
+    QString error;
+    QVERIFY(replaceTableNumbers(s.f.data.store(), {1, 2, 3}, &error));
+    QVERIFY(s.open());
+    auto *list = s.find<QListWidget>("tables");
+    const auto listed = [list] {
+        QStringList texts;
+        for (int i = 0; i < list->count(); ++i)
+            texts << list->item(i)->text();
+        return texts.join(',');
+    };
+    QCOMPARE(listed(), QString("1,2,3"));
+
+    // Refused: a range under Add, one number under Add a range, a table already there.
+    const std::tuple<const char *, const char *, const char *> refused[] = {
+        {"addTable", "7-9", "Add a range"},
+        {"addRange", "7", "first and the last"},
+        {"addRange", "3-5", "Table 3 is in the list already"},
+        {"addRange", "9-7", "smaller number to the larger"},
+        {"addTable", "x", "not a table number"}};
+    for (const auto &[button, typed, why] : refused) {
+        s.type("newTables", typed);
+        s.click(button);
+        QVERIFY2(s.text("tablesRefusal").contains(why), qPrintable(s.text("tablesRefusal")));
+        QCOMPARE(listed(), QString("1,2,3"));
+    }
+    s.type("newTables", "10");
+    s.click("addTable");
+    s.type("newTables", "20-22");
+    s.click("addRange");
+    QCOMPARE(listed(), QString("1,2,3,10,20,21,22"));
+    QVERIFY(s.text("tablesRefusal").isEmpty());
+
+    list->setCurrentRow(0);
+    s.click("removeTable");
+    list->setCurrentRow(3); // 20
+    s.click("moveUp");
+    s.click("moveUp");
+    list->setCurrentRow(0); // 2
+    s.click("moveDown");
+    s.click("moveUp");
+    s.click("moveUp"); // stays first
+    QCOMPARE(listed(), QString("2,20,3,10,21,22"));
+
+    QList<qint64> stored;
+    QVERIFY(readTableNumbers(s.f.data.store(), &stored, &error));
+    QCOMPARE(stored, (QList<qint64>{1, 2, 3})); // nothing stored before Save
+    s.click("saveTables");
+    QVERIFY(readTableNumbers(s.f.data.store(), &stored, &error));
+    QCOMPARE(stored, (QList<qint64>{2, 20, 3, 10, 21, 22}));
+}
+
+void TestSetupWindow::tablesSaveTheStoreRefuses()
+{
+    SetupFixture s;
+    QVERIFY(s.open());
+    s.f.data.addRefusal(Database::Table, "fail", "BEFORE INSERT", "REST_TABLE", "disk full");
+    s.type("newTables", "1-4");
+    s.click("addRange");
+    s.click("saveTables");
+    QCOMPARE(s.f.dialogs.messages().size(), 1);
+    QCOMPARE(s.f.dialogs.messages()[0].icon, MessageIcon::Critical);
+    QCOMPARE(s.find<QListWidget>("tables")->count(), 4);
+}
+
+void TestSetupWindow::printerChoiceAndSample()
+{
+    SetupFixture s;
+    QVERIFY(s.open());
+    auto *paper = s.find<QComboBox>("paper");
+    paper->setCurrentIndex(paper->findText("80 mm roll"));
+    s.click("savePrinting");
+    QCOMPARE(readBillPrinter(s.f.settings).paper, BillPaper::Roll80);
+
+    // The sample starts from the chosen paper and prints the store's header.
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("sample.pdf");
+    QSizeF started;
+    s.f.dialogs.answerPrinter(true, [&](QPrinter *printer) {
+        started = printer->pageLayout().pageSize().size(QPageSize::Millimeter);
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(pdf);
+    });
+    s.click("printSample");
+    QCOMPARE(qRound(started.width()), 80);
+    QVERIFY(s.f.dialogs.messages().isEmpty());
+
+    // The bill screen's Print starts with it too.
+    s.f.flow->start();
+    s.f.flow->setStartPanel(false);
+    s.f.flow->fire(Transition::LoginSucceeded);
+    s.f.flow->fire(Transition::BillChosen);
+    QSizeF billStarted;
+    s.f.dialogs.answerPrinter(true, [&](QPrinter *printer) {
+        billStarted = printer->pageLayout().pageSize().size(QPageSize::Millimeter);
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(dir.filePath("bill.pdf"));
+    });
+    auto *print = s.f.find<QPushButton>(ScreenId::Form4, "Command17");
+    QVERIFY(print);
+    QTest::mouseClick(print, Qt::LeftButton);
+    QCOMPARE(qRound(billStarted.width()), 80);
+    if (!canReadPdf())
+        QSKIP("no PDF reader here");
+    const QString printed = pdfPages(pdf).join('\n');
+    QVERIFY2(printed.contains("Hotel Velmora"), qPrintable(printed));
+}
+
+void TestSetupWindow::passwordChangeOpensTheReports()
+{
+    SetupFixture s;
+    QVERIFY(s.open());
+    s.type("currentPassword", kDefaultPassword);
+    s.type("newPassword", "Tandoor*7");
+    s.type("newPasswordAgain", "Tandoor*7");
+    s.click("changePassword");
+    QVERIFY2(s.text("passwordRefusal").isEmpty(), qPrintable(s.text("passwordRefusal")));
+    QVERIFY(s.find("defaultPasswordNote")->isHidden());
+    QCOMPARE(s.find<QLineEdit>("newPassword")->echoMode(), QLineEdit::Password);
+
+    // The reports gate of the main menu takes the new password and no longer the old one.
+    s.f.flow->start();
+    s.f.flow->setStartPanel(false);
+    s.f.flow->fire(Transition::LoginSucceeded);
+    s.f.dialogs.answerInput(kDefaultPassword);
+    s.f.dialogs.answerInput(QString("Tandoor*7"));
+    for (int i = 0; i < 2; ++i) {
+        QTest::mouseClick(s.f.find<QPushButton>(ScreenId::Form5, "Command6"), Qt::LeftButton);
+        FlowFixture::settle();
+    }
+    const QList<ShownBox> told = s.f.dialogs.messages();
+    QCOMPARE(told.size(), 2);
+    QVERIFY(told[0].text.startsWith("Authentication Failed"));
+    QVERIFY(told[1].text.startsWith("Authentication Complated"));
+    QCOMPARE(s.f.flow->front(), ScreenId::Form9);
+}
+
+void TestSetupWindow::passwordRefusals_data()
+{
+    QTest::addColumn<QString>("current");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("wrong current") << "Gr33nT1P"
+                                   << "Tandoor*7"
+                                   << "Tandoor*7"
+                                   << "current password is not right";
+    QTest::newRow("blanks") << kDefaultPassword << "   "
+                            << "   "
+                            << "empty or blanks only";
+    QTest::newRow("empty") << kDefaultPassword << ""
+                           << ""
+                           << "empty or blanks only";
+    QTest::newRow("differ") << kDefaultPassword << "Tandoor*7"
+                            << "tandoor*7"
+                            << "not the same";
+}
+
+void TestSetupWindow::passwordRefusals()
+{
+    QFETCH(QString, current);
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(QString, refusal);
+    SetupFixture s;
+    QVERIFY(s.open());
+    s.type("currentPassword", current);
+    s.type("newPassword", first);
+    s.type("newPasswordAgain", second);
+    s.click("changePassword");
+    QVERIFY2(s.text("passwordRefusal").contains(refusal), qPrintable(s.text("passwordRefusal")));
+    QVERIFY(s.f.dialogs.messages().isEmpty());
+    bool isDefault = false;
+    QString error;
+    QVERIFY(AdminPassword(s.f.data.store()).isDefault(&isDefault, &error));
+    QVERIFY(isDefault);
+    QCOMPARE(s.find<QLineEdit>("newPassword")->text(), first); // kept to put right
+}
+
+void TestSetupWindow::backupRestoreAndExport()
+{
+    SetupFixture s;
+    QString error;
+    QVERIFY(replaceTableNumbers(s.f.data.store(), {5, 6}, &error));
+    QVERIFY(s.open());
+    QTemporaryDir dir;
+    const QString file = dir.filePath("now.kovrano-backup");
+    s.f.dialogs.answerSaveFile(file);
+    s.click("backUpNow");
+    QVERIFY(s.find<StoreWork>("work")->busy() || QFileInfo::exists(file));
+    QVERIFY(s.workEnds());
+    QVERIFY(QFileInfo::exists(file));
+    QVERIFY(s.f.dialogs.messages().isEmpty());
+
+    // Restore names what it replaces; No leaves the store as it is, Yes puts the backup back.
+    QVERIFY(replaceTableNumbers(s.f.data.store(), {9}, &error));
+    s.f.dialogs.answerOpenFile(file);
+    s.click("restore");
+    const ShownBox question = s.f.dialogs.shown().last();
+    QCOMPARE(question.kind, ShownBox::Question);
+    QVERIFY2(question.text.contains("replaced by the backup's: 1 row of"),
+             qPrintable(question.text));
+    QVERIFY2(question.text.contains(QDir::toNativeSeparators(file)), qPrintable(question.text));
+    QVERIFY(!s.find<StoreWork>("work")->busy());
+    s.f.dialogs.answerOpenFile(file);
+    s.f.dialogs.answerQuestion(true);
+    s.click("restore");
+    QVERIFY(s.workEnds());
+    QVERIFY2(s.f.dialogs.messages().isEmpty(), qPrintable(s.f.dialogs.messages().value(0).text));
+    QList<qint64> tables;
+    QVERIFY(readTableNumbers(s.f.data.store(), &tables, &error));
+    QCOMPARE(tables, (QList<qint64>{5, 6}));
+    QCOMPARE(s.find<QListWidget>("tables")->count(), 2); // the pages show the restored store
+
+    s.f.dialogs.answerFolder(dir.filePath("csv"));
+    s.click("exportCsv");
+    QVERIFY(s.workEnds());
+    QVERIFY(QFileInfo::exists(dir.filePath("csv/REST_TABLE.csv")));
+}
+
+QTEST_MAIN(TestSetupWindow)
+#include "tst_setupwindow.moc"
