@@ -43,6 +43,16 @@ int refuseToStart(int argc, char **argv, const QString &message)
     return 2;
 }
 
+// The windowing application's names, look and fonts.
+void setUpApplication()
+{
+    QApplication::setOrganizationName(QStringLiteral("Kovrano"));
+    QApplication::setApplicationName(QStringLiteral("Kovrano"));
+    QApplication::setApplicationVersion(QStringLiteral("1.0"));
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    installFontSubstitutes();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
