@@ -2,9 +2,9 @@
 // - opening it (construct, load, close) with 10 and with 1,000,000 stored bills: the screen
 //   reads the last bill and takes the next number by adding its numbered row, so the cost must
 //   not grow with the bills table;
-// - settling a taxed bill ("Calculate Net Amt", its row filled in and checked) against a bare
-//   prepared INSERT + COMMIT of the same row on the same store, with the same journal mode and
-//   synchronous setting;
+// - settling a taxed bill ("Calculate Net Amt": its row filled in and checked, its details and
+//   item lines stored with it in the one transaction) against a bare prepared INSERT + COMMIT of
+//   the same row on the same store, with the same journal mode and synchronous setting;
 // - settling a bill on the store of 1,000,000 bills while its backup (the automatic backup's
 //   file) is being taken over and over on another thread, against the same with none running.
 // What an iteration writes is taken away again, untimed, so the stores do not grow while they
@@ -79,11 +79,19 @@ qint64 lastKey(Store &store)
     return q.value(0).toLongLong();
 }
 
-// Takes away the rows added after the key.
+// Takes away the bills added after the key, with their details and item lines.
 void removeAfter(Store &store, qint64 key)
 {
     Connection c = store.connect(Database::BillS);
     QSqlQuery q(c.database());
+    for (const char *table : {"BillLines", "BillDetails"}) {
+        q.prepare(QStringLiteral(R"(DELETE FROM "%1" WHERE "Bno" IN (SELECT "Bno" FROM "Billl" )"
+                                 R"(WHERE "_key" > ?))")
+                      .arg(QLatin1String(table)));
+        q.addBindValue(key);
+        if (!q.exec())
+            qFatal("the benchmark's details cannot be taken away");
+    }
     q.prepare(R"(DELETE FROM "Billl" WHERE "_key" > ?)");
     q.addBindValue(key);
     if (!q.exec())
@@ -118,8 +126,8 @@ QPushButton *button(QWidget *screen, const char *name)
     return b;
 }
 
-// "Calculate Net Amt" on a taxed bill of two lines: the net total, the row stored in one write
-// transaction and checked, the greeting shown.
+// "Calculate Net Amt" on a taxed bill of two lines: the net total, the row, its details and lines
+// stored in one write transaction and checked, the greeting shown.
 void settleBills(benchmark::State &state, Store &store)
 {
     const qint64 last = lastKey(store);

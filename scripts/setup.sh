@@ -6,7 +6,8 @@ cd "$(dirname "$0")/.."
 
 packages=(cmake g++ make pkg-config qt6-base-dev qt6-svg-dev libqt6sql6-sqlite libsqlite3-dev libqt6sql6-psql
           libqt6svg6 libsodium-dev libbenchmark-dev libgl-dev fonts-dejavu-core fonts-liberation2
-          xvfb xauth poppler-utils clang-format ccache)
+          xvfb xauth poppler-utils clang-format ccache
+          dpkg-dev file lintian appstream man-db)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

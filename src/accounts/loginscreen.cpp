@@ -123,6 +123,7 @@ void LoginScreen::logIn()
         navigator().fire(Transition::LoginFailed);
         return;
     }
+    context().signedInUser = m_username->text();
     dialogs().message(this, QStringLiteral(" Login Successful."),
                       QStringLiteral("Permission Granted"), MessageIcon::Information);
     navigator().fire(Transition::LoginSucceeded);

@@ -15,6 +15,8 @@
 #include <QMessageBox>
 #include <QStyleFactory>
 #include <cstdio>
+#include <memory>
+#include <utility>
 
 using namespace kovrano;
 
@@ -28,19 +30,73 @@ bool canShowWindows()
     return qEnvironmentVariableIsSet("DISPLAY") || qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
 }
 
-// A start-up failure: told on the terminal and, where a desktop is there, in a box.
-int refuseToStart(int argc, char **argv, const QString &message)
+// A start-up failure: told on the terminal and, where a desktop is there and the command is
+// not one for the terminal only, in a box. Ends with the status given.
+int refuseToStart(int argc, char **argv, const QString &message, int status,
+                  bool terminalOnly = false)
 {
     std::fprintf(stderr, "kovrano: %s\n", qPrintable(message));
-    if (!canShowWindows())
-        return 2;
+    if (terminalOnly || !canShowWindows())
+        return status;
     if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
         QMessageBox::critical(nullptr, applicationTitle(), message);
     } else {
         QApplication app(argc, argv);
         QMessageBox::critical(nullptr, applicationTitle(), message);
     }
-    return 2;
+    return status;
+}
+
+// While the window system starts, Qt's messages are held back: started from ssh or a text
+// console, Qt finds no display and aborts after a few lines of its own. Then one line of ours
+// says what to do instead, and the program ends with status 2. Any other failure to start (a
+// platform plugin missing) is shown in Qt's own words.
+QStringList heldMessages;
+
+[[noreturn]] void cannotStartWindows(const QString &fatal)
+{
+    const bool noDisplay =
+        (!qEnvironmentVariableIsSet("DISPLAY") && !qEnvironmentVariableIsSet("WAYLAND_DISPLAY")) ||
+        !heldMessages.filter(QStringLiteral("connect to display"), Qt::CaseInsensitive).isEmpty();
+    if (noDisplay)
+        std::fputs("kovrano: the Kovrano window needs the desktop, and no display was found "
+                   "here; the commands work without one (kovrano --help).\n",
+                   stderr);
+    else
+        std::fprintf(stderr, "%s\n%s\n", qPrintable(heldMessages.join(QLatin1Char('\n'))),
+                     qPrintable(fatal));
+    std::fflush(stderr);
+    std::_Exit(2);
+}
+
+void holdMessage(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    const QString line = qFormatLogMessage(type, context, text);
+    if (type == QtFatalMsg)
+        cannotStartWindows(line);
+    heldMessages << line;
+}
+
+// The application with its windows, or the end of the program where there is no desktop.
+std::unique_ptr<QApplication> startWindows(int &argc, char **argv)
+{
+    const QtMessageHandler before = qInstallMessageHandler(holdMessage);
+    auto app = std::make_unique<QApplication>(argc, argv);
+    qInstallMessageHandler(before);
+    for (const QString &line : std::exchange(heldMessages, {}))
+        std::fprintf(stderr, "%s\n", qPrintable(line));
+    return app;
+}
+
+// What the start of the store did that the operator should know (a restore cut off by a crash
+// finished or undone, leftovers removed): told on the terminal and, in the program, in a box.
+void tellNotices(const Store &store, bool inBoxes)
+{
+    for (const QString &notice : store.notices()) {
+        std::fprintf(stderr, "kovrano: %s\n", qPrintable(notice));
+        if (inBoxes && canShowWindows())
+            QMessageBox::information(nullptr, applicationTitle(), notice);
+    }
 }
 
 // The windowing application's names, look and fonts.
@@ -76,7 +132,7 @@ int main(int argc, char **argv)
         // A command that opens a window gets the windowing application where there is a desktop;
         // without one it says so itself.
         if (needs == SubcommandNeeds::Windows && canShowWindows()) {
-            QApplication app(argc, argv);
+            const std::unique_ptr<QApplication> windows = startWindows(argc, argv);
             setUpApplication();
             return runSubcommand(command.subcommand, command.dataDir, command.database);
         }
@@ -94,16 +150,22 @@ int main(int argc, char **argv)
     }
 
     QString error;
+
+    // The desktop first: without one nothing else is looked at.
+    const std::unique_ptr<QApplication> windows = startWindows(argc, argv);
+    QApplication &app = *windows;
     std::unique_ptr<Store> store = chooseStore(command.dataDir, command.database, &error);
     if (!store)
-        return refuseToStart(argc, argv, error);
+        return refuseToStart(argc, argv, error, ExitBadArguments);
 
-    QApplication app(argc, argv);
     setUpApplication();
     QApplication::setQuitOnLastWindowClosed(false);
 
-    if (!store->open(&error))
-        return refuseToStart(argc, argv, error);
+    // A store that cannot be opened is a refusal, as in the commands.
+    const bool opened = store->open(&error);
+    tellNotices(*store, true);
+    if (!opened)
+        return refuseToStart(argc, argv, error, ExitRefused);
 
     QtDialogs dialogs;
     SystemClock clock;

@@ -12,13 +12,17 @@
 #include "core/billreprint.h"
 #include "core/machinesettings.h"
 
+#include "data/billrecords.h"
 #include "data/csvexport.h"
 #include "data/datetext.h"
+#include "data/numberconversions.h"
 #include "data/restaurantheader.h"
 #include "data/restauranttables.h"
+#include "data/salessummary.h"
 #include "data/sampledata.h"
 #include "data/store.h"
 #include "data/storebackup.h"
+#include "data/taxscheme.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -72,8 +76,10 @@ public:
 
     // Opens the store into *store: the one the command line names, else the environment's or
     // the settings' (see chooseStore). ExitDone when it is open; otherwise the message is told
-    // and the exit status returned.
-    int openStore(std::unique_ptr<Store> *store) const
+    // and the exit status returned. What the start did (a cut-off restore finished...) is told
+    // on the error output.
+    int openStore(std::unique_ptr<Store> *store,
+                  MissingDatabases missing = MissingDatabases::Refuse) const
     {
         QString error;
         *store = chooseStore(m_dataDir, m_database, &error);
@@ -81,7 +87,11 @@ public:
             complain(QStringLiteral("kovrano: %1\n").arg(error));
             return ExitBadArguments;
         }
-        if (!(*store)->open(&error))
+        (*store)->setMissingDatabases(missing);
+        const bool opened = (*store)->open(&error);
+        for (const QString &notice : (*store)->notices())
+            complain(QStringLiteral("kovrano: %1\n").arg(notice));
+        if (!opened)
             return refused(error);
         return ExitDone;
     }
@@ -320,13 +330,14 @@ int runSampleData(Invocation &call)
 
 // Backup and restore: one file named, the store opened, the copy made and its message told.
 int copyStore(Invocation &call, const QString &noFile,
-              const std::function<StoreCopyResult(Store &, const QString &, QString *)> &copy)
+              const std::function<StoreCopyResult(Store &, const QString &, QString *)> &copy,
+              MissingDatabases missing = MissingDatabases::Refuse)
 {
     const QStringList words = call.words();
     if (words.size() != 1 || words[0].isEmpty())
         return call.badArguments(noFile);
     std::unique_ptr<Store> store;
-    if (const int status = call.openStore(&store); status != ExitDone)
+    if (const int status = call.openStore(&store, missing); status != ExitDone)
         return status;
     QString message;
     if (copy(*store, words[0], &message) != StoreCopyResult::Done)
@@ -347,20 +358,54 @@ int runBackup(Invocation &call)
 
 int runRestore(Invocation &call)
 {
-    return copyStore(call, QStringLiteral("name the one backup file to restore."),
-                     [&call](Store &store, const QString &file, QString *message) {
-                         return restoreStore(store, file, call.isSet("force"), message);
-                     });
+    return copyStore(
+        call, QStringLiteral("name the one backup file to restore."),
+        [&call](Store &store, const QString &file, QString *message) {
+            return restoreStore(store, file, call.isSet("force"), message);
+        },
+        // A backup brings back databases missing from the folder.
+        MissingDatabases::Leave);
+}
+
+// --- create-missing -----------------------------------------------------------------------
+
+int runCreateMissing(Invocation &call)
+{
+    if (!call.words().isEmpty())
+        return call.badArguments(QStringLiteral("create-missing takes no file or value."));
+    std::unique_ptr<Store> store;
+    if (const int status = call.openStore(&store, MissingDatabases::Leave); status != ExitDone)
+        return status;
+    QStringList names;
+    for (Database which : store->absentDatabases())
+        names << QDir::toNativeSeparators(store->location(which));
+    if (names.isEmpty()) {
+        say(QStringLiteral("No database is missing from the store in \"%1\"; nothing was "
+                           "changed.\n")
+                .arg(store->place()));
+        return ExitDone;
+    }
+    const QString list = names.join(QStringLiteral(", "));
+    if (!call.isSet("yes"))
+        return call.refused(
+            QStringLiteral("The store in \"%1\" lacks %2. Restore it from a backup if one holds "
+                           "them (kovrano restore FILE --force); to make them anew, empty, give "
+                           "--yes.")
+                .arg(store->place(), list));
+    store->setMissingDatabases(MissingDatabases::Make);
+    QString error;
+    if (!store->open(&error))
+        return call.refused(error);
+    say(QStringLiteral("Made anew, empty, in the store in \"%1\": %2.\n")
+            .arg(store->place(), list));
+    return ExitDone;
 }
 
 // --- export-csv ---------------------------------------------------------------------------
 
-int runExportCsv(Invocation &call)
+// --from and --to read as dates into bounds; ExitDone, or the status of the complaint made.
+int readPeriod(Invocation &call, QDate bounds[2])
 {
-    const QStringList words = call.words();
-    if (words.size() != 1 || words[0].isEmpty())
-        return call.badArguments(QStringLiteral("name the one folder to write the files into."));
-    QDate bounds[2];
     const char *names[2] = {"from", "to"};
     for (int i = 0; i < 2; ++i) {
         if (!call.isSet(names[i]))
@@ -374,6 +419,17 @@ int runExportCsv(Invocation &call)
     }
     if (bounds[0].isValid() && bounds[1].isValid() && bounds[1] < bounds[0])
         return call.badArguments(QStringLiteral("--to is before --from."));
+    return ExitDone;
+}
+
+int runExportCsv(Invocation &call)
+{
+    const QStringList words = call.words();
+    if (words.size() != 1 || words[0].isEmpty())
+        return call.badArguments(QStringLiteral("name the one folder to write the files into."));
+    QDate bounds[2];
+    if (const int status = readPeriod(call, bounds); status != ExitDone)
+        return status;
     std::unique_ptr<Store> store;
     if (const int status = call.openStore(&store); status != ExitDone)
         return status;
@@ -383,6 +439,148 @@ int runExportCsv(Invocation &call)
         CsvExportResult::Written)
         return call.refused(message);
     say(message + QLatin1Char('\n'));
+    return ExitDone;
+}
+
+// --- sales --------------------------------------------------------------------------------
+
+// Rows of texts as a table for the terminal: the first column to the left, the others to the
+// right, two blanks between.
+QString tableText(const QList<QStringList> &rows)
+{
+    QList<int> widths;
+    for (const QStringList &row : rows)
+        for (int i = 0; i < row.size(); ++i) {
+            if (i >= widths.size())
+                widths << 0;
+            widths[i] = std::max(widths[i], int(row[i].size()));
+        }
+    QString text;
+    for (const QStringList &row : rows) {
+        QStringList cells;
+        for (int i = 0; i < row.size(); ++i)
+            cells << (i == 0 ? row[i].leftJustified(widths[i]) : row[i].rightJustified(widths[i]));
+        text += cells.join(QStringLiteral("  ")).trimmed() + QLatin1Char('\n');
+    }
+    return text;
+}
+
+QStringList dayRow(const QString &label, const SalesFigures &f)
+{
+    auto number = [](qint64 n) { return QString::number(n); };
+    return {label,
+            number(f.bills),
+            f.bills ? number(f.firstBill) : QString(),
+            f.bills ? number(f.lastBill) : QString(),
+            number(f.withoutDetails),
+            moneyText(f.gross),
+            moneyText(f.discount),
+            moneyText(f.taxable),
+            moneyText(f.cgst),
+            moneyText(f.sgst),
+            moneyText(f.net)};
+}
+
+// The summary as rows of a table: the header, one row per day or item, the total; by item, the
+// bills without details apart after it.
+QList<QStringList> salesRows(const SalesByDay &sales)
+{
+    QList<QStringList> rows{{"Date", "Bills", "First bill", "Last bill", "Bills without details",
+                             "Gross", "Discount", "Taxable value", "CGST", "SGST", "Net"}};
+    for (const SalesFigures &day : sales.days)
+        rows << dayRow(dateText(day.day), day);
+    rows << dayRow(QStringLiteral("Total"), sales.total);
+    return rows;
+}
+
+QList<QStringList> salesRows(const SalesByItem &sales)
+{
+    QList<QStringList> rows{{"Item", "Quantity", "Amount"}};
+    for (const ItemSales &item : sales.items)
+        rows << QStringList{item.item, NumberText(item.quantity), moneyText(item.amount)};
+    rows << QStringList{QStringLiteral("Total"), NumberText(sales.quantity),
+                        moneyText(sales.amount)};
+    if (sales.period.withoutDetails > 0)
+        rows << QStringList{
+            QStringLiteral("Bills without details: %1").arg(sales.period.withoutDetails), QString(),
+            moneyText(sales.period.netWithoutDetails)};
+    return rows;
+}
+
+QString withoutDetailsNote(const SalesFigures &period, bool byItem)
+{
+    if (period.withoutDetails == 0)
+        return QString();
+    return QStringLiteral("Bills settled before their details were kept: %1 of %2, net %3. %4\n")
+        .arg(period.withoutDetails)
+        .arg(period.bills)
+        .arg(moneyText(period.netWithoutDetails),
+             byItem ? QStringLiteral("Their items are not known: their net stands apart, "
+                                     "not in the total.")
+                    : QStringLiteral("They count in Bills and Net only."));
+}
+
+int runSales(Invocation &call)
+{
+    if (!call.words().isEmpty())
+        return call.badArguments(QStringLiteral("give the period as --from DATE --to DATE."));
+    if (!call.isSet("from") || !call.isSet("to"))
+        return call.badArguments(
+            QStringLiteral("give both --from and --to, for example --from 01/12/2026 "
+                           "--to 31/12/2026."));
+    QDate bounds[2];
+    if (const int status = readPeriod(call, bounds); status != ExitDone)
+        return status;
+    const QString by = call.isSet("by") ? call.value("by") : QStringLiteral("day");
+    if (by != QLatin1String("day") && by != QLatin1String("item"))
+        return call.badArguments(
+            QStringLiteral("--by \"%1\" is neither \"day\" nor \"item\".").arg(by));
+    const QString csv = call.value("csv");
+    if (call.isSet("csv") && csv.isEmpty())
+        return call.badArguments(QStringLiteral("--csv needs a file name."));
+    if (!csv.isEmpty() && QFileInfo::exists(csv))
+        return call.refused(QStringLiteral("The file \"%1\" exists already. Choose a new name, "
+                                           "so that no earlier summary is overwritten.")
+                                .arg(QDir::toNativeSeparators(csv)));
+    std::unique_ptr<Store> store;
+    if (const int status = call.openStore(&store); status != ExitDone)
+        return status;
+
+    QString error;
+    QList<QStringList> rows;
+    SalesFigures period;
+    if (by == QLatin1String("day")) {
+        SalesByDay sales;
+        if (!salesByDay(*store, bounds[0], bounds[1], &sales, &error))
+            return call.refused(error);
+        rows = salesRows(sales);
+        period = sales.total;
+    } else {
+        SalesByItem sales;
+        if (!salesByItem(*store, bounds[0], bounds[1], &sales, &error))
+            return call.refused(error);
+        rows = salesRows(sales);
+        period = sales.period;
+    }
+
+    if (!csv.isEmpty()) {
+        std::unique_ptr<CsvFile> file = openCsvFile(csv, &error);
+        if (!file)
+            return call.refused(error);
+        for (const QStringList &row : rows)
+            file->write(csvRecord(row));
+        if (!file->commit(&error))
+            return call.refused(error);
+    }
+    const QString heading = QStringLiteral("Sales by %1 from %2 to %3")
+                                .arg(by, dateText(bounds[0]), dateText(bounds[1]));
+    if (period.bills == 0)
+        say(QStringLiteral("%1: no bills are dated in the period.\n").arg(heading));
+    else
+        say(heading + QStringLiteral("\n\n") + tableText(rows) + QLatin1Char('\n') +
+            withoutDetailsNote(period, by == QLatin1String("item")));
+    if (!csv.isEmpty())
+        say(QStringLiteral("Written to \"%1\".\n").arg(QDir::toNativeSeparators(csv)));
     return ExitDone;
 }
 
@@ -401,6 +599,105 @@ int runSetup(Invocation &call)
     if (const int status = call.openStore(&store); status != ExitDone)
         return status;
     return runSetupWindow(*store);
+}
+
+// --- tax ----------------------------------------------------------------------------------
+
+int runTax(Invocation &call)
+{
+    const QStringList words = call.words();
+    const QString verb = words.value(0);
+    const char *const options[] = {"scheme", "discount", "round"};
+    bool any = false;
+    for (const char *option : options)
+        any = any || call.isSet(option);
+    if (verb == QLatin1String("show")) {
+        if (words.size() != 1)
+            return call.badArguments(QStringLiteral("\"tax show\" takes nothing more."));
+        if (any)
+            return call.badArguments(QStringLiteral("the options belong to \"tax set\"."));
+    } else if (verb == QLatin1String("set")) {
+        if (words.size() != 1)
+            return call.badArguments(
+                QStringLiteral("give the values as options, for example --scheme composition."));
+        if (!any)
+            return call.badArguments(
+                QStringLiteral("give at least one of --scheme, --discount, --round."));
+    } else {
+        return call.badArguments(
+            verb.isEmpty() ? QStringLiteral("say \"show\" or \"set\".")
+                           : QStringLiteral("\"%1\" is neither \"show\" nor \"set\".").arg(verb));
+    }
+    // The new values are checked before the store is touched.
+    std::optional<TaxScheme::Kind> kind;
+    std::optional<TaxScheme::Discount> discount;
+    std::optional<TaxScheme::Round> round;
+    auto parse = [&](const char *option, auto from, auto *out, const char *choices) {
+        if (!call.isSet(option))
+            return QString();
+        *out = from(call.value(option));
+        if (*out)
+            return QString();
+        return QStringLiteral("--%1 is %2, not \"%3\".")
+            .arg(QLatin1String(option), QLatin1String(choices), call.value(option));
+    };
+    for (const QString &problem :
+         {parse("scheme", schemeFromName, &kind, "regular or composition"),
+          parse("discount", discountFromName, &discount, "after-tax or before-tax"),
+          parse("round", roundingFromName, &round, "exact or paise")})
+        if (!problem.isEmpty())
+            return call.badArguments(problem);
+
+    std::unique_ptr<Store> store;
+    if (const int status = call.openStore(&store); status != ExitDone)
+        return status;
+    QString error;
+    std::optional<TaxScheme> scheme = readTaxScheme(*store, &error);
+    if (verb == QLatin1String("set")) {
+        // A setting this version does not know is replaced by what is given, the rest kept.
+        if (!scheme)
+            scheme = TaxScheme();
+        if (kind)
+            scheme->kind = *kind;
+        if (discount)
+            scheme->discount = *discount;
+        if (round)
+            scheme->round = *round;
+        if (!writeTaxScheme(*store, *scheme, &error))
+            return call.refused(error);
+        say(QStringLiteral("The tax scheme of the store in \"%1\" is now:\n").arg(store->place()));
+    } else if (!scheme) {
+        return call.refused(error);
+    }
+    say(QStringLiteral("Scheme:   %1\nDiscount: %2\nRound:    %3\n")
+            .arg(schemeName(scheme->kind), discountName(scheme->discount),
+                 roundingName(scheme->round)));
+    return ExitDone;
+}
+
+// --- bills --------------------------------------------------------------------------------
+
+int runBills(Invocation &call)
+{
+    const QStringList words = call.words();
+    if (words != QStringList{QStringLiteral("repeats")})
+        return call.badArguments(QStringLiteral("say \"repeats\"."));
+    std::unique_ptr<Store> store;
+    if (const int status = call.openStore(&store); status != ExitDone)
+        return status;
+    QList<std::pair<qint64, int>> repeats;
+    QString error;
+    if (!repeatedBillNumbers(*store, &repeats, &error))
+        return call.refused(error);
+    if (repeats.isEmpty()) {
+        say(QStringLiteral("No bill number is held by more than one bill.\n"));
+        return ExitDone;
+    }
+    say(QStringLiteral("These bill numbers are each held by more than one bill (bill number, "
+                       "bills):\n"));
+    for (const auto &[number, count] : repeats)
+        say(QStringLiteral("%1\t%2\n").arg(number).arg(count));
+    return ExitDone;
 }
 
 // --- reprint ------------------------------------------------------------------------------
@@ -518,22 +815,81 @@ const QList<Subcommand> &subcommands()
                         "older version,\nthat every copy in it is whole). A store that holds "
                         "rows is replaced only with\n--force. The restored databases are made "
                         "as new files and swapped in at the end;\non any failure the store "
-                        "stays as it was. Close Kovrano on every terminal first."),
+                        "stays as it was, and a restore cut off\nby a crash is finished or undone "
+                        "at the next start. "
+                        "It is refused while another\nprogram has the store open: close Kovrano "
+                        "on every terminal first."),
          {QCommandLineOption(QStringLiteral("force"),
                              QStringLiteral("Replace a store that holds rows."))},
          runRestore},
+        {QStringLiteral("create-missing"),
+         QStringLiteral("create-missing --yes"),
+         QStringLiteral("Make the databases missing from the data folder anew, empty."),
+         QStringLiteral("A data folder holding some of the five databases but not all is refused "
+                        "by Kovrano\nand by every command: a database made anew is empty, and "
+                        "its rows would be\ngone for good. Restore the store from a backup "
+                        "that holds them (kovrano restore\nFILE --force). Only where none "
+                        "does, \"create-missing --yes\" makes the missing\nones anew, empty; "
+                        "without --yes it tells which are missing."),
+         {QCommandLineOption(QStringLiteral("yes"),
+                             QStringLiteral("Make the missing databases, empty."))},
+         runCreateMissing},
+        {QStringLiteral("tax"),
+         QStringLiteral("tax show\ntax set [--scheme regular|composition] "
+                        "[--discount after-tax|before-tax]\n        [--round exact|paise]"),
+         QStringLiteral("Show or set the restaurant's tax scheme."),
+         QStringLiteral("The scheme is kept in the store, so every terminal bills alike; a bill "
+                        "is stored with\nthe scheme it was settled under. \"tax set\" changes "
+                        "only the parts given.\n  --scheme regular: CGST and SGST of 2.5% each "
+                        "(the default); composition: a\n    composition taxable person collects "
+                        "no tax, both are 0.\n  --discount after-tax: the discount comes off the "
+                        "total with taxes (the default);\n    before-tax: the taxes are worked out "
+                        "again on the gross less the discount.\n  --round exact: the taxes as "
+                        "worked out (the default); paise: each tax rounded half\n    up to the "
+                        "paisa and the net worked out from them, written with two decimals.\nA "
+                        "bill screen already open keeps the scheme it opened with."),
+         {valueOption("scheme", "SCHEME", "regular or composition."),
+          valueOption("discount", "MODE", "after-tax or before-tax."),
+          valueOption("round", "ROUNDING", "exact or paise.")},
+         runTax},
+        {QStringLiteral("bills"),
+         QStringLiteral("bills repeats"),
+         QStringLiteral("List the bill numbers that more than one stored bill holds."),
+         QStringLiteral("Programs of older versions used at once on one store could give two "
+                        "bills the same\nnumber. Such a store keeps every bill: its bill numbers "
+                        "get a plain index instead\nof the unique one that keeps new bills "
+                        "from sharing a number. \"bills repeats\"\nlists each repeated number "
+                        "with how many bills hold it; nothing is changed."),
+         {},
+         runBills},
         {QStringLiteral("export-csv"),
          QStringLiteral("export-csv DIR [--from DATE] [--to DATE]"),
          QStringLiteral("Write every table as a CSV file for a spreadsheet."),
-         QStringLiteral("Writes Log.csv, Emp.csv, Cust.csv, Food.csv, REST_TABLE.csv and "
-                        "Billl.csv into DIR\n(made if missing; refused if one of them is "
-                        "there already): UTF-8, a header row\nof column names, fields quoted "
-                        "as RFC 4180 says. Passwords are not written.\n--from and --to narrow "
-                        "the bills to those dated between them, both days\nincluded; write a "
-                        "date as 31/12/2026 or 2026-12-31."),
+         QStringLiteral("Writes Log.csv, Emp.csv, Cust.csv, Food.csv, REST_TABLE.csv, Billl.csv,\n"
+                        "BillDetails.csv and BillLines.csv into DIR (made if missing; refused if "
+                        "one of\nthem is there already): UTF-8, a header row of column names, "
+                        "fields quoted as\nRFC 4180 says. Passwords are not written. --from and "
+                        "--to narrow the bills to\nthose dated between them, both days included; "
+                        "write a date as 31/12/2026 or\n2026-12-31."),
          {valueOption("from", "DATE", "The first day of the bills written."),
           valueOption("to", "DATE", "The last day of the bills written.")},
          runExportCsv},
+        {QStringLiteral("sales"),
+         QStringLiteral("sales --from DATE --to DATE [--by day|item] [--csv FILE]"),
+         QStringLiteral("Sum the bills of a period by day or by item, for the accountant."),
+         QStringLiteral("Sums the bills dated from --from to --to, both days included; write a "
+                        "date as\n31/12/2026 or 2026-12-31. By day (the default): for each day "
+                        "the number of\nbills, the first and last bill number, gross, discount, "
+                        "taxable value, CGST, SGST\nand net, and a total line. By item: each "
+                        "item's quantity and amount. Bills\nsettled before their details were "
+                        "kept count in the number of bills and the net\nonly, and are said so. "
+                        "Amounts are in rupees with two decimals. --csv also writes\nthe table "
+                        "to FILE (refused if FILE exists), quoted as export-csv quotes."),
+         {valueOption("from", "DATE", "The first day of the bills summed."),
+          valueOption("to", "DATE", "The last day of the bills summed."),
+          valueOption("by", "day|item", "Sum by day (the default) or by item."),
+          valueOption("csv", "FILE", "Also write the table to this new CSV file.")},
+         runSales},
         {QStringLiteral("setup"),
          QStringLiteral("setup"),
          QStringLiteral("Open Kovrano Set-up: restaurant, tables, printer, password, backups."),
@@ -588,6 +944,12 @@ QString subcommandsSummary()
     for (const Subcommand &c : subcommands())
         text += QStringLiteral("  %1%2\n").arg(c.name.leftJustified(20), c.summary);
     return text;
+}
+
+QString subcommandHelp(const QString &name)
+{
+    const Subcommand *command = findSubcommand(name);
+    return command ? command->help() : QString();
 }
 
 int runSubcommand(const QStringList &arguments, const QString &dataDir, const QString &database)

@@ -20,6 +20,9 @@ SubcommandNeeds subcommandNeeds(const QString &name);
 // One line per subcommand, for "kovrano --help".
 QString subcommandsSummary();
 
+// What "kovrano NAME --help" prints; empty for a name that is no subcommand.
+QString subcommandHelp(const QString &name);
+
 // Runs a subcommand. arguments begin with its name; dataDir and database are the --data-dir and
 // --database given before it (one given after it counts instead).
 int runSubcommand(const QStringList &arguments, const QString &dataDir, const QString &database);

@@ -1,15 +1,9 @@
 #include "billbook.h"
 
-#include "data/billnumbers.h"
-#include "data/numberconversions.h"
-
-#include "data/recordsource.h"
 #include "data/storefailure.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSqlError>
-#include <QSqlQuery>
 
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
@@ -18,13 +12,6 @@
 namespace kovrano {
 
 namespace {
-
-const QString kBills = QStringLiteral("Billl");
-
-QString column(const char *name)
-{
-    return Dialect::quote(QString::fromLatin1(name));
-}
 
 const QString kTryAgain =
     QStringLiteral("\n\nNothing has been stored. The bill stays on the screen as it is; press "
@@ -53,39 +40,6 @@ bool fileIdentity(const QString &path, quint64 *device, quint64 *inode)
 #endif
 }
 
-// A text of the last row (Bno, bdate, amt as stored; empty when there is none), as its bound
-// label shows it.
-QString lastRowText(const Dialect &dialect, const QVariantList &last, int column)
-{
-    static const char *const names[] = {"Bno", "bdate", "amt"};
-    if (last.isEmpty())
-        return QString();
-    const ColumnType type =
-        catalogue::table(kBills)->column(QString::fromLatin1(names[column]))->type;
-    return RecordSource::displayText(type, dialect.fromStore(type, last[column]));
-}
-
-// The number that follows a last row: its number read through LeadingNumber, plus one. No row,
-// an empty number or one that starts with letters gives bill 1. The last row in stored order
-// counts, not the largest number.
-QString numberAfter(const Dialect &dialect, const QVariantList &last)
-{
-    return NumberText(LeadingNumber(lastRowText(dialect, last, 0)) + 1);
-}
-
-// A bills column's value for a text, as the store takes it; false with the reason when the text
-// does not fit the column.
-bool storeValue(const Store &store, const char *name, const QString &text, QVariant *value,
-                QString *error)
-{
-    const ColumnDef &c = *catalogue::table(kBills)->column(QString::fromLatin1(name));
-    QVariant typed;
-    if (!RecordSource::valueFromText(c, text, &typed, error))
-        return false;
-    *value = store.dialect().toStore(c.type, typed);
-    return true;
-}
-
 } // namespace
 
 BillBook::BillBook(Store &store) : m_store(store) {}
@@ -105,23 +59,10 @@ bool BillBook::connect(QString *error)
         *error = m_connection.errorText();
         return false;
     }
-    const QSqlDatabase db = m_connection.database();
-    m_fill = std::make_unique<QSqlQuery>(db);
-    m_readBack = std::make_unique<QSqlQuery>(db);
-    const QString key = Dialect::quote(catalogue::keyColumn());
-    // Only the bill's own row while it holds its number alone: never a row put in its place.
-    if (!m_fill->prepare(
-            QStringLiteral("UPDATE %1 SET %2 = ?, %3 = ? WHERE %4 = ? AND %5 = ? "
-                           "AND %2 IS NULL AND %3 IS NULL")
-                .arg(Dialect::quote(kBills), column("bdate"), column("amt"), key, column("Bno")))) {
-        *error = storeFailureMessage(QStringLiteral("The bills cannot be stored."),
-                                     m_fill->lastError(), file);
-        return false;
-    }
-    if (!m_readBack->prepare(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? AND %3 IS NOT NULL")
-                                 .arg(Dialect::quote(kBills), key, column("amt")))) {
-        *error = storeFailureMessage(QStringLiteral("The bills cannot be read."),
-                                     m_readBack->lastError(), file);
+    m_settling = std::make_unique<BillSettling>(m_store, m_connection.database());
+    QSqlError refused;
+    if (!m_settling->prepare(&refused)) {
+        *error = storeFailureMessage(QStringLiteral("The bills cannot be stored."), refused, file);
         return false;
     }
     if (!fileIdentity(file, &m_device, &m_inode))
@@ -133,8 +74,7 @@ bool BillBook::connect(QString *error)
 void BillBook::disconnect()
 {
     // The statements go before the connection they run on.
-    m_fill.reset();
-    m_readBack.reset();
+    m_settling.reset();
     m_connection = Connection();
 }
 
@@ -152,101 +92,56 @@ bool BillBook::open(QString *error)
     m_stored = false;
     m_key = -1;
     m_handed.reset();
+    m_unconfirmed.clear();
     if (!connect(error))
         return false;
-    const Dialect &dialect = m_store.dialect();
     QSqlDatabase db = m_connection.database();
-    const auto numbered = reserveNextBill(
-        m_store, db,
-        [&](const QVariantList &last) {
-            m_lastNumber = lastRowText(dialect, last, 0);
-            m_lastDate = lastRowText(dialect, last, 1);
-            m_lastAmount = lastRowText(dialect, last, 2);
-            return numberAfter(dialect, last);
-        },
-        error);
+    const auto numbered = reserveNextBill(m_store, db, error);
     if (!numbered) {
         m_renew = true;
         return false;
     }
     m_key = numbered->key;
     m_number = numbered->number;
+    m_lastNumber = numbered->lastNumber;
+    m_lastDate = numbered->lastDate;
+    m_lastAmount = numbered->lastAmount;
     return true;
 }
 
-BillBook::Written BillBook::write(const QString &date, const QString &amount, QString *error)
+BillBook::Written BillBook::write(const BillRecord &bill, QString *error, QString *storedAmount)
 {
     const QString file = m_store.location(Database::BillS);
     const QString what = QStringLiteral("The bill could not be stored.");
-    // The database turns each text into its column's type, as the bound boxes' texts were.
-    QVariant number, dateValue, amountValue;
-    QString why;
-    if (!storeValue(m_store, "Bno", m_number, &number, &why) ||
-        !storeValue(m_store, "bdate", date, &dateValue, &why) ||
-        !storeValue(m_store, "amt", amount, &amountValue, &why)) {
-        *error = what + QLatin1Char(' ') + why;
-        return Written::Failed;
-    }
-
-    QSqlDatabase db = m_connection.database();
-    auto failed = [&](const QSqlError &sqlError) {
-        m_fill->finish();
-        m_readBack->finish();
-        db.rollback();
-        m_renew = true;
-        *error = storeFailureMessage(what, sqlError, file);
-        return Written::Failed;
-    };
-    if (!db.transaction()) {
-        m_renew = true;
-        *error = storeFailureMessage(what, db.lastError(), file);
-        return Written::Failed;
-    }
-    m_fill->bindValue(0, dateValue);
-    m_fill->bindValue(1, amountValue);
-    m_fill->bindValue(2, m_key);
-    m_fill->bindValue(3, number);
-    if (!m_fill->exec())
-        return failed(m_fill->lastError());
-    const bool filled = m_fill->numRowsAffected() == 1;
-    m_fill->finish();
-    if (!filled) {
-        // The numbered row has gone (taken away, or the database put back from a copy): the
-        // bill takes the next number, as a new bill would, and is stored with it in one step.
-        db.rollback();
-        QSqlError refused;
-        const auto numbered = beginNextBill(
-            m_store, db,
-            [&](const QVariantList &last) { return numberAfter(m_store.dialect(), last); },
-            dateValue, amountValue, &refused);
-        if (!numbered) {
-            m_renew = true;
-            *error = storeFailureMessage(what, refused, file);
+    BillRecord numbered = bill;
+    numbered.number = m_number;
+    const BillSettling::Result written = m_settling->settle(m_key, numbered, m_unconfirmed);
+    m_key = written.key;
+    m_number = written.number;
+    switch (written.outcome) {
+    case BillSettling::Outcome::Stored:
+        break;
+    case BillSettling::Outcome::Failed:
+        // The database turns each text into its column's type, as the bound boxes' texts were:
+        // a text it cannot take is told as such.
+        if (!written.problem.isEmpty()) {
+            *error = what + QLatin1Char(' ') + written.problem;
             return Written::Failed;
         }
-        m_key = numbered->key;
-        m_number = numbered->number;
-    }
-    // The table keeps what it was given: a trigger or rule may have taken the row away again.
-    m_readBack->bindValue(0, m_key);
-    if (!m_readBack->exec())
-        return failed(m_readBack->lastError());
-    const bool kept = m_readBack->next();
-    m_readBack->finish();
-    if (!kept) {
-        db.rollback();
+        m_renew = true;
+        *error = storeFailureMessage(what, written.error, file);
+        return Written::Failed;
+    case BillSettling::Outcome::NotKept:
         m_renew = true;
         *error = what + QStringLiteral(" The database \"%1\" did not keep it.")
                             .arg(QDir::toNativeSeparators(file));
         return Written::Failed;
-    }
-    if (!db.commit()) {
-        // A failed commit may or may not have reached the file.
-        *error = storeFailureMessage(what, db.lastError(), file);
-        db.rollback();
+    case BillSettling::Outcome::CommitUnknown:
         m_renew = true;
+        *error = storeFailureMessage(what, written.error, file);
         return Written::CommitUnknown;
     }
+    *storedAmount = written.amount;
     // Committed into the file the connection has open; every other reader looks at the file
     // now at that place.
     if (!sameFileAsOpened()) {
@@ -293,7 +188,7 @@ std::optional<BillBook::Settled> BillBook::resolveHanded(const QString &unknown)
     return std::nullopt;
 }
 
-BillBook::Settled BillBook::settle(const QString &date, const QString &amount)
+BillBook::Settled BillBook::settle(const BillRecord &bill)
 {
     if (m_stored)
         return storedAs(m_storedAmount);
@@ -309,9 +204,10 @@ BillBook::Settled BillBook::settle(const QString &date, const QString &amount)
         result.message = notStored(QStringLiteral("The bill could not be stored. ") + why);
         return result;
     }
-    switch (write(date, amount, &why)) {
+    QString stored;
+    switch (write(bill, &why, &stored)) {
     case Written::Kept:
-        return storedAs(amount);
+        return storedAs(stored);
     case Written::Failed:
         result.message = notStored(why);
         return result;
@@ -319,7 +215,8 @@ BillBook::Settled BillBook::settle(const QString &date, const QString &amount)
         break;
     }
     // Handed over, arrival not seen: a look through a connection of its own decides.
-    m_handed = Handed{m_key - 1, m_number, date, amount};
+    m_handed = Handed{m_key - 1, m_number, bill.date, bill.amount};
+    m_unconfirmed.append({bill.date, bill.amount});
     if (const std::optional<Settled> seen = resolveHanded(
             QStringLiteral("The bill was handed to the database, but it cannot be checked that "
                            "it is stored: %1\n\nPress \"Calculate Net Amt\" again to check and, "
@@ -349,9 +246,7 @@ bool BillBook::canOpen(Store &store, QString *error)
     // The opening's own step, taken back again.
     QSqlDatabase db = c.database();
     QSqlError why;
-    const auto numbered = beginNextBill(
-        store, db, [&](const QVariantList &last) { return numberAfter(store.dialect(), last); },
-        QVariant(), QVariant(), &why);
+    const auto numbered = beginNextBill(store, db, QVariant(), QVariant(), &why);
     if (!numbered) {
         *error = storeFailureMessage(QStringLiteral("The next bill number cannot be taken."), why,
                                      store.location(Database::BillS));

@@ -1,21 +1,19 @@
 #pragma once
 // The bills table as one bill screen uses it, without any widget: the bill's number, taken on
-// opening by adding its numbered row; the settled bill written into that row in one write
-// transaction; and making sure that a row handed to the store really is there before the bill
-// counts as stored.
+// opening by adding its numbered row; the settled bill written into that row, with its details
+// and item lines, in one write transaction; and making sure that a row handed to the store really
+// is there before the bill counts as stored. The statements are those of data/billrecords.h.
 //
 // It holds one connection to the bills database from open() to close(). After a failure of the
 // store, the next operation opens a fresh connection, so that trying again stores the bill once
 // the fault is gone. A bill closed unsettled leaves its row with the number only.
 
+#include "data/billrecords.h"
 #include "data/store.h"
-#include "data/storedbills.h"
 
 #include <QString>
 #include <memory>
 #include <optional>
-
-class QSqlQuery;
 
 namespace kovrano {
 
@@ -53,10 +51,12 @@ public:
         QString message; // for the operator, when not stored
         QString amount;  // the stored net total, when stored
     };
-    // Stores the bill: the date text and the net total text go into its numbered row, in one
-    // write transaction. A row handed over earlier whose arrival could not be seen is looked for
-    // first: found, it is the stored bill and nothing is written again.
-    Settled settle(const QString &date, const QString &amount);
+    // Stores the bill: its date text and net total text (bill.date, bill.amount) go into its
+    // numbered row, and its details and item lines beside it, in one write transaction; the
+    // bill's number is the book's. A row handed over earlier whose arrival could not be seen is
+    // looked for first: found, it is the stored bill and nothing is written again. So is the bill's
+    // own row found filled with what a press of this bill handed over.
+    Settled settle(const BillRecord &bill);
     bool isStored() const { return m_stored; }
     bool isUnconfirmed() const { return bool(m_handed); }
 
@@ -89,14 +89,13 @@ private:
     // Looks for the handed row: stored as handed over, or not known yet (told with the wording
     // given, %1 the reason); nothing when the row is not there, which forgets the handed row.
     std::optional<Settled> resolveHanded(const QString &unknown);
-    // Fills and checks the bill's row in a transaction.
+    // Fills and checks the bill's row in a transaction; kept, the net total the row holds.
     enum class Written { Kept, Failed, CommitUnknown };
-    Written write(const QString &date, const QString &amount, QString *error);
+    Written write(const BillRecord &bill, QString *error, QString *storedAmount);
 
     Store &m_store;
     Connection m_connection;
-    std::unique_ptr<QSqlQuery> m_fill;
-    std::unique_ptr<QSqlQuery> m_readBack;
+    std::unique_ptr<BillSettling> m_settling;
     bool m_renew = false; // a failure happened: the next operation connects afresh
     quint64 m_device = 0, m_inode = 0;
     QString m_lastNumber, m_lastDate, m_lastAmount, m_number;
@@ -104,6 +103,9 @@ private:
     bool m_stored = false;
     QString m_storedAmount;
     std::optional<Handed> m_handed;
+    // The date and net total of every press whose commit could not be seen to arrive: the
+    // bill's own row found filled with one of them later is this bill.
+    QList<std::pair<QString, QString>> m_unconfirmed;
 };
 
 } // namespace kovrano

@@ -11,9 +11,9 @@
 #include "core/designsurface.h"
 #include "core/dialogs.h"
 #include "core/keystrokefilter.h"
+#include "data/billrecords.h"
 #include "data/datetext.h"
 #include "data/recordsource.h"
-#include "data/storefailure.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -23,7 +23,6 @@
 #include <QLineEdit>
 #include <QPrinter>
 #include <QPushButton>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QStyledItemDelegate>
@@ -338,9 +337,16 @@ bool BillScreen::load()
     m_adodc2->setVisible(false);
     m_adodc1->setVisible(false);
 
+    // The restaurant's tax scheme, as it stands when the bill opens, holds for the whole bill.
+    QString error;
+    const std::optional<TaxScheme> scheme = readTaxScheme(context().store, &error);
+    if (!scheme) {
+        fail(QStringLiteral("The bill screen cannot be opened. %1").arg(error));
+        return false;
+    }
+    m_scheme = *scheme;
     // The bill's number follows the last stored bill and is taken at once by a row holding only
     // that number; settling the bill fills in that row.
-    QString error;
     if (!m_book.open(&error)) {
         fail(QStringLiteral("The bill screen cannot be opened. %1").arg(error));
         return false;
@@ -500,7 +506,7 @@ void BillScreen::calculateGst()
     std::array<ItemLineTexts, ItemLineCount> lines;
     for (int i = 0; i < ItemLineCount; ++i)
         lines[i] = {m_priceLabels[i]->text(), m_quantityBoxes[i]->text(), m_amountBoxes[i]->text()};
-    const GstResult result = kovrano::calculateGst(lines);
+    const GstResult result = kovrano::calculateGst(lines, m_scheme);
     if (!result.ok()) {
         // Nothing is written; the operator corrects the line and presses again.
         fail(result.error);
@@ -532,8 +538,8 @@ void BillScreen::calculateNet()
                           QString(), MessageIcon::Information);
         return;
     }
-    const NetResult result =
-        kovrano::calculateNet(m_gross->text(), m_cgst->text(), m_sgst->text(), m_discount->text());
+    const NetResult result = kovrano::calculateNet(m_gross->text(), m_cgst->text(), m_sgst->text(),
+                                                   m_discount->text(), m_scheme);
     if (result.outcome != NetOutcome::Settled) {
         fail(result.message);
         m_discount->setFocus();
@@ -546,12 +552,14 @@ void BillScreen::calculateNet()
         tick();
     m_rowDate->setText(m_date->text());
     m_rowAmount->setText(result.net);
-    const BillBook::Settled settled = m_book.settle(m_rowDate->text(), m_rowAmount->text());
+    const BillBook::Settled settled = m_book.settle(settledBill(result));
     switch (settled.outcome) {
     case BillBook::Outcome::Stored:
         // Stored as it was handed over, whatever the discount box says by now, under the number
-        // it was stored with.
+        // it was stored with; the taxes as they were worked out on it.
         m_net->setText(settled.amount);
+        m_cgst->setText(result.cgst);
+        m_sgst->setText(result.sgst);
         m_billNumber->setText(m_book.number());
         m_rowNumber->setText(m_book.number());
         applyLineLock();
@@ -574,12 +582,41 @@ void BillScreen::calculateNet()
     }
 }
 
+BillRecord BillScreen::settledBill(const NetResult &net) const
+{
+    BillRecord bill;
+    bill.date = m_rowDate->text();
+    bill.amount = m_rowAmount->text();
+    bill.hasDetails = true;
+    bill.gross = m_gross->text();
+    bill.cgst = net.cgst;
+    bill.sgst = net.sgst;
+    bill.discount = m_discount->text();
+    bill.net = net.net;
+    bill.tableNo = m_tables->currentText();
+    bill.userName = context().signedInUser;
+    bill.scheme = schemeName(m_scheme.kind);
+    bill.discountMode = discountName(m_scheme.discount);
+    bill.rounding = roundingName(m_scheme.round);
+    bill.settledAt = context().clock.now().toUTC();
+    for (int i = 0; i < ItemLineCount; ++i) {
+        if (m_priceLabels[i]->text().isEmpty())
+            continue; // not used
+        // The quantity as "Calculate GST" read it, which took any number.
+        const std::optional<double> quantity = StrictNumber(m_quantityBoxes[i]->text());
+        bill.lines.append({i + 1, m_itemLabels[i]->text(),
+                           quantity ? NumberText(*quantity) : m_quantityBoxes[i]->text(),
+                           m_priceLabels[i]->text(), m_amountBoxes[i]->text()});
+    }
+    return bill;
+}
+
 void BillScreen::clear()
 {
     // The settled bill stays on the screen, which keeps working, when the next one could not
     // open.
     QString why;
-    if (!nextBillCanOpen(context().store, &why)) {
+    if (!kovrano::nextBillCanOpen(context().store, &why)) {
         fail(QStringLiteral("The next bill cannot be opened. %1\n\nThis bill is stored as bill "
                             "number %2 and stays on the screen. Press \"Clear\" again once the "
                             "fault is mended, or \"Exit\" for the main menu.")
@@ -587,28 +624,6 @@ void BillScreen::clear()
         return;
     }
     navigator().fire(Transition::BillCleared);
-}
-
-bool BillScreen::nextBillCanOpen(Store &store, QString *why)
-{
-    if (!BillBook::canOpen(store, why))
-        return false;
-    Connection tables = store.connect(Database::Table);
-    if (!tables.isOpen()) {
-        *why = tables.errorText();
-        return false;
-    }
-    for (const char *table : {"Food", "REST_TABLE"}) {
-        QSqlQuery q(tables.database());
-        if (!q.prepare(QStringLiteral("SELECT 1 FROM %1 LIMIT 1")
-                           .arg(Dialect::quote(QString::fromLatin1(table)))) ||
-            !q.exec()) {
-            *why = storeFailureMessage(QStringLiteral("The food items and tables cannot be read."),
-                                       q.lastError(), store.location(Database::Table));
-            return false;
-        }
-    }
-    return true;
 }
 
 void BillScreen::print()
@@ -644,6 +659,8 @@ BillDocument BillScreen::billDocument() const
     bill.discount = m_discount->text();
     bill.net = m_net->text();
     bill.marking = m_book.isStored() ? BillMarking::Original : BillMarking::Provisional;
+    bill.scheme = m_scheme.kind == TaxScheme::Kind::Composition ? BillScheme::Composition
+                                                                : BillScheme::Regular;
     return bill;
 }
 

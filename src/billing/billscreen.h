@@ -11,10 +11,12 @@
 // lines and discount can no longer change.
 
 #include "billbook.h"
+#include "billtotals.h"
 #include "core/billdocument.h"
 #include "itemlines.h"
 
 #include "core/screen.h"
+#include "data/taxscheme.h"
 
 #include <array>
 #include <optional>
@@ -44,12 +46,15 @@ public:
     void opened() override;
     bool prepareClose() override;
 
-    // Whether the next bill screen can open now: the next bill can take its number, and the food
-    // and table lists can be read. False, with the reason for the operator.
-    static bool nextBillCanOpen(Store &store, QString *why);
-
-    // The bill as it stands, as it is printed: provisional until it is settled.
+    // The bill as it stands, as it is printed: provisional until it is settled, under the tax
+    // scheme it is worked out with.
     BillDocument billDocument() const;
+    // Whether the bill is settled: stored, and so a tax invoice (or a bill of supply under the
+    // composition scheme) rather than a provisional bill.
+    bool isSettled() const { return m_book.isStored(); }
+    // The tax scheme the bill is worked out under, read from the store when the screen opened;
+    // a settled bill is stored with it.
+    const TaxScheme &taxScheme() const { return m_scheme; }
 
 public slots:
     // Timer1, every second: today's date into Label11.
@@ -78,6 +83,8 @@ private:
     void applyLineLock();
     void calculateGst();
     void calculateNet();
+    // The bill as it is stored when settled with this net total and these taxes.
+    BillRecord settledBill(const NetResult &net) const;
     void clear();
     void print();
     void fail(const QString &message);
@@ -121,6 +128,8 @@ private:
     QSqlQueryModel *m_foodModel = nullptr;
     QSqlQueryModel *m_tableModel = nullptr;
     QTimer *m_timer = nullptr;
+
+    TaxScheme m_scheme;
 
     // The lines as "Calculate GST" worked them out; none while the bill is not taxed.
     std::optional<LineTexts> m_taxedLines;

@@ -24,9 +24,38 @@ GstResult lineFailure(int line, const QString &reason)
     return result;
 }
 
+// Rounded half up to the paisa. The paise are first taken to four decimals, so that a half
+// written in decimals (8.325) counts as a half whatever its nearest binary value.
+double toPaisa(double rupees)
+{
+    const double paise = std::round(rupees * 100 * 1e4) / 1e4;
+    return std::floor(paise + 0.5) / 100 + 0.0; // + 0.0: never a negative zero
+}
+
+QString twoDecimals(double value)
+{
+    return QString::number(value + 0.0, 'f', 2);
+}
+
+// One tax, CGST or SGST, on a taxable value given as text: 2.5 per cent of it, none on nothing
+// or less, and none under the composition scheme; at single precision, or rounded to the paisa.
+// Nothing when it is beyond single precision's range.
+std::optional<QString> taxOn(const QString &taxable, const TaxScheme &scheme)
+{
+    const double value = LeadingNumber(taxable);
+    const bool charged = scheme.kind == TaxScheme::Kind::Regular && value > 0;
+    const double tax = charged ? (value * 2.5) / 100 : 0.0;
+    if (!std::isfinite(float(tax)))
+        return std::nullopt;
+    if (scheme.round == TaxScheme::Round::Paise)
+        return twoDecimals(toPaisa(tax));
+    return SingleText(tax);
+}
+
 } // namespace
 
-GstResult calculateGst(const std::array<ItemLineTexts, ItemLineCount> &lines)
+GstResult calculateGst(const std::array<ItemLineTexts, ItemLineCount> &lines,
+                       const TaxScheme &scheme)
 {
     GstResult result;
     for (int i = 0; i < ItemLineCount; ++i) {
@@ -82,15 +111,15 @@ GstResult calculateGst(const std::array<ItemLineTexts, ItemLineCount> &lines)
     // The tax is worked out from the gross as written, not from the sum itself, and kept at
     // single precision: a gross whose tax is beyond that range is refused like one beyond
     // double's, rather than shown as "inf" and read back as 0.
-    const double tax = gross > 0 ? (LeadingNumber(result.gross) * 2.5) / 100 : 0.0;
-    if (!std::isfinite(float(tax)))
+    const std::optional<QString> tax = taxOn(result.gross, scheme);
+    if (!tax)
         return tooLargeGross();
-    result.tax = SingleText(tax);
+    result.tax = *tax;
     return result;
 }
 
 NetResult calculateNet(const QString &gross, const QString &cgst, const QString &sgst,
-                       const QString &discount)
+                       const QString &discount, const TaxScheme &scheme)
 {
     const double beforeDiscount =
         (LeadingNumber(gross) + LeadingNumber(cgst)) + LeadingNumber(sgst);
@@ -101,7 +130,9 @@ NetResult calculateNet(const QString &gross, const QString &cgst, const QString 
         result.message = NegativeDiscountMessage;
         return result;
     }
-    if (LeadingNumber(discount) > beforeDiscount) {
+    const bool beforeTax = scheme.discount == TaxScheme::Discount::BeforeTax;
+    if (LeadingNumber(discount) > beforeDiscount ||
+        (beforeTax && LeadingNumber(discount) > LeadingNumber(gross))) {
         result.outcome = NetOutcome::DiscountAboveTotal;
         result.message = DiscountAboveTotalMessage;
         return result;
@@ -118,7 +149,19 @@ NetResult calculateNet(const QString &gross, const QString &cgst, const QString 
                                    .arg(discount);
         return result;
     }
-    result.net = NumberText(beforeDiscount - *amount);
+    double net = beforeDiscount - *amount;
+    result.cgst = cgst;
+    result.sgst = sgst;
+    if (beforeTax) {
+        // The taxes on what the customer pays for, read back from its text as the gross is.
+        const QString taxable = NumberText(LeadingNumber(gross) - *amount);
+        // Never beyond the tax on the whole gross, which was worked out.
+        const QString tax = taxOn(taxable, scheme).value_or(cgst);
+        result.cgst = result.sgst = tax;
+        net = (LeadingNumber(taxable) + LeadingNumber(tax)) + LeadingNumber(tax);
+    }
+    result.net =
+        scheme.round == TaxScheme::Round::Paise ? twoDecimals(toPaisa(net)) : NumberText(net);
     return result;
 }
 

@@ -79,6 +79,8 @@ struct ScreenContext
     Store &store;
     Navigator &navigator;
     MachineSettings &settings;
+    // The user name of the operator signed in (empty before a login), kept with each bill.
+    QString signedInUser = QString();
 };
 
 class Screen : public QWidget

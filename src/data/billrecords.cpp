@@ -1,17 +1,530 @@
 #include "billrecords.h"
 
-#include "catalogue.h"
-#include "dialect.h"
+#include "numberconversions.h"
 #include "recordsource.h"
 #include "storefailure.h"
 
-#include <QSqlError>
 #include <QSqlQuery>
 
 namespace kovrano {
 
-// Until the details are kept, a stored bill is its Billl row alone; of repeated numbers the
-// last stored row counts.
+namespace {
+
+const QString kBills = QStringLiteral("Billl");
+const QString kDetails = QStringLiteral("BillDetails");
+const QString kLines = QStringLiteral("BillLines");
+constexpr int kMostLines = 6;
+
+QString q(const char *identifier)
+{
+    return Dialect::quote(QString::fromLatin1(identifier));
+}
+
+const ColumnDef &columnOf(const QString &table, const char *name)
+{
+    return *catalogue::table(table)->column(QString::fromLatin1(name));
+}
+
+// A stored value as a bound label shows it.
+QString shown(const Store &store, const QString &table, const char *name, const QVariant &value)
+{
+    const ColumnType type = columnOf(table, name).type;
+    return RecordSource::displayText(type, store.dialect().fromStore(type, value));
+}
+
+// A text as the store takes it into a column, read the way the record source reads typed texts;
+// false, with the reason, when it does not fit.
+bool storeValue(const Store &store, const QString &table, const char *name, const QString &text,
+                QVariant *value, QString *problem)
+{
+    const ColumnDef &column = columnOf(table, name);
+    QVariant typed;
+    if (!RecordSource::valueFromText(column, text, &typed, problem))
+        return false;
+    *value = store.dialect().toStore(column.type, typed);
+    return true;
+}
+
+// The number that follows a stored number: read through LeadingNumber, plus one, so that an
+// empty number or one that starts with letters gives bill 1.
+QString numberAfter(const QString &shownNumber)
+{
+    return NumberText(LeadingNumber(shownNumber) + 1);
+}
+
+// The columns of the details, in the order they are written and read.
+const char *const kDetailColumns[] = {"Bno",      "Gross",        "CGST",     "SGST",
+                                      "Discount", "Net",          "Tableno",  "Username",
+                                      "Scheme",   "DiscountMode", "Rounding", "SettledAt"};
+const char *const kLineColumns[] = {"LineNo", "Item", "Qty", "Price", "Amount"};
+
+QString columnList(const char *const *names, int count)
+{
+    QStringList out;
+    for (int i = 0; i < count; ++i)
+        out << q(names[i]);
+    return out.join(QStringLiteral(", "));
+}
+
+// "CAST(? AS type)" for each column: a bound value's type, where the statement gives it none.
+QString castPlaceholders(const Store &store, const QString &table, const char *const *names,
+                         int count)
+{
+    QStringList out;
+    for (int i = 0; i < count; ++i)
+        out << QStringLiteral("CAST(? AS %1)")
+                   .arg(store.dialect().columnType(columnOf(table, names[i]).type));
+    return out.join(QStringLiteral(", "));
+}
+
+QString settledAtText(const QDateTime &moment)
+{
+    return moment.toUTC().toString(Qt::ISODateWithMs);
+}
+
+// Figures written with two decimals when the bill's taxes were rounded to the paisa.
+QString figure(const Store &store, const QString &table, const char *name, const QVariant &value,
+               bool paise)
+{
+    if (paise && !value.isNull())
+        return QString::number(value.toDouble(), 'f', 2);
+    return shown(store, table, name, value);
+}
+
+} // namespace
+
+// --- numbering --------------------------------------------------------------------------
+
+std::optional<NumberedBill> beginNextBill(Store &store, QSqlDatabase &db, const QVariant &date,
+                                          const QVariant &amount, QSqlError *error)
+{
+    if (!store.dialect().beginNumbering(db, error))
+        return std::nullopt;
+    QSqlQuery query(db);
+    auto failed = [&](const QSqlError &why) {
+        *error = why;
+        query.finish();
+        db.rollback();
+        return std::nullopt;
+    };
+    const QString key = Dialect::quote(catalogue::keyColumn());
+    // The last row in stored order, as the bill screen has always read it.
+    if (!query.prepare(QStringLiteral("SELECT %1, %2, %3 FROM %4 ORDER BY %5 DESC LIMIT 1")
+                           .arg(q("Bno"), q("bdate"), q("amt"), Dialect::quote(kBills), key)) ||
+        !query.exec())
+        return failed(query.lastError());
+    NumberedBill bill;
+    if (query.next()) {
+        bill.lastNumber = shown(store, kBills, "Bno", query.value(0));
+        bill.lastDate = shown(store, kBills, "bdate", query.value(1));
+        bill.lastAmount = shown(store, kBills, "amt", query.value(2));
+    }
+    query.finish();
+
+    // The row goes in unless a stored bill holds its number already (the unique index says so).
+    auto add = [&](const QString &number, bool *added) {
+        QVariant value;
+        QString why;
+        if (!storeValue(store, kBills, "Bno", number, &value, &why)) {
+            *error = QSqlError(why, QString(), QSqlError::UnknownError);
+            return false;
+        }
+        if (!query.prepare(QStringLiteral("INSERT INTO %1 (%2, %3, %4) VALUES (?, ?, ?) "
+                                          "ON CONFLICT DO NOTHING RETURNING %5")
+                               .arg(Dialect::quote(kBills), q("Bno"), q("bdate"), q("amt"), key))) {
+            *error = query.lastError();
+            return false;
+        }
+        query.addBindValue(value);
+        query.addBindValue(date);
+        query.addBindValue(amount);
+        if (!query.exec()) {
+            *error = query.lastError();
+            return false;
+        }
+        *added = query.next();
+        if (*added)
+            bill.key = query.value(0).toLongLong();
+        query.finish();
+        return true;
+    };
+    bill.number = numberAfter(bill.lastNumber);
+    bool added = false;
+    if (!add(bill.number, &added))
+        return failed(*error);
+    if (!added) {
+        if (!query.exec(
+                QStringLiteral("SELECT MAX(%1) FROM %2").arg(q("Bno"), Dialect::quote(kBills))) ||
+            !query.next())
+            return failed(query.lastError());
+        bill.number = numberAfter(shown(store, kBills, "Bno", query.value(0)));
+        query.finish();
+        if (!add(bill.number, &added))
+            return failed(*error);
+        if (!added)
+            return failed(QSqlError(QStringLiteral("the next bill number, %1, is held by a stored "
+                                                   "bill already")
+                                        .arg(bill.number),
+                                    QString(), QSqlError::UnknownError));
+    }
+    return bill;
+}
+
+std::optional<NumberedBill> reserveNextBill(Store &store, QSqlDatabase &db, QString *error)
+{
+    QSqlError why;
+    std::optional<NumberedBill> bill = beginNextBill(store, db, QVariant(), QVariant(), &why);
+    if (bill && !db.commit()) {
+        why = db.lastError();
+        db.rollback();
+        bill.reset();
+    }
+    if (!bill)
+        *error = storeFailureMessage(QStringLiteral("The next bill number cannot be taken."), why,
+                                     store.location(Database::BillS));
+    return bill;
+}
+
+bool nextBillCanOpen(Store &store, QString *why)
+{
+    {
+        Connection bills = store.connect(Database::BillS);
+        if (!bills.isOpen()) {
+            *why = bills.errorText();
+            return false;
+        }
+        // The opening's own step, taken back again.
+        QSqlDatabase db = bills.database();
+        QSqlError refused;
+        if (!beginNextBill(store, db, QVariant(), QVariant(), &refused)) {
+            *why = storeFailureMessage(QStringLiteral("The next bill number cannot be taken."),
+                                       refused, store.location(Database::BillS));
+            return false;
+        }
+        db.rollback();
+    }
+    Connection tables = store.connect(Database::Table);
+    if (!tables.isOpen()) {
+        *why = tables.errorText();
+        return false;
+    }
+    for (const char *table : {"Food", "REST_TABLE"}) {
+        QSqlQuery query(tables.database());
+        if (!query.prepare(QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(q(table))) ||
+            !query.exec()) {
+            *why = storeFailureMessage(QStringLiteral("The food items and tables cannot be read."),
+                                       query.lastError(), store.location(Database::Table));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool repeatedBillNumbers(Store &store, QList<std::pair<qint64, int>> *repeats, QString *error)
+{
+    repeats->clear();
+    Connection c = store.connect(Database::BillS);
+    if (!c.isOpen()) {
+        *error = c.errorText();
+        return false;
+    }
+    QSqlQuery query(c.database());
+    if (!query.exec(QStringLiteral("SELECT %1, COUNT(*) FROM %2 WHERE %1 IS NOT NULL GROUP BY %1 "
+                                   "HAVING COUNT(*) > 1 ORDER BY %1")
+                        .arg(q("Bno"), Dialect::quote(kBills)))) {
+        *error = storeFailureMessage(QStringLiteral("The bills cannot be read."), query.lastError(),
+                                     store.location(Database::BillS));
+        return false;
+    }
+    while (query.next())
+        repeats->append({query.value(0).toLongLong(), query.value(1).toInt()});
+    return true;
+}
+
+bool plainBillNumberIndex(Store &store, QSqlDatabase &db, QSqlError *error)
+{
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("DROP INDEX IF EXISTS %1")
+                        .arg(store.tableAnywhere(Database::BillS, QStringLiteral("Billl_Bno")))) ||
+        !query.exec(
+            QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
+                .arg(q("Billl_Bno"), store.tableAnywhere(Database::BillS, kBills), q("Bno")))) {
+        *error = query.lastError();
+        return false;
+    }
+    return true;
+}
+
+BillPresence findBillAfter(Store &store, qint64 afterKey, const QString &number,
+                           const QString &date, const QString &amount, QString *error)
+{
+    QStringList conditions{Dialect::quote(catalogue::keyColumn()) + QStringLiteral(" > ?")};
+    QVariantList binds{afterKey};
+    const std::pair<const char *, QString> texts[] = {
+        {"Bno", number}, {"bdate", date}, {"amt", amount}};
+    for (const auto &[name, text] : texts) {
+        QVariant value;
+        // The same reading of the text as the record source's, so that equal means equal.
+        if (!storeValue(store, kBills, name, text, &value, error))
+            return BillPresence::Absent; // a text that cannot be stored is in no row
+        if (value.isNull()) {
+            conditions << q(name) + QStringLiteral(" IS NULL");
+        } else {
+            conditions << q(name) + QStringLiteral(" = ?");
+            binds << value;
+        }
+    }
+    Connection c = store.connect(Database::BillS);
+    if (!c.isOpen()) {
+        *error = c.errorText();
+        return BillPresence::Unknown;
+    }
+    QSqlQuery query(c.database());
+    const bool prepared =
+        query.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE %2 LIMIT 1")
+                          .arg(Dialect::quote(kBills), conditions.join(QStringLiteral(" AND "))));
+    for (const QVariant &v : binds)
+        query.addBindValue(v);
+    if (!prepared || !query.exec()) {
+        *error = storeFailureMessage(QStringLiteral("The bills cannot be read."), query.lastError(),
+                                     store.location(Database::BillS));
+        return BillPresence::Unknown;
+    }
+    return query.next() ? BillPresence::Present : BillPresence::Absent;
+}
+
+// --- settling ---------------------------------------------------------------------------
+
+struct BillSettling::Statements
+{
+    explicit Statements(const QSqlDatabase &db) : fill(db), details(db), lines(db) {}
+    QSqlQuery fill;    // the date and net total into the numbered row
+    QSqlQuery details; // the details, only where the row holds its amount (on a server that
+                       // chains writes, the item lines with them)
+    QSqlQuery lines;   // the item lines, where the details go apart from them
+    bool chained = false;
+};
+
+BillSettling::BillSettling(Store &store, QSqlDatabase db) : m_store(store), m_db(std::move(db)) {}
+
+BillSettling::~BillSettling() = default;
+
+bool BillSettling::prepare(QSqlError *error)
+{
+    m_statements = std::make_unique<Statements>(m_db);
+    Statements &s = *m_statements;
+    s.chained = m_store.dialect().chainsWrites();
+    const QString key = Dialect::quote(catalogue::keyColumn());
+    constexpr int detailCount = int(std::size(kDetailColumns));
+    constexpr int lineCount = int(std::size(kLineColumns));
+    // Only the bill's own row while it holds its number alone: never a row put in its place.
+    const QString fill = QStringLiteral("UPDATE %1 SET %2 = ?, %3 = ? WHERE %4 = ? AND %5 = ? "
+                                        "AND %2 IS NULL AND %3 IS NULL")
+                             .arg(Dialect::quote(kBills), q("bdate"), q("amt"), key, q("Bno"));
+    // The details go in only where the table kept the row it was given: a trigger or rule may
+    // have taken it away again. The lines follow the details.
+    const QString details =
+        QStringLiteral("INSERT INTO %1 (%2) SELECT %3 WHERE EXISTS (SELECT 1 FROM %4 WHERE %5 = ? "
+                       "AND %6 IS NOT NULL)")
+            .arg(Dialect::quote(kDetails), columnList(kDetailColumns, detailCount),
+                 castPlaceholders(m_store, kDetails, kDetailColumns, detailCount),
+                 Dialect::quote(kBills), key, q("amt"));
+    QStringList rows;
+    for (int i = 0; i < kMostLines; ++i)
+        rows << QLatin1Char('(') + castPlaceholders(m_store, kLines, kLineColumns, lineCount) +
+                    QLatin1Char(')');
+    // Every one of the six lines is bound; a line not used has no number and is left out.
+    QStringList picked;
+    for (int i = 1; i <= lineCount; ++i)
+        picked << QStringLiteral("v.column%1").arg(i);
+    const QString linesInto =
+        QStringLiteral("INSERT INTO %1 (%2, %3) ")
+            .arg(Dialect::quote(kLines), q("Bno"), columnList(kLineColumns, lineCount));
+    if (!s.fill.prepare(fill)) {
+        *error = s.fill.lastError();
+        return false;
+    }
+    if (s.chained) {
+        // One statement for the details and the lines: one round trip to the server fewer.
+        const QString chained =
+            QStringLiteral("WITH d AS (%1 RETURNING %2), l AS (%3SELECT d.%2, %4 FROM d CROSS "
+                           "JOIN (VALUES %5) AS v WHERE v.column1 IS NOT NULL RETURNING 1) "
+                           "SELECT (SELECT COUNT(*) FROM d)")
+                .arg(details, q("Bno"), linesInto, picked.join(QStringLiteral(", ")),
+                     rows.join(QStringLiteral(", ")));
+        if (!s.details.prepare(chained)) {
+            *error = s.details.lastError();
+            return false;
+        }
+        return true;
+    }
+    if (!s.details.prepare(details)) {
+        *error = s.details.lastError();
+        return false;
+    }
+    if (!s.lines.prepare(linesInto +
+                         QStringLiteral("SELECT CAST(? AS %1), %2 FROM (VALUES %3) AS "
+                                        "v WHERE v.column1 IS NOT NULL")
+                             .arg(m_store.dialect().columnType(columnOf(kLines, "Bno").type),
+                                  picked.join(QStringLiteral(", ")),
+                                  rows.join(QStringLiteral(", "))))) {
+        *error = s.lines.lastError();
+        return false;
+    }
+    return true;
+}
+
+BillSettling::Result BillSettling::settle(qint64 key, const BillRecord &bill,
+                                          const QList<std::pair<QString, QString>> &earlierPresses)
+{
+    Result result;
+    result.key = key;
+    result.number = bill.number;
+    Statements &s = *m_statements;
+
+    // Every text as its column takes it, before anything is written.
+    QVariant number, date, amount;
+    QVariantList details;
+    QVariantList lines;
+    auto convert = [&](const QString &table, const char *name, const QString &text,
+                       QVariantList *into) {
+        QVariant value;
+        if (!storeValue(m_store, table, name, text, &value, &result.problem))
+            return false;
+        into->append(value);
+        return true;
+    };
+    if (!storeValue(m_store, kBills, "Bno", bill.number, &number, &result.problem) ||
+        !storeValue(m_store, kBills, "bdate", bill.date, &date, &result.problem) ||
+        !storeValue(m_store, kBills, "amt", bill.amount, &amount, &result.problem))
+        return result;
+    const QString detailTexts[] = {bill.gross,
+                                   bill.cgst,
+                                   bill.sgst,
+                                   bill.discount,
+                                   bill.net,
+                                   bill.tableNo,
+                                   bill.userName,
+                                   bill.scheme,
+                                   bill.discountMode,
+                                   bill.rounding,
+                                   settledAtText(bill.settledAt)};
+    for (int i = 0; i < int(std::size(detailTexts)); ++i)
+        if (!convert(kDetails, kDetailColumns[i + 1], detailTexts[i], &details))
+            return result;
+    for (int i = 0; i < kMostLines; ++i) {
+        if (i >= bill.lines.size()) {
+            for (int c = 0; c < int(std::size(kLineColumns)); ++c)
+                lines << QVariant();
+            continue;
+        }
+        const BillLineRecord &line = bill.lines[i];
+        const QString texts[] = {QString::number(line.lineNo), line.item, line.quantity, line.price,
+                                 line.amount};
+        for (int c = 0; c < int(std::size(kLineColumns)); ++c)
+            if (!convert(kLines, kLineColumns[c], texts[c], &lines))
+                return result;
+    }
+
+    auto failed = [&](const QSqlError &why) {
+        result.error = why;
+        s.fill.finish();
+        s.details.finish();
+        s.lines.finish();
+        m_db.rollback();
+        return result;
+    };
+    if (!m_db.transaction())
+        return failed(m_db.lastError());
+    s.fill.bindValue(0, date);
+    s.fill.bindValue(1, amount);
+    s.fill.bindValue(2, key);
+    s.fill.bindValue(3, number);
+    if (!s.fill.exec())
+        return failed(s.fill.lastError());
+    const bool filled = s.fill.numRowsAffected() == 1;
+    s.fill.finish();
+    if (!filled) {
+        // The bill's own row holds what a press of this bill handed over: stored already.
+        QSqlQuery own(m_db);
+        if (!own.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? AND %3 = ? AND %4 = ? "
+                                        "AND %5 = ?")
+                             .arg(Dialect::quote(kBills), Dialect::quote(catalogue::keyColumn()),
+                                  q("Bno"), q("bdate"), q("amt"))))
+            return failed(own.lastError());
+        QList<std::pair<QString, QString>> pressed = earlierPresses;
+        pressed.append({bill.date, bill.amount});
+        for (const auto &[pressedDate, pressedAmount] : pressed) {
+            QVariant d, a;
+            QString ignored;
+            if (!storeValue(m_store, kBills, "bdate", pressedDate, &d, &ignored) ||
+                !storeValue(m_store, kBills, "amt", pressedAmount, &a, &ignored))
+                continue;
+            for (const QVariant &v : {QVariant(key), number, d, a})
+                own.addBindValue(v);
+            if (!own.exec())
+                return failed(own.lastError());
+            const bool ours = own.next();
+            own.finish();
+            if (ours) {
+                m_db.rollback();
+                result.outcome = Outcome::Stored;
+                result.amount = pressedAmount;
+                return result;
+            }
+        }
+        // The numbered row has gone (taken away, or the database put back from a copy) or holds
+        // another bill: the bill is stored under the next number in one step.
+        m_db.rollback();
+        const std::optional<NumberedBill> numbered =
+            beginNextBill(m_store, m_db, date, amount, &result.error);
+        if (!numbered)
+            return result;
+        result.key = numbered->key;
+        result.number = numbered->number;
+        if (!storeValue(m_store, kBills, "Bno", result.number, &number, &result.problem))
+            return failed(QSqlError());
+    }
+
+    s.details.addBindValue(number);
+    for (const QVariant &v : std::as_const(details))
+        s.details.addBindValue(v);
+    s.details.addBindValue(result.key);
+    if (s.chained)
+        for (const QVariant &v : std::as_const(lines))
+            s.details.addBindValue(v);
+    if (!s.details.exec())
+        return failed(s.details.lastError());
+    const bool kept = s.chained ? s.details.next() && s.details.value(0).toLongLong() == 1
+                                : s.details.numRowsAffected() == 1;
+    s.details.finish();
+    if (!kept) {
+        failed(QSqlError());
+        result.outcome = Outcome::NotKept;
+        return result;
+    }
+    if (!s.chained && !bill.lines.isEmpty()) {
+        s.lines.addBindValue(number);
+        for (const QVariant &v : std::as_const(lines))
+            s.lines.addBindValue(v);
+        if (!s.lines.exec())
+            return failed(s.lines.lastError());
+        s.lines.finish();
+    }
+    if (!m_db.commit()) {
+        // A failed commit may or may not have reached the store.
+        result.error = m_db.lastError();
+        m_db.rollback();
+        result.outcome = Outcome::CommitUnknown;
+        return result;
+    }
+    result.outcome = Outcome::Stored;
+    result.amount = bill.amount;
+    return result;
+}
+
+// --- reading ----------------------------------------------------------------------------
+
 std::optional<BillRecord> readBill(Store &store, qint64 number, QString *error)
 {
     error->clear();
@@ -20,23 +533,77 @@ std::optional<BillRecord> readBill(Store &store, qint64 number, QString *error)
         *error = c.errorText();
         return std::nullopt;
     }
-    QSqlQuery q(c.database());
-    q.setForwardOnly(true);
-    const QString key = Dialect::quote(catalogue::keyColumn());
-    const auto name = [](const char *n) { return Dialect::quote(QString::fromLatin1(n)); };
-    if (!q.prepare(QStringLiteral("SELECT %1, %2, %3 FROM %4 WHERE %1 = ? ORDER BY %5 DESC LIMIT 1")
-                       .arg(name("Bno"), name("bdate"), name("amt"), name("Billl"), key)) ||
-        (q.addBindValue(number), !q.exec())) {
-        *error = storeFailureMessage(QStringLiteral("The bill could not be read."), q.lastError(),
-                                     store.location(Database::BillS));
+    QSqlQuery query(c.database());
+    auto run = [&](const QString &sql) {
+        if (!query.prepare(sql)) {
+            *error = storeFailureMessage(QStringLiteral("The bill cannot be read."),
+                                         query.lastError(), store.location(Database::BillS));
+            return false;
+        }
+        query.addBindValue(number);
+        if (!query.exec()) {
+            *error = storeFailureMessage(QStringLiteral("The bill cannot be read."),
+                                         query.lastError(), store.location(Database::BillS));
+            return false;
+        }
+        return true;
+    };
+    // Where older versions stored a number twice, the last bill stored with it.
+    if (!run(QStringLiteral("SELECT %1, %2, %3 FROM %4 WHERE %1 = ? ORDER BY %5 DESC LIMIT 1")
+                 .arg(q("Bno"), q("bdate"), q("amt"), Dialect::quote(kBills),
+                      Dialect::quote(catalogue::keyColumn()))))
         return std::nullopt;
-    }
-    if (!q.next())
+    if (!query.next())
         return std::nullopt;
     BillRecord bill;
-    bill.number = RecordSource::displayText(ColumnType::Integer, q.value(0));
-    bill.date = RecordSource::displayText(ColumnType::Date, q.value(1));
-    bill.amount = RecordSource::displayText(ColumnType::Decimal, q.value(2));
+    bill.number = shown(store, kBills, "Bno", query.value(0));
+    bill.date = shown(store, kBills, "bdate", query.value(1));
+    bill.amount = shown(store, kBills, "amt", query.value(2));
+    query.finish();
+
+    QStringList detailColumns;
+    for (const char *name : kDetailColumns)
+        detailColumns << q(name);
+    if (!run(
+            QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                .arg(detailColumns.join(QStringLiteral(", ")), Dialect::quote(kDetails), q("Bno"))))
+        return std::nullopt;
+    if (query.next()) {
+        bill.hasDetails = true;
+        bill.rounding = query.value(10).toString();
+        const bool paise = bill.rounding == QLatin1String("paise");
+        auto text = [&](int i) {
+            return shown(store, kDetails, kDetailColumns[i], query.value(i));
+        };
+        auto money = [&](int i) {
+            return figure(store, kDetails, kDetailColumns[i], query.value(i), paise);
+        };
+        bill.gross = text(1);
+        bill.cgst = money(2);
+        bill.sgst = money(3);
+        bill.discount = text(4);
+        bill.net = money(5);
+        bill.tableNo = text(6);
+        bill.userName = text(7);
+        bill.scheme = text(8);
+        bill.discountMode = text(9);
+        bill.settledAt = QDateTime::fromString(query.value(11).toString(), Qt::ISODateWithMs);
+    }
+    query.finish();
+
+    if (!run(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY %4")
+                 .arg(columnList(kLineColumns, int(std::size(kLineColumns))),
+                      Dialect::quote(kLines), q("Bno"), q("LineNo"))))
+        return std::nullopt;
+    while (query.next()) {
+        BillLineRecord line;
+        line.lineNo = query.value(0).toInt();
+        line.item = shown(store, kLines, "Item", query.value(1));
+        line.quantity = shown(store, kLines, "Qty", query.value(2));
+        line.price = shown(store, kLines, "Price", query.value(3));
+        line.amount = shown(store, kLines, "Amount", query.value(4));
+        bill.lines.append(line);
+    }
     return bill;
 }
 

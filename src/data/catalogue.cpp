@@ -40,6 +40,34 @@ const QList<TableDef> &allTables()
         {"Food", Database::Table, {{"ID", T::Integer}, {"Items", T::Text}, {"Price", T::Decimal}}},
         {"REST_TABLE", Database::Table, {{"Tableno", T::Integer}}},
         {"Billl", Database::BillS, {{"Bno", T::Integer}, {"bdate", T::Date}, {"amt", T::Decimal}}},
+        // One row per bill settled since version 5: its totals, table, operator, the tax scheme
+        // it was settled under and the moment (UTC, ISO 8601 with milliseconds).
+        {"BillDetails",
+         Database::BillS,
+         {{"Bno", T::Integer},
+          {"Gross", T::Decimal},
+          {"CGST", T::Decimal},
+          {"SGST", T::Decimal},
+          {"Discount", T::Decimal},
+          {"Net", T::Decimal},
+          {"Tableno", T::Integer},
+          {"Username", T::Text},
+          {"Scheme", T::Text},
+          {"DiscountMode", T::Text},
+          {"Rounding", T::Text},
+          {"SettledAt", T::Text}},
+         5},
+        // One row per item line of such a bill, as the bill screen showed it. The quantity box
+        // takes any number, so a quantity is a decimal number.
+        {"BillLines",
+         Database::BillS,
+         {{"Bno", T::Integer},
+          {"LineNo", T::Integer},
+          {"Item", T::Text},
+          {"Qty", T::Decimal},
+          {"Price", T::Decimal},
+          {"Amount", T::Decimal}},
+         5},
     };
     return tables;
 }
@@ -82,6 +110,10 @@ QList<IndexDef> indexes(Database db)
 {
     static const QList<std::pair<Database, IndexDef>> all = {
         {Database::BillS, {"Billl_bdate", "Billl", "bdate"}},
+        // No two bills share a number, whatever reaches the store.
+        {Database::BillS, {"Billl_Bno", "Billl", "Bno", true}},
+        {Database::BillS, {"BillDetails_Bno", "BillDetails", "Bno", true}},
+        {Database::BillS, {"BillLines_Bno", "BillLines", "Bno"}},
         {Database::Employee, {"Emp_Id", "Emp", "Id"}},
         {Database::Table, {"Food_ID", "Food", "ID"}},
         {Database::Customer, {"Cust_Cust_ID", "Cust", "Cust_ID"}},

@@ -23,6 +23,7 @@ struct TableDef
     QString name;
     Database database;
     QList<ColumnDef> columns; // in the design's order
+    int since = 1;            // the schema version that added it
 
     const ColumnDef *column(const QString &name) const; // letter case ignored
 };
@@ -37,10 +38,13 @@ inline const QString &keyColumn()
 }
 
 // The schema version that this program writes and understands. Version 2 added the indexes,
-// version 3 made the settings unique by name.
-constexpr int kSchemaVersion = 3;
+// version 3 made the settings unique by name, version 4 the bill numbers (a store that already
+// held a number twice keeps a plain index on it instead, losing no row), version 5 added the
+// settled bill's details and item lines.
+constexpr int kSchemaVersion = 5;
 
-// An index on one column, for today's bills and the master screens' searches by number.
+// An index on one column, for today's bills, a bill by its number and the master screens'
+// searches by number.
 struct IndexDef
 {
     QString name;

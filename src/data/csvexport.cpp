@@ -184,7 +184,11 @@ CsvExportResult exportCsv(Store &store, const QString &folder, const QDate &from
 
         QStringList conditions;
         QVariantList binds;
-        if (t->name == QLatin1String("Billl")) {
+        const bool bills = t->name == QLatin1String("Billl");
+        // A bill's details and lines go with the bill: those of the bills dated in the period.
+        const bool ofBills =
+            !bills && t->database == Database::BillS && t->column(QStringLiteral("Bno"));
+        if ((bills || ofBills) && (from.isValid() || to.isValid())) {
             const QString date = Dialect::quote(QStringLiteral("bdate"));
             if (from.isValid()) {
                 conditions << date + QStringLiteral(" >= ?");
@@ -193,6 +197,12 @@ CsvExportResult exportCsv(Store &store, const QString &folder, const QDate &from
             if (to.isValid()) {
                 conditions << date + QStringLiteral(" <= ?");
                 binds << store.dialect().toStore(ColumnType::Date, to);
+            }
+            if (ofBills) {
+                const QString number = Dialect::quote(QStringLiteral("Bno"));
+                conditions = QStringList{QStringLiteral("%1 IN (SELECT %1 FROM %2 WHERE %3)")
+                                             .arg(number, Dialect::quote(QStringLiteral("Billl")),
+                                                  conditions.join(QStringLiteral(" AND ")))};
             }
         }
         Connection c = store.connect(t->database);

@@ -53,9 +53,9 @@ std::unique_ptr<CsvFile> openCsvFile(const QString &path, QString *error);
 
 enum class CsvExportResult { Written, Refused, Failed };
 
-// Writes <table>.csv for every table into folder (made if missing). Bills are narrowed to those
-// dated from..to (either may be null: no bound). Refused when one of the files exists already;
-// on a failure no file is left behind. written receives the files' paths.
+// Writes <table>.csv for every table into folder (made if missing). Bills, with their details and
+// lines, are narrowed to those dated from..to (either may be null: no bound). Refused when one of
+// the files exists already; on a failure no file is left behind. written receives the files' paths.
 CsvExportResult exportCsv(Store &store, const QString &folder, const QDate &from, const QDate &to,
                           QStringList *written, QString *message);
 

@@ -216,11 +216,15 @@ bool SqliteDialect::beginNumbering(QSqlDatabase &db, QSqlError *error) const
 
 bool PostgresDialect::lockedTransaction(QSqlDatabase &db, qint64 key, QSqlError *error)
 {
-    if (!db.transaction()) {
-        *error = db.lastError();
+    QSqlQuery q(db);
+    // Read committed whatever the server's default: every statement after the lock sees what the
+    // terminal that held it before committed. Under repeatable read the transaction's one
+    // snapshot would be taken by the lock's own statement, before the lock is granted. The
+    // driver's commit and rollback end this transaction as any other.
+    if (!q.exec(QStringLiteral("BEGIN ISOLATION LEVEL READ COMMITTED"))) {
+        *error = q.lastError();
         return false;
     }
-    QSqlQuery q(db);
     if (!q.prepare(QStringLiteral("SELECT pg_advisory_xact_lock(?)"))) {
         *error = q.lastError();
         db.rollback();

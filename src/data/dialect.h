@@ -56,6 +56,10 @@ public:
     // what keeps every other terminal out of that step until commit or rollback.
     virtual bool beginNumbering(QSqlDatabase &db, QSqlError *error) const = 0;
 
+    // Whether one statement can write to several tables (data-modifying WITH): a bill's details
+    // and item lines then go to the server in one round trip.
+    virtual bool chainsWrites() const { return false; }
+
     // Rows copied in with their own keys (a restore): what the INSERT says between its columns
     // and VALUES so that the keys given are kept, and what then makes new rows follow them.
     virtual QString keepingKeys() const { return QString(); }
@@ -96,11 +100,13 @@ public:
     bool prepareConnection(QSqlDatabase &db, const BusyWait &wait, QSqlError *error) const override;
     // A transaction holding an advisory lock of the bills' own until it ends.
     bool beginNumbering(QSqlDatabase &db, QSqlError *error) const override;
-    // Begins a transaction holding the advisory lock with this key until it ends; every
-    // terminal asking for the same key waits.
+    // Begins a read-committed transaction holding the advisory lock with this key until it ends;
+    // every terminal asking for the same key waits, and reads after the lock see what the one
+    // before committed.
     static bool lockedTransaction(QSqlDatabase &db, qint64 key, QSqlError *error);
     // Folded through the Unicode collation, whatever collation the database has.
     QString caseBlindEquals(const QString &column, const QString &placeholder) const override;
+    bool chainsWrites() const override { return true; }
     // The key column numbers rows itself unless told otherwise, and its sequence is set on.
     QString keepingKeys() const override { return QStringLiteral(" OVERRIDING SYSTEM VALUE"); }
     bool keysFollowRows(QSqlDatabase &db, const QString &table, QSqlError *error) const override;

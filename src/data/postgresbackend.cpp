@@ -143,6 +143,12 @@ Connection PostgresBackend::connect(const Store &store, Database which, bool rea
 Connection PostgresBackend::connectTo(const Store &store, const QString &schema,
                                       bool readOnly) const
 {
+    // Without Qt's PostgreSQL driver no server can be reached, whatever the server's state.
+    if (!QSqlDatabase::isDriverAvailable(store.dialect().driver()))
+        return Connection(QString(), QStringLiteral("PostgreSQL support is not installed on this "
+                                                    "computer: install the package libqt6sql6-psql "
+                                                    "(sudo apt install libqt6sql6-psql), then try "
+                                                    "again."));
     const QString name = connectionName(schema.isEmpty() ? QStringLiteral("server") : schema);
     QSqlDatabase db = QSqlDatabase::addDatabase(store.dialect().driver(), name);
     db.setHostName(m_server.host);

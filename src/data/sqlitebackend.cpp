@@ -1,7 +1,10 @@
 #include "storebackend.h"
 
+#include "restoreswap.h"
 #include "store.h"
 #include "storefailure.h"
+#include "storefiles.h"
+#include "storehold.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,18 +12,18 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-#include <cstdio>
-#ifdef Q_OS_UNIX
-#include <fcntl.h>
-#include <unistd.h>
-#endif
-
 namespace kovrano {
 
 namespace {
 QString fileLabel(const QString &path)
 {
     return QDir::toNativeSeparators(path);
+}
+
+// A database being built aside, before it is put in place.
+QString buildingPath(const QString &path)
+{
+    return path + QStringLiteral(".new");
 }
 
 QString damagedMessage(const QString &path)
@@ -57,11 +60,97 @@ QString SqliteBackend::place() const
     return QDir::toNativeSeparators(m_folder);
 }
 
+QString SqliteBackend::newStoreMarker()
+{
+    return QStringLiteral(".kovrano-new-store");
+}
+
+QList<Database> SqliteBackend::absent() const
+{
+    QList<Database> missing;
+    for (Database db : catalogue::databases())
+        if (!storefiles::nameTaken(location(db)))
+            missing << db;
+    return missing;
+}
+
+bool SqliteBackend::prepare(Store &, QStringList *notices, QString *error)
+{
+    // A store made by an earlier version, or under a wider umask, becomes private to its owner.
+    QStringList files{StoreHold::lockFileName(), RestoreSwap::journalName(), newStoreMarker()};
+    for (Database db : catalogue::databases())
+        for (const QString &file : withCompanions(fileName(db)))
+            files << file << buildingPath(file);
+    storefiles::makePrivate(m_folder, files);
+    return RestoreSwap::recover(m_folder, notices, error);
+}
+
 bool SqliteBackend::open(Store &store, QString *error)
 {
-    for (Database db : catalogue::databases())
-        if (!openDatabase(store, db, error))
+    QList<Database> missing = absent();
+    const QString marker = QDir(m_folder).filePath(newStoreMarker());
+    // Only a folder with none of the databases becomes a new store, or one whose first start
+    // was cut off while it made them.
+    bool newStore =
+        missing.size() == catalogue::databases().size() || storefiles::nameTaken(marker);
+    const MissingDatabases policy = store.missingDatabases();
+    QList<Database> opened;
+    if (!missing.isEmpty() && !newStore) {
+        // The databases that are there are checked first, so that a foreign or damaged file is
+        // named as such; files a first start left without tables count as none.
+        bool holdsTables = false;
+        for (Database db : catalogue::databases()) {
+            bool madeAnew = false;
+            if (missing.contains(db))
+                continue;
+            if (!openDatabase(store, db, &madeAnew, error))
+                return false;
+            opened << db;
+            holdsTables = holdsTables || !madeAnew;
+        }
+        newStore = !holdsTables;
+    }
+    if (!missing.isEmpty() && !newStore && policy == MissingDatabases::Refuse) {
+        QStringList names;
+        for (Database db : missing)
+            names << QLatin1Char('"') + fileName(db) + QLatin1Char('"');
+        const QString list = names.size() == 1
+                                 ? names[0]
+                                 : names.mid(0, names.size() - 1).join(QStringLiteral(", ")) +
+                                       QStringLiteral(" and ") + names.last();
+        *error = QStringLiteral("The data folder \"%1\" holds only some of the store's five "
+                                "databases: %2 %3 missing. A missing database is never made "
+                                "anew empty, which would lose its rows for good. Restore the "
+                                "store from a backup (kovrano restore FILE --force); only if no "
+                                "backup holds them, make them empty with \"kovrano "
+                                "create-missing --yes\".")
+                     .arg(fileLabel(m_folder), list,
+                          names.size() == 1 ? QStringLiteral("is") : QStringLiteral("are"));
+        return false;
+    }
+    if (policy == MissingDatabases::Leave)
+        missing.clear();
+    if (!missing.isEmpty() && newStore && !storefiles::nameTaken(marker)) {
+        QString why;
+        if (!storefiles::createPrivateFile(marker, &why)) {
+            *error = QStringLiteral("The data folder \"%1\" cannot be written to: %2")
+                         .arg(fileLabel(m_folder), why);
             return false;
+        }
+        storefiles::syncFolder(m_folder);
+    }
+    const QList<Database> stillAbsent = absent();
+    for (Database db : catalogue::databases()) {
+        bool madeAnew = false;
+        if (opened.contains(db) || (stillAbsent.contains(db) && !missing.contains(db)))
+            continue;
+        if (!openDatabase(store, db, &madeAnew, error))
+            return false;
+    }
+    if (storefiles::nameTaken(marker) && absent().isEmpty()) {
+        QFile::remove(marker);
+        storefiles::syncFolder(m_folder);
+    }
     return true;
 }
 
@@ -93,32 +182,10 @@ Connection SqliteBackend::connectTo(const Store &store, const QString &path,
 
 namespace {
 
-// A database being built aside, before it is put in place.
-QString buildingPath(const QString &path)
-{
-    return path + QStringLiteral(".new");
-}
-
 void removeWithCompanions(const QString &path, bool includingMain)
 {
     for (const QString &file : SqliteBackend::withCompanions(path).mid(includingMain ? 0 : 1))
         QFile::remove(file);
-}
-
-// Puts the built file in place in one step and makes the step itself durable.
-bool putInPlace(const QString &from, const QString &to)
-{
-    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
-        return false;
-#ifdef Q_OS_UNIX
-    const int folder =
-        ::open(QFile::encodeName(QFileInfo(to).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
-    if (folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
-    }
-#endif
-    return true;
 }
 
 // The tables of a new or empty file, all in one transaction.
@@ -145,8 +212,9 @@ bool createSchema(Store &store, QSqlDatabase &db, Database which, QString *error
 
 } // namespace
 
-bool SqliteBackend::openDatabase(Store &store, Database which, QString *error)
+bool SqliteBackend::openDatabase(Store &store, Database which, bool *madeAnew, QString *error)
 {
+    *madeAnew = true;
     const QString path = location(which);
     // What an interrupted first start left while building a database aside is of no use.
     removeWithCompanions(buildingPath(path), true);
@@ -161,6 +229,7 @@ bool SqliteBackend::openDatabase(Store &store, Database which, QString *error)
         }
         return createDatabase(store, which, error);
     }
+    *madeAnew = false;
     if (info.size() > 0) {
         // Only a real database file is opened; anything else is left untouched.
         QFile file(path);
@@ -185,6 +254,7 @@ bool SqliteBackend::openDatabase(Store &store, Database which, QString *error)
     bool empty = false;
     if (!checkWhole(db, which, &empty, error))
         return false;
+    *madeAnew = empty;
     // A file with no table at all was left by a first start that did not finish: it is given
     // its tables. Anything else is checked before a byte is written to it.
     if (empty ? !createSchema(store, db, which, error) : !store.checkSchema(db, which, error))
@@ -207,6 +277,13 @@ bool SqliteBackend::createDatabase(Store &store, Database which, QString *error)
     // Companions of a file that is not there belong to no database.
     removeWithCompanions(path, false);
     {
+        // Made private before SQLite writes a byte; its logs take the same mode.
+        QString why;
+        if (!storefiles::createPrivateFile(building, &why)) {
+            *error = QStringLiteral("The database \"%1\" could not be created: %2")
+                         .arg(fileLabel(path), why);
+            return false;
+        }
         Connection conn = connectTo(store, building, SqliteDialect::OpenMode::Create);
         if (!conn.isOpen()) {
             *error = conn.errorText();
@@ -224,7 +301,8 @@ bool SqliteBackend::createDatabase(Store &store, Database which, QString *error)
             return false;
         }
     }
-    if (!putInPlace(building, path)) {
+    // Put in place in one step, and the step itself made durable.
+    if (!storefiles::renameDurably(building, path)) {
         *error = QStringLiteral("The database \"%1\" could not be created: the new file could "
                                 "not be put in place.")
                      .arg(fileLabel(path));

@@ -11,6 +11,8 @@
 
 #include "storebackend.h"
 #include "storefailure.h"
+#include "storefiles.h"
+#include "storehold.h"
 
 namespace kovrano {
 
@@ -163,7 +165,7 @@ bool Store::usableFolder(const QString &folder, QString *error)
                      .arg(fileLabel(folder));
         return false;
     }
-    if (!QDir().mkpath(folder)) {
+    if (!storefiles::makePrivateFolder(folder)) {
         *error = QStringLiteral("The data folder \"%1\" cannot be created.").arg(fileLabel(folder));
         return false;
     }
@@ -178,7 +180,25 @@ bool Store::usableFolder(const QString &folder, QString *error)
 
 bool Store::open(QString *error)
 {
+    m_notices.clear();
+    if (!m_hold)
+        m_hold = onServer() ? StoreHold::forServer(*this) : StoreHold::forFolder(folder());
+    if (!m_hold->enter(error))
+        return false;
+    const bool opened = m_backend->prepare(*this, &m_notices, error) &&
+                        m_backend->open(*this, error) && m_hold->hold(error);
+    m_hold->leave();
+    return opened;
+}
+
+bool Store::openDatabases(QString *error)
+{
     return m_backend->open(*this, error);
+}
+
+QList<Database> Store::absentDatabases() const
+{
+    return m_backend->absent();
 }
 
 Connection Store::connect(Database which) const
@@ -196,14 +216,9 @@ bool Store::createTables(QSqlDatabase &db, Database which, QString *error)
         return false;
     };
     QSqlQuery q(db);
-    for (const TableDef *t : catalogue::tables(which)) {
-        QStringList cols{m_dialect->keyColumnDefinition()};
-        for (const ColumnDef &c : t->columns)
-            cols << Dialect::quote(c.name) + QLatin1Char(' ') + m_dialect->columnType(c.type);
-        if (!q.exec(QStringLiteral("CREATE TABLE %1 (%2)")
-                        .arg(Dialect::quote(t->name), cols.join(QStringLiteral(", ")))))
+    for (const TableDef *t : catalogue::tables(which))
+        if (!createTable(q, *t))
             return fail(q.lastError());
-    }
     if (!q.exec(QStringLiteral("CREATE TABLE %1 (%2 TEXT PRIMARY KEY, %3 TEXT)")
                     .arg(Dialect::quote(kMetaTable), Dialect::quote(QStringLiteral("Name")),
                          Dialect::quote(QStringLiteral("Value")))))
@@ -216,6 +231,15 @@ bool Store::createTables(QSqlDatabase &db, Database which, QString *error)
         return fail(q.lastError());
     q.finish();
     return createIndexes(db, which, error) && ensureViews(db, which, error);
+}
+
+bool Store::createTable(QSqlQuery &q, const TableDef &table) const
+{
+    QStringList cols{m_dialect->keyColumnDefinition()};
+    for (const ColumnDef &c : table.columns)
+        cols << Dialect::quote(c.name) + QLatin1Char(' ') + m_dialect->columnType(c.type);
+    return q.exec(QStringLiteral("CREATE TABLE %1 (%2)")
+                      .arg(Dialect::quote(table.name), cols.join(QStringLiteral(", "))));
 }
 
 bool Store::createIndexes(QSqlDatabase &db, Database which, QString *error)
@@ -258,7 +282,27 @@ bool Store::upgradeSchema(QSqlDatabase &db, Database which, int from, QString *e
                      Dialect::quote(catalogue::keyColumn()),
                      Dialect::quote(QStringLiteral("Name")))))
         return fail(q.lastError());
-    if (from < 3 && !createIndexes(db, which, error)) {
+    // Bills numbered twice by programs of an older version stay as they are: their number gets a
+    // plain index, which the unique one below then leaves alone.
+    if (from < 4 && which == Database::BillS) {
+        if (!q.exec(QStringLiteral("SELECT 1 FROM %1 WHERE %2 IS NOT NULL GROUP BY %2 HAVING "
+                                   "COUNT(*) > 1 LIMIT 1")
+                        .arg(Dialect::quote(QStringLiteral("Billl")),
+                             Dialect::quote(QStringLiteral("Bno")))))
+            return fail(q.lastError());
+        const bool repeated = q.next();
+        q.finish();
+        if (repeated && !q.exec(QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
+                                    .arg(Dialect::quote(QStringLiteral("Billl_Bno")),
+                                         Dialect::quote(QStringLiteral("Billl")),
+                                         Dialect::quote(QStringLiteral("Bno")))))
+            return fail(q.lastError());
+    }
+    // Tables of later versions, empty: bills settled before them have no details.
+    for (const TableDef *t : catalogue::tables(which))
+        if (t->since > from && !createTable(q, *t))
+            return fail(q.lastError());
+    if (from < 5 && !createIndexes(db, which, error)) {
         db.rollback();
         return false;
     }
@@ -281,29 +325,6 @@ bool Store::checkSchema(QSqlDatabase &db, Database which, QString *error)
     const QString path = location(which);
     const QStringList tables = m_backend->tables(db, which, QSql::Tables);
     auto hasTable = [&](const QString &name) { return tables.contains(name, Qt::CaseInsensitive); };
-    for (const TableDef *t : catalogue::tables(which)) {
-        if (!hasTable(t->name)) {
-            *error = QStringLiteral("The database \"%1\" has no table %2. It has been left as it "
-                                    "is; move it away to have a new one made.")
-                         .arg(fileLabel(path), t->name);
-            return false;
-        }
-        const QSqlRecord record = db.record(Dialect::quote(t->name));
-        QStringList wanted{catalogue::keyColumn()};
-        for (const ColumnDef &c : t->columns)
-            wanted << c.name;
-        for (const QString &col : wanted) {
-            bool found = false;
-            for (int i = 0; i < record.count() && !found; ++i)
-                found = record.fieldName(i).compare(col, Qt::CaseInsensitive) == 0;
-            if (!found) {
-                *error = QStringLiteral("The table %1 in the database \"%2\" has no column "
-                                        "\"%3\". The file has been left as it is.")
-                             .arg(t->name, fileLabel(path), col);
-                return false;
-            }
-        }
-    }
     int version = 0;
     if (hasTable(kMetaTable)) {
         QSqlQuery q(db);
@@ -325,6 +346,31 @@ bool Store::checkSchema(QSqlDatabase &db, Database which, QString *error)
         *error = QStringLiteral("The database \"%1\" was made by a newer version of Kovrano.")
                      .arg(fileLabel(path));
         return false;
+    }
+    for (const TableDef *t : catalogue::tables(which)) {
+        if (version >= 1 && t->since > version)
+            continue; // made by the upgrade below
+        if (!hasTable(t->name)) {
+            *error = QStringLiteral("The database \"%1\" has no table %2. It has been left as it "
+                                    "is; move it away to have a new one made.")
+                         .arg(fileLabel(path), t->name);
+            return false;
+        }
+        const QSqlRecord record = db.record(Dialect::quote(t->name));
+        QStringList wanted{catalogue::keyColumn()};
+        for (const ColumnDef &c : t->columns)
+            wanted << c.name;
+        for (const QString &col : wanted) {
+            bool found = false;
+            for (int i = 0; i < record.count() && !found; ++i)
+                found = record.fieldName(i).compare(col, Qt::CaseInsensitive) == 0;
+            if (!found) {
+                *error = QStringLiteral("The table %1 in the database \"%2\" has no column "
+                                        "\"%3\". The file has been left as it is.")
+                             .arg(t->name, fileLabel(path), col);
+                return false;
+            }
+        }
     }
     if (version < 1) {
         *error = QStringLiteral("The database \"%1\" has no schema version; it was not made by "

@@ -14,6 +14,8 @@
 #include <QString>
 #include <memory>
 
+class QSqlQuery;
+
 namespace kovrano {
 
 // One open connection to one database; closes and forgets itself when destroyed.
@@ -39,6 +41,14 @@ private:
 };
 
 class StoreBackend;
+class StoreHold;
+
+// What a start does about a data folder that holds some of the five databases but not all.
+enum class MissingDatabases {
+    Refuse, // the store is refused, naming the missing files (the usual start)
+    Make,   // the missing ones are made empty (the operator's deliberate choice)
+    Leave,  // the store opens without them (a restore, which brings all five)
+};
 
 class Store
 {
@@ -56,9 +66,23 @@ public:
     // which must not share this one's connections or its busy wait.
     std::unique_ptr<Store> twin() const;
 
-    // Creates what is missing and checks what exists. On failure, error names the file and
-    // what is wrong with it.
+    // Starts the store: finishes or undoes a restore that was cut off, creates a new store
+    // where there is none, checks what exists, and holds the store open (see StoreHold) for
+    // the life of this object. On failure, error names the file and what is wrong with it.
     bool open(QString *error);
+    // What the last open() did that the operator should be told (a cut-off restore finished,
+    // leftovers removed...), one message each.
+    QStringList notices() const { return m_notices; }
+    void setMissingDatabases(MissingDatabases what) { m_missing = what; }
+    MissingDatabases missingDatabases() const { return m_missing; }
+    // The databases that are not there (files missing from the data folder).
+    QList<Database> absentDatabases() const;
+
+    // For a restore that holds the store alone: the databases checked and opened again, with
+    // none of a start's recovery.
+    bool openDatabases(QString *error);
+    // This program's hold on the store; made by the first open().
+    StoreHold *hold() const { return m_hold.get(); }
 
     // A connection to an existing database; a database that has gone is not made anew.
     Connection connect(Database db) const;
@@ -94,9 +118,13 @@ private:
     Store(std::unique_ptr<Dialect> dialect, std::unique_ptr<StoreBackend> backend);
     bool upgradeSchema(QSqlDatabase &db, Database which, int from, QString *error);
     bool createIndexes(QSqlDatabase &db, Database which, QString *error);
+    bool createTable(QSqlQuery &q, const TableDef &table) const;
 
     std::unique_ptr<Dialect> m_dialect;
     std::unique_ptr<StoreBackend> m_backend;
+    std::unique_ptr<StoreHold> m_hold;
+    QStringList m_notices;
+    MissingDatabases m_missing = MissingDatabases::Refuse;
     BusyWait m_wait;
     bool m_readOnly = false;
     QString m_url; // the server's address; empty for files

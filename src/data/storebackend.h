@@ -19,8 +19,13 @@ class StoreBackend
 public:
     virtual ~StoreBackend() = default;
 
+    // What a start does before the databases are opened, under the store's gate: a cut-off
+    // restore finished or undone, files made private. What was done goes into notices.
+    virtual bool prepare(Store &, QStringList *, QString *) { return true; }
     // Creates what is missing and checks what exists, with the store's shared schema code.
     virtual bool open(Store &store, QString *error) = 0;
+    // The databases that are not there.
+    virtual QList<Database> absent() const { return {}; }
     // A connection to an existing database.
     virtual Connection connect(const Store &store, Database db, bool readOnly) const = 0;
     // Where a database is, for messages.
@@ -48,7 +53,9 @@ class SqliteBackend : public StoreBackend
 {
 public:
     explicit SqliteBackend(QString folder) : m_folder(std::move(folder)) {}
+    bool prepare(Store &store, QStringList *notices, QString *error) override;
     bool open(Store &store, QString *error) override;
+    QList<Database> absent() const override;
     Connection connect(const Store &store, Database db, bool readOnly) const override;
     QString location(Database db) const override;
     QString folder() const override { return m_folder; }
@@ -61,11 +68,16 @@ public:
     // A database file and the files SQLite keeps beside it: journal, write-ahead log, shared
     // memory.
     static QStringList withCompanions(const QString &path);
+    // Left in the folder while a new store's databases are made, so that a first start cut
+    // off half way is finished by the next one rather than refused as a store missing files.
+    static QString newStoreMarker();
 
 private:
     Connection connectTo(const Store &store, const QString &path,
                          SqliteDialect::OpenMode mode) const;
-    bool openDatabase(Store &store, Database which, QString *error);
+    // Opens one database, making it where it is missing; *madeAnew tells whether it held no
+    // tables (missing, or left empty by a first start that did not finish).
+    bool openDatabase(Store &store, Database which, bool *madeAnew, QString *error);
     bool createDatabase(Store &store, Database which, QString *error);
     bool checkWhole(QSqlDatabase &db, Database which, bool *empty, QString *error);
 

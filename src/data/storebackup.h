@@ -8,26 +8,44 @@
 // itself an SQLite database holding the five copies with their checksums, so it can be checked
 // before anything is restored from it, and it restores into either kind of store.
 //
-// A restore checks the file (its form, its schema version, each copy's checksum and integrity)
-// and refuses a store that holds rows unless told to replace them. The copies are written to new
-// files beside the store and opened as a store of their own; only then are they swapped in, and
-// a failure during the swap puts the old files back. On a server, their rows replace the
-// server's in one transaction.
+// A restore checks the file (its form, its schema version, each copy's checksum and integrity),
+// is refused while another program has the store open, and refuses a store that holds rows
+// unless told to replace them. The copies are written to new files beside the store and opened
+// as a store of their own; only then are they swapped in (see RestoreSwap), recoverably at any
+// moment. On a server, their rows replace the server's in one transaction.
+//
+// The pieces: BackupFile (the file's form), snapshot:: (the copies of each kind of store),
+// RestoreSwap (the swap and its journal), StoreHold (who has the store open).
 
 #include "store.h"
 
 #include <QString>
 
+#include <atomic>
+#include <functional>
+
 namespace kovrano {
 
 enum class StoreCopyResult { Done, Refused, Failed };
 
-// Writes a backup of the store to file, which must not exist yet.
-StoreCopyResult backupStore(Store &store, const QString &file, QString *message);
+// For a caller that runs a copy off its window's thread: each step done is told (from the
+// copying thread), and a set cancel stops the copy at the next step, before the store or the
+// file is changed (the result is then Refused).
+struct CopyProgress
+{
+    std::function<void(int step, int steps)> stepDone;
+    const std::atomic_bool *cancel = nullptr;
+};
+
+// Writes a backup of the store to file. Any existing name is refused, a link included; the
+// file is private to its owner.
+StoreCopyResult backupStore(Store &store, const QString &file, QString *message,
+                            const CopyProgress &progress = {});
 
 // Replaces the store's databases with those of a backup file. A store holding rows is replaced
-// only with replaceRows.
-StoreCopyResult restoreStore(Store &store, const QString &file, bool replaceRows, QString *message);
+// only with replaceRows; one that another program has open, never.
+StoreCopyResult restoreStore(Store &store, const QString &file, bool replaceRows, QString *message,
+                             const CopyProgress &progress = {});
 
 // How many rows the store's tables hold, all tables together (the shared settings not counted).
 bool countStoreRows(Store &store, qint64 *rows, QString *error);

@@ -131,6 +131,36 @@ ReportDefinition listReport(const ListReport &r, const QList<Column> &columns)
     return d;
 }
 
+// The bills report's totals band: the period, then one line per figure, its caption to the left
+// and its value to the right, within the table's width.
+ReportSection periodTotals()
+{
+    ReportSection s;
+    s.name = QStringLiteral("Totals");
+    constexpr int Top = 300;
+    constexpr int Line = 360;
+    constexpr int ValueLeft = 3402;
+    constexpr int ValueWidth = 7362 - ValueLeft;
+    const std::pair<const char *, const char *> figures[] = {
+        {"Period", "Period"}, {"Bills", "Bills"},
+        {"Net total", "Net"}, {"Bills with details", "WithDetails"},
+        {"Gross", "Gross"},   {"CGST", "CGST"},
+        {"SGST", "SGST"},     {"Discount", "Discount"}};
+    int top = Top;
+    int labelNo = 0;
+    for (const auto &[caption, figure] : figures) {
+        s.controls << label(QStringLiteral("lblTotal%1").arg(++labelNo),
+                            QRect(0, top, ValueLeft, Line), QString::fromLatin1(caption),
+                            lucida(9, true))
+                   << textBox(QStringLiteral("txtTotal%1").arg(QLatin1String(figure)),
+                              QRect(ValueLeft, top, ValueWidth, Line), QString::fromLatin1(figure),
+                              lucida(9));
+        top += Line;
+    }
+    s.height = top + Top;
+    return s;
+}
+
 ReportDefinition todaysTotalReport()
 {
     ReportDefinition d;
@@ -159,7 +189,7 @@ std::array<ReportDefinition, 5> makeDefinitions()
 {
     registerReportPictures();
     const ReportFont arial{QStringLiteral("Arial"), 8.25, 400, false};
-    return {
+    std::array<ReportDefinition, 5> all = {
         listReport({"DataReport1", DataMember::Employee, 1995, "Employee Details", 1701,
                     QSize(1695, 1695), ":/pictures/report_staff.svg", lucida(12, true, true),
                     lucida(9)},
@@ -187,6 +217,8 @@ std::array<ReportDefinition, 5> makeDefinitions()
                     {"Amount", 5102, 2260, "txtamt", "amt"}}),
         todaysTotalReport(),
     };
+    all[3].periodTotals = periodTotals();
+    return all;
 }
 
 } // namespace

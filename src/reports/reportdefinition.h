@@ -55,6 +55,9 @@ struct ReportDefinition
     ReportSection detail;       // Section1, once per row
     ReportSection pageFooter;   // Section3, at the bottom of every page
     ReportSection reportFooter; // Section5, once at the end
+    // In place of the report footer when the bills report lists a period: its totals. Each text
+    // box is bound to a figure of the period ("Bills", "Net", "Gross", ...).
+    ReportSection periodTotals;
 
     // The columns of the detail section's text boxes, in the order they stand there.
     QStringList boundColumns() const;

@@ -1,5 +1,7 @@
 #include "reportrenderer.h"
 
+#include "data/datetext.h"
+
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPrinter>
@@ -23,7 +25,7 @@ BandHeights ReportRenderer::heights() const
     h.pageHeader = m_definition.pageHeader.height;
     h.detail = m_definition.detail.height;
     h.pageFooter = m_definition.pageFooter.height;
-    h.reportFooter = m_definition.reportFooter.height;
+    h.reportFooter = reportFooter().height;
     return h;
 }
 
@@ -38,6 +40,43 @@ PageFrame ReportRenderer::previewFrame() const
 Pagination ReportRenderer::pagination(const PageFrame &frame) const
 {
     return Pagination(heights(), frame.bodyHeight(), m_data.rowCount());
+}
+
+const ReportSection &ReportRenderer::reportFooter() const
+{
+    return m_data.totals() ? m_definition.periodTotals : m_definition.reportFooter;
+}
+
+QStringList ReportRenderer::reportFooterValues() const
+{
+    const std::optional<PeriodTotals> totals = m_data.totals();
+    if (!totals)
+        return {};
+    const SalesFigures &f = totals->figures;
+    const QString period =
+        QStringLiteral("%1 to %2")
+            .arg(totals->from.isValid() ? dateText(totals->from) : QStringLiteral("the first bill"),
+                 totals->to.isValid() ? dateText(totals->to) : QStringLiteral("the last bill"));
+    const std::pair<const char *, QString> figures[] = {
+        {"Period", period},
+        {"Bills", QString::number(f.bills)},
+        {"Net", moneyText(f.net)},
+        {"WithDetails", QString::number(f.withDetails())},
+        {"Gross", moneyText(f.gross)},
+        {"CGST", moneyText(f.cgst)},
+        {"SGST", moneyText(f.sgst)},
+        {"Discount", moneyText(f.discount)}};
+    QStringList values;
+    for (const ReportControl &c : m_definition.periodTotals.controls) {
+        if (c.kind != ReportControl::Kind::TextBox)
+            continue;
+        QString value;
+        for (const auto &[name, text] : figures)
+            if (c.text == QLatin1String(name))
+                value = text;
+        values << value;
+    }
+    return values;
 }
 
 Band ReportRenderer::band(const ReportSection &section, const QStringList &values) const
@@ -82,7 +121,7 @@ bool ReportRenderer::paintPage(PagedPainter &out, const Pagination &pages, int p
         top += m_definition.detail.height;
     }
     if (page == pages.reportFooterPage())
-        out.paintBand(band(m_definition.reportFooter), pages.reportFooterTop());
+        out.paintBand(band(reportFooter(), reportFooterValues()), pages.reportFooterTop());
     out.paintBand(band(m_definition.pageFooter), pages.pageFooterTop());
     return true;
 }

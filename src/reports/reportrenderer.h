@@ -42,6 +42,9 @@ public:
     bool print(QPagedPaintDevice &device, QString *error, const PageProgress &progress = {});
 
 private:
+    // The report footer, or the period's totals where the data has them.
+    const ReportSection &reportFooter() const;
+    QStringList reportFooterValues() const;
     Band band(const ReportSection &section, const QStringList &values = {}) const;
 
     const ReportDefinition &m_definition;

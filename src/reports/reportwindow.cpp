@@ -6,6 +6,7 @@
 #include "core/dialogs.h"
 #include "core/waitcursor.h"
 #include "data/store.h"
+#include "periodchoice.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -61,6 +62,15 @@ ReportWindow::ReportWindow(ScreenId id, int number, ScreenContext &context, QWid
     m_zoomBox->addItem(QStringLiteral("Page width"), 0.0);
     for (int percent : {50, 75, 100, 150, 200})
         m_zoomBox->addItem(QStringLiteral("%1%").arg(percent), percent / 100.0);
+    // The bills report lists all bills or a period's (made here to come next in the tab order).
+    PeriodChoice *period = nullptr;
+    if (m_definition.member == DataMember::Bill) {
+        period = new PeriodChoice(dialogs(), context.clock.today(), this);
+        connect(period, &PeriodChoice::chosen, this, [this](const QDate &from, const QDate &to) {
+            m_data->setPeriod(from, to);
+            refresh();
+        });
+    }
     m_print = button("print", QStringLiteral("Print..."), QStringLiteral("Print (Ctrl+P)"));
     m_export = button("exportPdf", QStringLiteral("Export PDF..."),
                       QStringLiteral("Save the report as a PDF file"));
@@ -73,6 +83,10 @@ ReportWindow::ReportWindow(ScreenId id, int number, ScreenContext &context, QWid
     bar->addWidget(m_last);
     bar->addSpacing(16);
     bar->addWidget(m_zoomBox);
+    if (period) {
+        bar->addSpacing(16);
+        bar->addWidget(period);
+    }
     bar->addStretch();
     bar->addWidget(m_print);
     bar->addWidget(m_export);

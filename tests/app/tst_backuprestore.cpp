@@ -3,7 +3,9 @@
 // replaced only on request, and a damaged or foreign file is refused with the store untouched.
 
 #include "data/catalogue.h"
+#include "data/restoreswap.h"
 #include "data/store.h"
+#include "data/storebackup.h"
 #include "fixtures.h"
 #include "kovranoprocess.h"
 
@@ -17,6 +19,8 @@
 #include <QTest>
 
 #include <cstdio>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace kovrano;
 using namespace kovrano::test;
@@ -83,7 +87,11 @@ private slots:
     void initTestCase();
     void backupWhileBillsAreAddedHoldsEveryCommittedBill();
     void restoreReplacesRowsOnlyWithForce();
+    void backupNeverOverwritesAFile_data();
     void backupNeverOverwritesAFile();
+    void aMissingDatabaseIsRefusedByEveryCommand_data();
+    void aMissingDatabaseIsRefusedByEveryCommand();
+    void aCommandTellsOfARestoreItFinished();
     void damagedOrForeignFilesAreRefused_data();
     void damagedOrForeignFilesAreRefused();
 
@@ -152,6 +160,7 @@ void TestBackupRestore::restoreReplacesRowsOnlyWithForce()
     TempStore target;
     QVERIFY2(target.ok(), qPrintable(target.error()));
     target.exec(Database::BillS, "INSERT INTO Billl (Bno, bdate, amt) VALUES (1, '2026-01-01', 5)");
+    target.close();
     const QString before = storeDump(target.folder());
     CommandRun run = runKovrano({"--data-dir", target.folder(), "restore", file}, m_config.path());
     QCOMPARE(run.exitCode, 1);
@@ -165,26 +174,137 @@ void TestBackupRestore::restoreReplacesRowsOnlyWithForce()
     // Nothing of the work is left beside the store.
     for (const QString &name :
          QDir(target.folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
-        QVERIFY2(name.endsWith(".sqlite") || name.endsWith("-wal") || name.endsWith("-shm"),
+        QVERIFY2(name.endsWith(".sqlite") || name.endsWith("-wal") || name.endsWith("-shm") ||
+                     name == ".kovrano-lock",
                  qPrintable(name));
 }
 
+void TestBackupRestore::backupNeverOverwritesAFile_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("a file") << "file";
+    QTest::newRow("a link to a file") << "link";
+    QTest::newRow("a link to nothing") << "dangling";
+}
+
+// Whatever has the name, a link included, is refused and left as it is: a link is never
+// followed, so neither its file is overwritten nor a file made where it points.
 void TestBackupRestore::backupNeverOverwritesAFile()
 {
+    QFETCH(QString, name);
     TempStore t;
     QVERIFY2(t.ok(), qPrintable(t.error()));
     QTemporaryDir out;
-    const QString file = out.path() + "/notes.txt";
-    QFile notes(file);
-    QVERIFY(notes.open(QIODevice::WriteOnly));
-    notes.write("the day's notes");
-    notes.close();
+    const QString notes = out.path() + "/notes.txt";
+    QFile f(notes);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("the day's notes");
+    f.close();
+    QString file = notes;
+    if (name != "file") {
+        file = out.path() + "/velmora.kovrano-backup";
+        QVERIFY(QFile::link(name == "link" ? notes : out.path() + "/elsewhere", file));
+    }
+    const QStringList before =
+        QDir(out.path())
+            .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
     const CommandRun run = runKovrano({"--data-dir", t.folder(), "backup", file}, m_config.path());
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.err.contains("already exists"), qPrintable(run.err));
-    QVERIFY(notes.open(QIODevice::ReadOnly));
-    QCOMPARE(notes.readAll(), QByteArray("the day's notes"));
-    QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"notes.txt"});
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("the day's notes"));
+    QCOMPARE(QDir(out.path())
+                 .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+             before);
+    QVERIFY(!QFile::exists(out.path() + "/elsewhere"));
+}
+
+void TestBackupRestore::aMissingDatabaseIsRefusedByEveryCommand_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("the bills") << "BillS.sqlite";
+    QTest::newRow("the accounts") << "Login.sqlite";
+}
+
+// A database gone from the folder is never made anew empty behind the operator's back (the next
+// bill would be number 1 again): every command refuses, naming it; a backup brings it back, and
+// only the deliberate command makes it empty.
+void TestBackupRestore::aMissingDatabaseIsRefusedByEveryCommand()
+{
+    QFETCH(QString, file);
+    TempStore t;
+    QVERIFY2(t.ok(), qPrintable(t.error()));
+    fill(t);
+    t.close();
+    const QString whole = storeDump(t.folder());
+    QTemporaryDir out;
+    const QString backup = out.path() + "/velmora.kovrano-backup";
+    QCOMPARE(runKovrano({"--data-dir", t.folder(), "backup", backup}, m_config.path()).exitCode, 0);
+    for (const QString &f : {file, file + "-wal", file + "-shm"})
+        QFile::remove(t.folder() + "/" + f);
+    const QStringList left = QDir(t.folder()).entryList(QDir::Files | QDir::Hidden);
+
+    const QList<QStringList> commands = {{"tables", "list"},
+                                         {"backup", out.path() + "/again.kovrano-backup"},
+                                         {"export-csv", out.path() + "/csv"},
+                                         {"create-missing"}};
+    for (const QStringList &command : commands) {
+        const CommandRun run =
+            runKovrano(QStringList{"--data-dir", t.folder()} + command, m_config.path());
+        QVERIFY2(run.exitCode == 1 && run.err.contains(file) && run.err.contains("backup"),
+                 qPrintable(command.join(' ') + ": " + run.err));
+        QCOMPARE(QDir(t.folder()).entryList(QDir::Files | QDir::Hidden), left);
+    }
+    QVERIFY(!QFile::exists(out.path() + "/again.kovrano-backup"));
+
+    CommandRun run =
+        runKovrano({"--data-dir", t.folder(), "restore", "--force", backup}, m_config.path());
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QCOMPARE(storeDump(t.folder()), whole);
+
+    QFile::remove(t.folder() + "/" + file);
+    run = runKovrano({"--data-dir", t.folder(), "create-missing", "--yes"}, m_config.path());
+    QVERIFY2(run.exitCode == 0 && run.out.contains(file), qPrintable(run.err));
+    run = runKovrano({"--data-dir", t.folder(), "tables", "list"}, m_config.path());
+    QVERIFY2(run.exitCode == 0 && run.out.contains("4"), qPrintable(run.out + run.err));
+}
+
+// The start of a command finishes a restore that a crash cut off, and says so.
+void TestBackupRestore::aCommandTellsOfARestoreItFinished()
+{
+    TempStore source;
+    QVERIFY2(source.ok(), qPrintable(source.error()));
+    fill(source);
+    QTemporaryDir out;
+    const QString backup = out.path() + "/velmora.kovrano-backup";
+    QString message;
+    QCOMPARE(backupStore(source.store(), backup, &message), StoreCopyResult::Done);
+    TempStore target;
+    QVERIFY2(target.ok(), qPrintable(target.error()));
+    target.close();
+    // The restore's own program ends half way through its swap, as in a power cut.
+    const pid_t child = fork();
+    if (child == 0) {
+        RestoreSwap::watchSteps([](int step) {
+            if (step == 4)
+                _exit(0);
+        });
+        std::unique_ptr<Store> store = Store::sqlite(target.folder());
+        QString error;
+        store->open(&error);
+        restoreStore(*store, backup, true, &error);
+        _exit(1);
+    }
+    int status = 0;
+    QCOMPARE(waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    const CommandRun run =
+        runKovrano({"--data-dir", target.folder(), "tables", "list"}, m_config.path());
+    QVERIFY2(run.exitCode == 0 && run.err.contains("has now been finished") &&
+                 run.err.contains(backup),
+             qPrintable(run.err));
+    QCOMPARE(storeDump(target.folder()), storeDump(source.folder()));
 }
 
 void TestBackupRestore::damagedOrForeignFilesAreRefused_data()

@@ -3,19 +3,22 @@
 
 #include "kovranoprocess.h"
 #include "pdftext.h"
+#include "salesbills.h"
 
 #include <QDir>
 #include <QFile>
 #include <QMap>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace kovrano;
 using namespace kovrano::test;
 
 namespace {
-const QStringList kCommands{"set-admin-password", "tables", "header",
-                            "sample-data",        "backup", "restore",
-                            "export-csv",         "reprint"};
+const QStringList kCommands{"set-admin-password", "tables",     "header",  "tax",
+                            "sample-data",        "backup",     "restore", "reprint",
+                            "create-missing",     "export-csv", "sales",   "bills"};
 } // namespace
 
 class TestSubcommands : public QObject
@@ -31,8 +34,10 @@ private slots:
     void theCommandLineNamesTheStoreFirst();
     void tablesSetAndList();
     void headerMovesThisMachinesValuesIntoTheStore();
+    void taxSchemeIsSetPartByPart();
     void sampleDataGoesOnlyIntoAStoreWithoutRecords();
     void exportCsvNarrowsTheBills();
+    void salesSumsThePeriodByDayAndByItem();
     void reprintWritesADuplicate();
 
 private:
@@ -125,6 +130,22 @@ void TestSubcommands::badArgumentsChangeNothing_data()
     QTest::newRow("export-csv missing date")
         << QStringList{"export-csv", "out", "--from"} << "--from";
     QTest::newRow("header missing value") << QStringList{"header", "set", "--name"} << "--name";
+    QTest::newRow("sales without a period") << QStringList{"sales"} << "both --from and --to";
+    QTest::newRow("sales without --to")
+        << QStringList{"sales", "--from", "01/12/2026"} << "both --from and --to";
+    QTest::newRow("sales bad date")
+        << QStringList{"sales", "--from", "01/12/2026", "--to", "32/12/2026"} << "not a date";
+    QTest::newRow("sales dates reversed")
+        << QStringList{"sales", "--from", "2026-12-31", "--to", "01/12/2026"} << "before";
+    QTest::newRow("sales by month")
+        << QStringList{"sales", "--from", "01/12/2026", "--to", "31/12/2026", "--by", "month"}
+        << "\"month\"";
+    QTest::newRow("sales with a word")
+        << QStringList{"sales", "december", "--from", "01/12/2026", "--to", "31/12/2026"}
+        << "--from DATE --to DATE";
+    QTest::newRow("sales empty file name")
+        << QStringList{"sales", "--from", "01/12/2026", "--to", "31/12/2026", "--csv", ""}
+        << "--csv";
     QTest::newRow("a folder and a server")
         << QStringList{"--database", "postgresql://asha@127.0.0.1:1/kovrano", "tables", "list"}
         << "two stores";
@@ -138,6 +159,14 @@ void TestSubcommands::badArgumentsChangeNothing_data()
     QTest::newRow("reprint zero") << QStringList{"reprint", "0"} << "one bill number";
     QTest::newRow("reprint two") << QStringList{"reprint", "1", "2"} << "one bill number";
     QTest::newRow("reprint empty file") << QStringList{"reprint", "1", "--pdf", ""} << "--pdf";
+    QTest::newRow("tax set nothing") << QStringList{"tax", "set"} << "at least one";
+    QTest::newRow("tax show with value")
+        << QStringList{"tax", "show", "--round", "paise"} << "\"tax set\"";
+    QTest::newRow("tax unknown scheme")
+        << QStringList{"tax", "set", "--scheme", "flat"} << "regular or composition";
+    QTest::newRow("tax one bad of several")
+        << QStringList{"tax", "set", "--round", "paise", "--discount", "before"} << "before-tax";
+    QTest::newRow("bills other verb") << QStringList{"bills", "list"} << "\"repeats\"";
 }
 
 void TestSubcommands::badArgumentsChangeNothing()
@@ -306,6 +335,25 @@ void TestSubcommands::headerMovesThisMachinesValuesIntoTheStore()
     QVERIFY2(run.out.contains("GSTIN:    (none)\n"), qPrintable(run.out));
 }
 
+void TestSubcommands::taxSchemeIsSetPartByPart()
+{
+    QTemporaryDir folder;
+    const QStringList store{"--data-dir", folder.path()};
+    CommandRun run = runKovrano(store + QStringList{"tax", "show"}, m_config.path());
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, QString("Scheme:   regular\nDiscount: after-tax\nRound:    exact\n"));
+    run =
+        runKovrano(store + QStringList{"tax", "set", "--scheme", "composition", "--round", "paise"},
+                   m_config.path());
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QVERIFY2(run.out.contains(folder.path()), qPrintable(run.out));
+    run =
+        runKovrano(store + QStringList{"tax", "set", "--discount", "before-tax"}, m_config.path());
+    QCOMPARE(run.exitCode, 0);
+    run = runKovrano(store + QStringList{"tax", "show"}, m_config.path());
+    QCOMPARE(run.out, QString("Scheme:   composition\nDiscount: before-tax\nRound:    paise\n"));
+}
+
 void TestSubcommands::sampleDataGoesOnlyIntoAStoreWithoutRecords()
 {
     QTemporaryDir folder;
@@ -360,7 +408,7 @@ void TestSubcommands::exportCsvNarrowsTheBills()
     QVERIFY(bills.open(QIODevice::ReadOnly));
     QCOMPARE(bills.readAll(),
              QByteArray("Bno,bdate,amt\r\n2,01/12/2026,10\r\n3,31/12/2026,10\r\n"));
-    QCOMPARE(QDir(out.path() + "/december").entryList(QDir::Files).size(), 6);
+    QCOMPARE(QDir(out.path() + "/december").entryList(QDir::Files).size(), 8);
 }
 
 void TestSubcommands::reprintWritesADuplicate()
@@ -396,6 +444,82 @@ void TestSubcommands::reprintWritesADuplicate()
     QCOMPARE(again.exitCode, 2);
     QVERIFY(pdfPages(pdf).join(' ').contains("18"));
     QCOMPARE(storeDump(folder.path()), before);
+}
+
+void TestSubcommands::salesSumsThePeriodByDayAndByItem()
+{
+    TempStore t;
+    QVERIFY2(t.ok(), qPrintable(t.error()));
+    const QList<TestBill> bills{
+        {1, QDate(2026, 11, 30), {{"Lassi", 2, 45}}},
+        {2, QDate(2026, 12, 1), {}, 0, false, false, 300.5},
+        {3, QDate(2026, 12, 1), {{"Lassi", 2, 45}, {"Tea, masala", 3, 20.5}}, 10},
+        {4, QDate(2026, 12, 2), {{"Dal Makhani", 1, 140}}, 20, true},
+        {5, QDate(2026, 12, 2), {{"lassi", 1, 45}}, 0, false, true}};
+    storeBills(t, bills);
+    QTemporaryDir out;
+    const QStringList period{"--data-dir", t.folder(), "sales",     "--from",
+                             "2026-12-01", "--to",     "31/12/2026"};
+
+    CommandRun run =
+        runKovrano(period + QStringList{"--csv", out.filePath("days.csv")}, m_config.path());
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QVERIFY2(run.out.contains("Bills settled before their details were kept: 1 of 4, net 300.50."),
+             qPrintable(run.out));
+    // The same figures, worked out bill by bill.
+    auto row = [](const QString &label, const SalesFigures &f) {
+        return QStringList{label,
+                           QString::number(f.bills),
+                           QString::number(f.firstBill),
+                           QString::number(f.lastBill),
+                           QString::number(f.withoutDetails),
+                           moneyText(f.gross),
+                           moneyText(f.discount),
+                           moneyText(f.taxable),
+                           moneyText(f.cgst),
+                           moneyText(f.sgst),
+                           moneyText(f.net)};
+    };
+    const QDate from(2026, 12, 1), to(2026, 12, 31);
+    const QMap<QDate, SalesFigures> days = expectedDays(bills, from, to);
+    QList<QStringList> expected{{"Date", "Bills", "First bill", "Last bill",
+                                 "Bills without details", "Gross", "Discount", "Taxable value",
+                                 "CGST", "SGST", "Net"},
+                                row("01/12/2026", days.value(from)),
+                                row("02/12/2026", days.value(QDate(2026, 12, 2))),
+                                row("Total", expectedTotal(bills, from, to))};
+    QString text;
+    for (const QStringList &r : expected)
+        text += QStringList(r).join(',') + "\r\n";
+    QFile dayFile(out.filePath("days.csv"));
+    QVERIFY(dayFile.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(dayFile.readAll()), text);
+    // The terminal shows the same rows as a table.
+    QVERIFY2(run.out.contains(QRegularExpression("\\nTotal +4 +2 +5 +1 +336\\.50 +30\\.00 +")),
+             qPrintable(run.out));
+
+    run = runKovrano(period + QStringList{"--by", "item", "--csv", out.filePath("items.csv")},
+                     m_config.path());
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QFile items(out.filePath("items.csv"));
+    QVERIFY(items.open(QIODevice::ReadOnly));
+    QCOMPARE(items.readAll(),
+             QByteArray("Item,Quantity,Amount\r\nDal Makhani,1,140.00\r\nLassi,2,90.00\r\n"
+                        "lassi,1,45.00\r\n\"Tea, masala\",3,61.50\r\nTotal,7,336.50\r\n"
+                        "Bills without details: 1,,300.50\r\n"));
+
+    // An earlier summary is never overwritten.
+    run = runKovrano(period + QStringList{"--csv", out.filePath("items.csv")}, m_config.path());
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains("exists already"), qPrintable(run.err));
+    QVERIFY(items.seek(0));
+    QVERIFY(items.readAll().startsWith("Item,Quantity,Amount\r\n"));
+
+    run = runKovrano(
+        {"--data-dir", t.folder(), "sales", "--from", "01/01/2027", "--to", "31/01/2027"},
+        m_config.path());
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.out.contains("no bills are dated in the period"), qPrintable(run.out));
 }
 
 QTEST_GUILESS_MAIN(TestSubcommands)

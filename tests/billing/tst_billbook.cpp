@@ -13,6 +13,15 @@ using namespace kovrano::test;
 
 namespace {
 
+// A bill as the bill screen hands it over, with its date and net total only.
+BillRecord bill(const QString &date, const QString &amount)
+{
+    BillRecord b;
+    b.date = date;
+    b.amount = b.net = amount;
+    return b;
+}
+
 // The stored bills as "Bno bdate amt", an empty column as "-".
 QStringList bills(TempStore &t)
 {
@@ -82,6 +91,8 @@ private slots:
     void lostServerConnectionIsToldAndTheNextTryStores();
     void handedRowLookedForBeforeStoringAgain_data();
     void handedRowLookedForBeforeStoringAgain();
+    void lateCommitKeepsTheBillItsNumber_data();
+    void lateCommitKeepsTheBillItsNumber();
     void unwritableBillsRefuseToOpen_data();
     void unwritableBillsRefuseToOpen();
 };
@@ -103,6 +114,9 @@ void TestBillBook::numbersFromTheLastRow_data()
                                               << "1";
     QTest::newRow("seven digits") << QVariantList{1, 9999999} << "9999999"
                                   << "10000000";
+    // A number no two bills may share: the largest stored number plus one instead.
+    QTest::newRow("next is held already") << QVariantList{6, 9, 5} << "5"
+                                          << "10";
 }
 
 void TestBillBook::numbersFromTheLastRow()
@@ -137,7 +151,7 @@ void TestBillBook::settledBillIsOneRowOnTheOneConnection()
     QVERIFY(book.open(&error));
     const QStringList connections = QSqlDatabase::connectionNames();
 
-    const BillBook::Settled settled = book.settle("12/12/2026", "300.775");
+    const BillBook::Settled settled = book.settle(bill("12/12/2026", "300.775"));
     QCOMPARE(settled.outcome, BillBook::Outcome::Stored);
     QCOMPARE(settled.amount, QString("300.775"));
     QVERIFY(book.isStored());
@@ -145,7 +159,7 @@ void TestBillBook::settledBillIsOneRowOnTheOneConnection()
     QCOMPARE(QSqlDatabase::connectionNames(), connections);
 
     // A second settle stores nothing more, nor does closing.
-    QCOMPARE(book.settle("12/12/2026", "1").outcome, BillBook::Outcome::Stored);
+    QCOMPARE(book.settle(bill("12/12/2026", "1")).outcome, BillBook::Outcome::Stored);
     book.close();
     QCOMPARE(bills(t), (QStringList{"17 - -", "18 2026-12-12 300.775"}));
 }
@@ -163,7 +177,7 @@ void TestBillBook::openBillsHoldTheirNumbers()
     QCOMPARE(first.number(), QString("5"));
     QCOMPARE(second.number(), QString("6"));
     QCOMPARE(second.lastNumber(), QString("5")); // the row stored last before it
-    QCOMPARE(second.settle("12/12/2026", "60").outcome, BillBook::Outcome::Stored);
+    QCOMPARE(second.settle(bill("12/12/2026", "60")).outcome, BillBook::Outcome::Stored);
     first.close();
     second.close();
     QCOMPARE(bills(t), (QStringList{"4 2026-12-01 10", "5 - -", "6 2026-12-12 60"}));
@@ -203,7 +217,7 @@ void TestBillBook::numberedRowGoneBeforeSettling()
     QCOMPARE(book.number(), QString("4"));
     for (const QString &statement : meanwhile.split("; "))
         t.exec(Database::BillS, statement);
-    const BillBook::Settled settled = book.settle("12/12/2026", "105");
+    const BillBook::Settled settled = book.settle(bill("12/12/2026", "105"));
     QVERIFY2(settled.outcome == BillBook::Outcome::Stored, qPrintable(settled.message));
     QCOMPARE(book.number(), number);
     book.close();
@@ -234,7 +248,7 @@ void TestBillBook::failedStoreIsToldAndTheNextTryStores()
         t.addTrigger(Database::BillS, "fail", "AFTER UPDATE", "Billl",
                      "DELETE FROM Billl WHERE _key = NEW._key");
     const QStringList opened = QSqlDatabase::connectionNames();
-    const BillBook::Settled failed = book.settle("12/12/2026", "105");
+    const BillBook::Settled failed = book.settle(bill("12/12/2026", "105"));
     QCOMPARE(failed.outcome, BillBook::Outcome::NotStored);
     QVERIFY2(failed.message.startsWith("The bill could not be stored.") &&
                  failed.message.contains(told) &&
@@ -247,7 +261,7 @@ void TestBillBook::failedStoreIsToldAndTheNextTryStores()
     // The fault is mended while the bill stays open: the next try stores it, once, through a
     // fresh connection.
     t.dropTrigger(Database::BillS, "fail", "Billl");
-    const BillBook::Settled stored = book.settle("12/12/2026", "105");
+    const BillBook::Settled stored = book.settle(bill("12/12/2026", "105"));
     QVERIFY2(stored.outcome == BillBook::Outcome::Stored, qPrintable(stored.message));
     QVERIFY(QSqlDatabase::connectionNames() != opened);
     book.close();
@@ -262,7 +276,7 @@ void TestBillBook::failedCommitIsLookedFor()
     QString error;
     QVERIFY(book.open(&error));
     // The commit fails; a look of its own finds no row, so the bill is not stored.
-    const BillBook::Settled failed = book.settle("12/12/2026", "50");
+    const BillBook::Settled failed = book.settle(bill("12/12/2026", "50"));
     QCOMPARE(failed.outcome, BillBook::Outcome::NotStored);
     QVERIFY2(failed.message.contains("foreign key", Qt::CaseInsensitive),
              qPrintable(failed.message));
@@ -270,7 +284,7 @@ void TestBillBook::failedCommitIsLookedFor()
     QVERIFY(!book.isUnconfirmed());
     QCOMPARE(bills(t), QStringList{"1 - -"});
     commitAgain(t);
-    QCOMPARE(book.settle("12/12/2026", "50").outcome, BillBook::Outcome::Stored);
+    QCOMPARE(book.settle(bill("12/12/2026", "50")).outcome, BillBook::Outcome::Stored);
     QCOMPARE(book.looks, 1); // nothing was pending
     QCOMPARE(bills(t), QStringList{"1 2026-12-12 50"});
 }
@@ -286,11 +300,11 @@ void TestBillBook::lostServerConnectionIsToldAndTheNextTryStores()
     // The server drops every connection of this database but the one that asks.
     t.exec(Database::BillS, "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE "
                             "datname = current_database() AND pid <> pg_backend_pid()");
-    const BillBook::Settled lost = book.settle("12/12/2026", "105");
+    const BillBook::Settled lost = book.settle(bill("12/12/2026", "105"));
     QCOMPARE(lost.outcome, BillBook::Outcome::NotStored);
     QVERIFY2(lost.message.contains("cannot be reached") && lost.message.contains("127.0.0.1:"),
              qPrintable(lost.message));
-    const BillBook::Settled stored = book.settle("12/12/2026", "105");
+    const BillBook::Settled stored = book.settle(bill("12/12/2026", "105"));
     QVERIFY2(stored.outcome == BillBook::Outcome::Stored, qPrintable(stored.message));
     QCOMPARE(bills(t), QStringList{"1 2026-12-12 105"});
 }
@@ -314,7 +328,7 @@ void TestBillBook::handedRowLookedForBeforeStoringAgain()
     book.blindLooks = 2;
     QString error;
     QVERIFY(book.open(&error));
-    const BillBook::Settled handed = book.settle("12/12/2026", "300.775");
+    const BillBook::Settled handed = book.settle(bill("12/12/2026", "300.775"));
     QCOMPARE(handed.outcome, BillBook::Outcome::Unconfirmed);
     QVERIFY2(handed.message.contains("cannot be checked") &&
                  handed.message.contains("the store cannot be reached"),
@@ -322,7 +336,7 @@ void TestBillBook::handedRowLookedForBeforeStoringAgain()
     QVERIFY(book.isUnconfirmed() && !book.isStored());
 
     // Pressed again while the table still cannot be looked at: nothing is written.
-    const BillBook::Settled stillBlind = book.settle("12/12/2026", "290");
+    const BillBook::Settled stillBlind = book.settle(bill("12/12/2026", "290"));
     QCOMPARE(stillBlind.outcome, BillBook::Outcome::Unconfirmed);
     QCOMPARE(bills(t), (QStringList{"7 - -", "8 - -"}));
 
@@ -332,12 +346,42 @@ void TestBillBook::handedRowLookedForBeforeStoringAgain()
                "UPDATE Billl SET bdate = '2026-12-12', amt = 300.775 WHERE Bno = 8");
     // The look now sees: found, the handed row is the bill, whatever the new press brings;
     // not found, the bill is stored now, with what this press brings.
-    const BillBook::Settled seen = book.settle("12/12/2026", "290");
+    const BillBook::Settled seen = book.settle(bill("12/12/2026", "290"));
     QVERIFY2(seen.outcome == BillBook::Outcome::Stored, qPrintable(seen.message));
     QCOMPARE(seen.amount, arrived ? QString("300.775") : QString("290"));
     book.close();
     QCOMPARE(bills(t),
              (QStringList{"7 - -", arrived ? "8 2026-12-12 300.775" : "8 2026-12-12 290"}));
+}
+
+void TestBillBook::lateCommitKeepsTheBillItsNumber_data()
+{
+    QTest::addColumn<QString>("again"); // the net total the next press brings
+    QTest::newRow("pressed again as it was") << "300.775";
+    QTest::newRow("discount changed meanwhile") << "290";
+}
+
+// A commit whose arrival was not seen, and not found by the look that followed, lands after all:
+// the next press finds the bill's own row filled with what was handed over, which is this bill,
+// not a row gone, so the sale is not stored a second time under the next number.
+void TestBillBook::lateCommitKeepsTheBillItsNumber()
+{
+    QFETCH(QString, again);
+    TempStore t;
+    failCommits(t);
+    BlindBillBook book(t.store());
+    QString error;
+    QVERIFY(book.open(&error));
+    QCOMPARE(book.settle(bill("12/12/2026", "300.775")).outcome, BillBook::Outcome::NotStored);
+    QCOMPARE(book.looks, 1);
+    commitAgain(t);
+    t.exec(Database::BillS, "UPDATE Billl SET bdate = '2026-12-12', amt = 300.775 WHERE Bno = 1");
+    const BillBook::Settled settled = book.settle(bill("12/12/2026", again));
+    QVERIFY2(settled.outcome == BillBook::Outcome::Stored, qPrintable(settled.message));
+    QCOMPARE(settled.amount, QString("300.775"));
+    QCOMPARE(book.number(), QString("1"));
+    book.close();
+    QCOMPARE(bills(t), QStringList{"1 2026-12-12 300.775"});
 }
 
 void TestBillBook::unwritableBillsRefuseToOpen_data()

@@ -19,6 +19,15 @@ using namespace kovrano::test;
 
 namespace {
 
+// A bill as the bill screen hands it over, with its date and net total only.
+BillRecord billOf(const QString &date, const QString &amount)
+{
+    BillRecord b;
+    b.date = date;
+    b.amount = b.net = amount;
+    return b;
+}
+
 constexpr int kWorkers = 4;
 constexpr int kBillsEach = 250;
 
@@ -49,7 +58,7 @@ int runWorker(const QString &where, int worker)
             return 1;
         }
         const BillBook::Settled settled =
-            book.settle("12/12/2026", QString::number(amountOf(worker, bill), 'f', 2));
+            book.settle(billOf("12/12/2026", QString::number(amountOf(worker, bill), 'f', 2)));
         if (settled.outcome != BillBook::Outcome::Stored) {
             std::fprintf(stderr, "worker %d, bill %d: %s\n", worker, bill,
                          qPrintable(settled.message));
@@ -66,13 +75,29 @@ class TestBillNumbers : public QObject
 {
     Q_OBJECT
 private slots:
+    void programsAtOnceNeverShareANumber_data();
     void programsAtOnceNeverShareANumber();
 };
 
+void TestBillNumbers::programsAtOnceNeverShareANumber_data()
+{
+    QTest::addColumn<QString>("isolation"); // the server's default for new transactions
+    QTest::newRow("store's default") << "";
+    QTest::newRow("server defaults to repeatable read") << "repeatable read";
+}
+
 void TestBillNumbers::programsAtOnceNeverShareANumber()
 {
+    QFETCH(QString, isolation);
+    if (!isolation.isEmpty() && !testsOnServer())
+        QSKIP("a default of the server");
     TempStore t;
     QVERIFY2(t.ok(), qPrintable(t.error()));
+    if (!isolation.isEmpty()) // as a database administrator may set it, for every new session
+        t.exec(Database::BillS,
+               QString("DO $$ BEGIN EXECUTE format('ALTER DATABASE %I SET "
+                       "default_transaction_isolation = %L', current_database(), '%1'); END $$")
+                   .arg(isolation));
     const QString where = t.store().onServer() ? t.url() : t.folder();
     QList<QProcess *> workers;
     for (int w = 0; w < kWorkers; ++w) {

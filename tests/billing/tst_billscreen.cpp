@@ -5,8 +5,10 @@
 
 #include "billing/billscreen.h"
 #include "core/choicelist.h"
+#include "data/billrecords.h"
 #include "data/recordsource.h"
 #include "data/restaurantheader.h"
+#include "data/taxscheme.h"
 #include "fixtures.h"
 #include "lockholder.h"
 #include "pdftext.h"
@@ -227,6 +229,8 @@ private slots:
     void printWritesTheBillAsItStands();
     void cancelledPrintChangesNothing();
     void billScreenShowsTheStoresHeader();
+    void settledBillIsStoredWithItsDetails_data();
+    void settledBillIsStoredWithItsDetails();
 };
 
 void TestBillScreen::opensAsDesigned()
@@ -1220,6 +1224,66 @@ void TestBillScreen::billScreenShowsTheStoresHeader()
     QCOMPARE(other.find<QLabel>(ScreenId::Form4, "Label2")->text(), QString("12 Lake Road"));
     QCOMPARE(other.find<QLabel>(ScreenId::Form4, "Label3")->text(), QString("Udaipur 313001"));
     QCOMPARE(other.find<QLabel>(ScreenId::Form4, "Label7")->text(), QString("0294-123456"));
+}
+
+void TestBillScreen::settledBillIsStoredWithItsDetails_data()
+{
+    QTest::addColumn<QString>("discountMode");
+    QTest::addColumn<QString>("rounding");
+    QTest::addColumn<QString>("taxes"); // as shown and stored once settled
+    QTest::addColumn<QString>("net");
+    QTest::newRow("the store's default") << "after-tax"
+                                         << "exact"
+                                         << "8.1375"
+                                         << "300.775";
+    QTest::newRow("discount before tax, paise") << "before-tax"
+                                                << "paise"
+                                                << "7.11"
+                                                << "298.72";
+}
+
+// The worked example settled by an operator signed in, at table 2: the bill's row, its totals as
+// the screen shows them, its lines, table, operator and scheme, stored together.
+void TestBillScreen::settledBillIsStoredWithItsDetails()
+{
+    QFETCH(QString, discountMode);
+    QFETCH(QString, rounding);
+    QFETCH(QString, taxes);
+    QFETCH(QString, net);
+    Bill b;
+    TaxScheme scheme;
+    scheme.discount = *discountFromName(discountMode);
+    scheme.round = *roundingFromName(rounding);
+    QString error;
+    QVERIFY2(writeTaxScheme(b.f.data.store(), scheme, &error), qPrintable(error));
+    b.f.flow->context().signedInUser = "asha";
+    QVERIFY(b.open());
+    QVERIFY(b.screen()->taxScheme() == scheme);
+    b.screen()->tick();
+    b.w<QComboBox>("DataCombo2")->setCurrentIndex(1);
+    b.taxWorkedExample();
+    b.type("Text7", "41");
+    QVERIFY(!b.screen()->isSettled());
+    b.press("Command3");
+    QVERIFY2(b.messages().isEmpty(), qPrintable(b.messages().join('\n')));
+    QVERIFY(b.screen()->isSettled());
+    QCOMPARE((QStringList{b.text("Label40"), b.text("Label41"), b.text("Label42")}),
+             (QStringList{taxes, taxes, net}));
+
+    const std::optional<BillRecord> bill = readBill(b.f.data.store(), 18, &error);
+    QVERIFY2(bill && bill->hasDetails, qPrintable(error));
+    QCOMPARE((QStringList{bill->amount, bill->gross, bill->cgst, bill->sgst, bill->discount,
+                          bill->net, bill->tableNo, bill->userName, bill->scheme,
+                          bill->discountMode, bill->rounding}),
+             (QStringList{b.text("Label42"), "325.5", taxes, taxes, "41", net, "2", "asha",
+                          "regular", discountMode, rounding}));
+    QCOMPARE(bill->settledAt, b.f.clock.now().toUTC());
+    QStringList lines;
+    for (const BillLineRecord &line : bill->lines)
+        lines << QString("%1 %2 %3 %4 %5")
+                     .arg(line.lineNo)
+                     .arg(line.item, line.quantity, line.price, line.amount);
+    QCOMPARE(lines, (QStringList{"1 Paneer Tikka 2 120 240", "2 Dal Makhani 1 85.5 85.5"}));
 }
 
 QTEST_MAIN(TestBillScreen)

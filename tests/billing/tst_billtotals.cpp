@@ -52,6 +52,8 @@ private slots:
     void net_data();
     void net();
     void workedExampleEndToEnd();
+    void schemes_data();
+    void schemes();
 };
 
 void TestBillTotals::gst_data()
@@ -293,6 +295,108 @@ void TestBillTotals::workedExampleEndToEnd()
     const NetResult settled = calculateNet(taxed.gross, taxed.tax, taxed.tax, QStringLiteral("41"));
     QCOMPARE(settled.outcome, NetOutcome::Settled);
     QCOMPARE(settled.net, QStringLiteral("300.775"));
+}
+
+void TestBillTotals::schemes_data()
+{
+    QTest::addColumn<QString>("scheme"); // kind, discount and rounding as the settings name them
+    QTest::addColumn<Lines>("lines");
+    QTest::addColumn<QString>("discount");
+    QTest::addColumn<QString>("tax");      // CGST and SGST at "Calculate GST"
+    QTest::addColumn<QString>("taxAfter"); // CGST and SGST at "Calculate Net Amt"
+    QTest::addColumn<QString>("net");      // empty when the discount is refused
+
+    const Lines example = linesOf({{"120", "2"}, {"85.5", "1"}});                  // gross 325.5
+    const Lines fiveDishes = linesOf({{"250", "3"}, {"120", "2"}, {"85.5", "1"}}); // 1075.5
+    QTest::newRow("default: the worked example") << "regular after-tax exact" << example << "41"
+                                                 << "8.1375"
+                                                 << "8.1375"
+                                                 << "300.775";
+    QTest::newRow("default: five dishes") << "regular after-tax exact" << fiveDishes << "50"
+                                          << "26.8875"
+                                          << "26.8875"
+                                          << "1079.275";
+    QTest::newRow("paise: the worked example") << "regular after-tax paise" << example << "41"
+                                               << "8.14"
+                                               << "8.14"
+                                               << "300.78";
+    QTest::newRow("paise: five dishes") << "regular after-tax paise" << fiveDishes << "50"
+                                        << "26.89"
+                                        << "26.89"
+                                        << "1079.28";
+    QTest::newRow("paise: half a paisa goes up")
+        << "regular after-tax paise" << linesOf({{"333", "1"}}) << "0"
+        << "8.33"
+        << "8.33"
+        << "349.66";
+    QTest::newRow("paise: 99.99") << "regular after-tax paise" << linesOf({{"99.99", "1"}}) << "0"
+                                  << "2.50"
+                                  << "2.50"
+                                  << "104.99";
+    QTest::newRow("composition") << "composition after-tax exact" << example << "41"
+                                 << "0"
+                                 << "0"
+                                 << "284.5";
+    QTest::newRow("composition, paise") << "composition after-tax paise" << example << "41"
+                                        << "0.00"
+                                        << "0.00"
+                                        << "284.50";
+    QTest::newRow("before tax") << "regular before-tax exact" << example << "41"
+                                << "8.1375"
+                                << "7.1125"
+                                << "298.725";
+    QTest::newRow("before tax, no discount") << "regular before-tax exact" << example << "0"
+                                             << "8.1375"
+                                             << "8.1375"
+                                             << "341.775";
+    QTest::newRow("before tax, paise") << "regular before-tax paise" << example << "41"
+                                       << "8.14"
+                                       << "7.11"
+                                       << "298.72";
+    QTest::newRow("before tax, composition") << "composition before-tax exact" << example << "41"
+                                             << "0"
+                                             << "0"
+                                             << "284.5";
+    // Within the gross and taxes, but more than the gross: nothing would be left to tax.
+    QTest::newRow("before tax, discount above the gross")
+        << "regular before-tax exact" << linesOf({{"100", "1"}}) << "102"
+        << "2.5"
+        << ""
+        << "";
+    QTest::newRow("after tax, the same discount")
+        << "regular after-tax exact" << linesOf({{"100", "1"}}) << "102"
+        << "2.5"
+        << "2.5"
+        << "3";
+}
+
+void TestBillTotals::schemes()
+{
+    QFETCH(QString, scheme);
+    QFETCH(Lines, lines);
+    QFETCH(QString, discount);
+    QFETCH(QString, tax);
+    QFETCH(QString, taxAfter);
+    QFETCH(QString, net);
+    const QStringList names = scheme.split(' ');
+    TaxScheme taxes;
+    taxes.kind = *schemeFromName(names[0]);
+    taxes.discount = *discountFromName(names[1]);
+    taxes.round = *roundingFromName(names[2]);
+
+    const GstResult taxed = calculateGst(lines, taxes);
+    QVERIFY(taxed.ok());
+    QCOMPARE(taxed.tax, tax);
+    const NetResult settled = calculateNet(taxed.gross, taxed.tax, taxed.tax, discount, taxes);
+    if (net.isEmpty()) {
+        QCOMPARE(settled.outcome, NetOutcome::DiscountAboveTotal);
+        QCOMPARE(settled.message, DiscountAboveTotalMessage);
+        return;
+    }
+    QCOMPARE(settled.outcome, NetOutcome::Settled);
+    QCOMPARE(settled.cgst, taxAfter);
+    QCOMPARE(settled.sgst, taxAfter);
+    QCOMPARE(settled.net, net);
 }
 
 QTEST_APPLESS_MAIN(TestBillTotals)

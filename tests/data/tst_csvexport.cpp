@@ -177,10 +177,10 @@ void TestCsvExport::everyTableIsReadBackUnchanged()
     const CsvExportResult result = exportCsv(t.store(), folder, {}, {}, &written, &message);
     ::umask(umaskBefore);
     QCOMPARE(result, CsvExportResult::Written);
-    QCOMPARE(written.size(), 6);
+    QCOMPARE(written.size(), 8); // every table, the bills' details and lines too
     QVERIFY(!QFile::exists(folder + "/Settings.csv"));
     // Only the owner reads them: they hold customers' addresses and phones.
-    QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 6);
+    QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 8);
     for (const QString &file : written)
         QCOMPARE(QFile::permissions(file),
                  QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);

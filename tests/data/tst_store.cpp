@@ -3,8 +3,10 @@
 
 #include "core/clock.h"
 #include "data/accountstore.h"
+#include "data/billrecords.h"
 #include "data/catalogue.h"
 #include "data/store.h"
+#include "data/storebackup.h"
 #include "data/todaystotal.h"
 #include "fixtures.h"
 
@@ -20,6 +22,7 @@
 #include <thread>
 #ifdef Q_OS_UNIX
 #include <csignal>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -51,6 +54,10 @@ private slots:
     void settingsAreUniqueByName();
     void upgradeKeepsTheNewestOfASettingStoredTwice();
     void todaysBillsAreFoundThroughTheDateIndex();
+    void filesArePrivateUnderAWideUmask();
+    void aStartMakesAnOlderStorePrivate();
+    void upgradeOfAVersionThreeStoreKeepsEveryBill_data();
+    void upgradeOfAVersionThreeStoreKeepsEveryBill();
 };
 
 namespace {
@@ -67,6 +74,25 @@ void runOn(const QString &path, const QStringList &statements)
         db.close();
     }
     QSqlDatabase::removeDatabase("own-file");
+}
+
+// The permission bits of a file or folder, as "600".
+QString modeOf(const QString &path)
+{
+    struct stat st;
+    if (lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return "missing";
+    return QString::number(st.st_mode & 0777, 8);
+}
+
+// The modes of everything in the folder and of the folder itself, as "name mode" lines.
+QStringList modesIn(const QString &folder)
+{
+    QStringList out{". " + modeOf(folder)};
+    for (const QString &name : QDir(folder).entryList(QDir::AllEntries | QDir::Hidden |
+                                                      QDir::NoDotAndDotDot | QDir::System))
+        out << name + " " + modeOf(QDir(folder).filePath(name));
+    return out;
 }
 
 QByteArray bytesOf(const QString &path)
@@ -106,6 +132,13 @@ void TestStore::tablesHaveTheDesignColumnsInOrder_data()
     QTest::newRow("Food") << int(Database::Table) << "Food" << QStringList{"ID", "Items", "Price"};
     QTest::newRow("REST_TABLE") << int(Database::Table) << "REST_TABLE" << QStringList{"Tableno"};
     QTest::newRow("Billl") << int(Database::BillS) << "Billl" << QStringList{"Bno", "bdate", "amt"};
+    QTest::newRow("BillDetails") << int(Database::BillS) << "BillDetails"
+                                 << QStringList{"Bno",          "Gross",    "CGST",
+                                                "SGST",         "Discount", "Net",
+                                                "Tableno",      "Username", "Scheme",
+                                                "DiscountMode", "Rounding", "SettledAt"};
+    QTest::newRow("BillLines") << int(Database::BillS) << "BillLines"
+                               << QStringList{"Bno", "LineNo", "Item", "Qty", "Price", "Amount"};
 }
 
 void TestStore::tablesHaveTheDesignColumnsInOrder()
@@ -427,6 +460,8 @@ void TestStore::upgradesAVersionOneStoreInPlace()
            "INSERT INTO Emp (Id, Name, Desig, Phno, Sal) VALUES (7, 'Ravi', 'Cook', '0044', 900)"});
 
     std::unique_ptr<Store> store = Store::sqlite(dir.path());
+    // The other three databases of that store play no part here: they are made empty.
+    store->setMissingDatabases(MissingDatabases::Make);
     QString error;
     QVERIFY2(store->open(&error), qPrintable(error));
 
@@ -451,9 +486,15 @@ void TestStore::upgradesAVersionOneStoreInPlace()
     for (Database db : {Database::BillS, Database::Employee}) {
         QCOMPARE(rows(db, R"(SELECT "Value" FROM "_meta")"),
                  QList<QVariantList>({{QString::number(catalogue::kSchemaVersion)}}));
-        QCOMPARE(rows(db, "SELECT name FROM sqlite_master WHERE type = 'index' AND name NOT "
-                          "LIKE 'sqlite_%'"),
-                 QList<QVariantList>({{catalogue::indexes(db).first().name}}));
+        QStringList made, wanted;
+        for (const QVariantList &row : rows(db, "SELECT name FROM sqlite_master WHERE type = "
+                                                "'index' AND name NOT LIKE 'sqlite_%'"))
+            made << row[0].toString();
+        for (const catalogue::IndexDef &index : catalogue::indexes(db))
+            wanted << index.name;
+        made.sort();
+        wanted.sort();
+        QCOMPARE(made, wanted);
     }
     QCOMPARE(todaysTotal(*store, QDate(2026, 12, 12), &error), std::optional<double>(52.5));
 }
@@ -513,6 +554,7 @@ void TestStore::upgradeKeepsTheNewestOfASettingStoredTwice()
            "INSERT INTO Settings (Name, Value) VALUES ('admin', 'old'), ('gstin', 'G'), "
            "('admin', 'new')"});
     std::unique_ptr<Store> store = Store::sqlite(dir.path());
+    store->setMissingDatabases(MissingDatabases::Make);
     QString error;
     QVERIFY2(store->open(&error), qPrintable(error));
     Connection c = store->connect(Database::Login);
@@ -523,6 +565,115 @@ void TestStore::upgradeKeepsTheNewestOfASettingStoredTwice()
         rows << q.value(0).toString() + "=" + q.value(1).toString();
     QCOMPARE(rows, QStringList({"gstin=G", "admin=new"}));
     QVERIFY(!q.exec(R"(INSERT INTO "Settings" ("Name", "Value") VALUES ('gstin', 'again'))"));
+}
+
+// Password hashes and the customers' addresses are no business of the PC's other users: the
+// folder is made 700 and every file of the store 600 (the write-ahead logs, a backup and the
+// files a restore puts in place included), whatever the umask says.
+void TestStore::filesArePrivateUnderAWideUmask()
+{
+    const mode_t umaskBefore = umask(022);
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("Kovrano/Database");
+    QString error;
+    QVERIFY2(Store::usableFolder(folder, &error), qPrintable(error));
+    std::unique_ptr<Store> store = Store::sqlite(folder);
+    QVERIFY2(store->open(&error), qPrintable(error));
+    {
+        // A connection that writes, so that the logs are there to be seen.
+        Connection c = store->connect(Database::BillS);
+        QVERIFY(QSqlQuery(c.database()).exec("INSERT INTO Billl (Bno) VALUES (1)"));
+        QVERIFY(QFile::exists(folder + "/BillS.sqlite-wal"));
+        for (const QString &line : modesIn(folder))
+            QVERIFY2(line.endsWith(line.startsWith(". ") ? " 700" : " 600"), qPrintable(line));
+    }
+    const QString backup = dir.filePath("velmora.kovrano-backup");
+    QCOMPARE(backupStore(*store, backup, &error), StoreCopyResult::Done);
+    QCOMPARE(modeOf(backup), QString("600"));
+    QCOMPARE(restoreStore(*store, backup, true, &error), StoreCopyResult::Done);
+    for (const QString &line : modesIn(folder))
+        QVERIFY2(line.endsWith(line.startsWith(". ") ? " 700" : " 600"), qPrintable(line));
+    umask(umaskBefore);
+}
+
+// A store made before its files were private, or copied in under a wide umask, is made private
+// by its owner's next start.
+void TestStore::aStartMakesAnOlderStorePrivate()
+{
+    QTemporaryDir dir;
+    {
+        std::unique_ptr<Store> store = Store::sqlite(dir.path());
+        QString error;
+        QVERIFY2(store->open(&error), qPrintable(error));
+    }
+    QVERIFY(QFile::setPermissions(
+        dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                        QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+    for (const QString &name : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden))
+        QVERIFY(QFile::setPermissions(dir.filePath(name), QFile::ReadOwner | QFile::WriteOwner |
+                                                              QFile::ReadGroup | QFile::ReadOther));
+    QCOMPARE(modeOf(dir.filePath("Login.sqlite")), QString("644"));
+    std::unique_ptr<Store> store = Store::sqlite(dir.path());
+    QString error;
+    QVERIFY2(store->open(&error), qPrintable(error));
+    for (const QString &line : modesIn(dir.path()))
+        QVERIFY2(line.endsWith(line.startsWith(". ") ? " 700" : " 600"), qPrintable(line));
+}
+
+void TestStore::upgradeOfAVersionThreeStoreKeepsEveryBill_data()
+{
+    QTest::addColumn<QVariantList>("numbers"); // Bno of the stored bills, in stored order
+    QTest::addColumn<QString>("repeats");      // as "bills repeats" lists them
+    QTest::addColumn<QString>("next");         // the next bill's number
+    // The last bill has no number: bill 1 would come next, which a bill holds already.
+    QTest::newRow("every number once") << QVariantList{1, 2, 3, QVariant()} << ""
+                                       << "4";
+    QTest::newRow("numbers held twice") << QVariantList{1, 2, 2, 3, 3, 3, 4} << "2x2 3x3"
+                                        << "5";
+}
+
+// A store as version 3 left it: no index on the bill number, which two programs numbering at
+// once could have given to two bills.
+void TestStore::upgradeOfAVersionThreeStoreKeepsEveryBill()
+{
+    QFETCH(QVariantList, numbers);
+    QFETCH(QString, repeats);
+    QFETCH(QString, next);
+    TempStore t;
+    QVERIFY2(t.ok(), qPrintable(t.error()));
+    makeOlderVersion(t.store(), 3);
+    for (const QVariant &number : numbers)
+        t.exec(Database::BillS,
+               R"(INSERT INTO "Billl" ("Bno", "bdate", "amt") VALUES (?, '2026-12-01', 10))",
+               {number});
+    const QString bills = R"(SELECT "Bno", "bdate", "amt" FROM "Billl" ORDER BY "_key")";
+    const QList<QVariantList> before = t.rows(Database::BillS, bills);
+
+    QString error;
+    std::unique_ptr<Store> store =
+        testsOnServer() ? Store::postgresql(t.url(), &error) : Store::sqlite(t.folder());
+    QVERIFY2(store && store->open(&error), qPrintable(error));
+    for (Database db : catalogue::databases())
+        QCOMPARE(t.scalar(db, R"(SELECT "Value" FROM "_meta")").toString(),
+                 QString::number(catalogue::kSchemaVersion));
+    QCOMPARE(t.rows(Database::BillS, bills), before);
+
+    QList<std::pair<qint64, int>> repeated;
+    QVERIFY2(repeatedBillNumbers(*store, &repeated, &error), qPrintable(error));
+    QStringList listed;
+    for (const auto &[number, count] : repeated)
+        listed << QString("%1x%2").arg(number).arg(count);
+    QCOMPARE(listed.join(' '), repeats);
+
+    // Numbering goes on from the last bill. A number stored once can no longer be stored again;
+    // where numbers were repeated already, the plain index lets the store open as it was.
+    Connection c = store->connect(Database::BillS);
+    QSqlDatabase db = c.database();
+    const std::optional<NumberedBill> numbered = reserveNextBill(*store, db, &error);
+    QVERIFY2(numbered, qPrintable(error));
+    QCOMPARE(numbered->number, next);
+    QSqlQuery again(db);
+    QCOMPARE(again.exec(R"(INSERT INTO "Billl" ("Bno") VALUES (1))"), !repeats.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestStore)

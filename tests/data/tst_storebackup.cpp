@@ -12,6 +12,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace kovrano;
 using namespace kovrano::test;
 
@@ -86,6 +90,59 @@ qint64 keyOfANewBill(Store &store)
     return q.value(0).toLongLong();
 }
 
+// A backup of the store, filled first, written into out.
+QString backupOfAFilledStore(TempStore &store, const QTemporaryDir &out)
+{
+    fill(store.store());
+    const QString file = out.filePath("velmora.kovrano-backup");
+    QString message;
+    if (backupStore(store.store(), file, &message) != StoreCopyResult::Done)
+        qFatal("%s", qPrintable(message));
+    return file;
+}
+
+// Another program that has the store open: a child process that opens it and waits to be ended.
+class OtherProgram
+{
+public:
+    OtherProgram(const TempStore &t)
+    {
+        int ready[2];
+        if (pipe(ready) != 0)
+            qFatal("no pipe");
+        m_pid = fork();
+        if (m_pid == 0) {
+            ::close(ready[0]);
+            QString error;
+            std::unique_ptr<Store> store =
+                testsOnServer() ? Store::postgresql(t.url(), &error) : Store::sqlite(t.folder());
+            const char told = store && store->open(&error) ? 'y' : 'n';
+            if (::write(ready[1], &told, 1) != 1)
+                _exit(1);
+            for (;;)
+                pause();
+        }
+        ::close(ready[1]);
+        char told = 0;
+        m_open = ::read(ready[0], &told, 1) == 1 && told == 'y';
+        ::close(ready[0]);
+    }
+    ~OtherProgram() { end(); }
+    bool isOpen() const { return m_open; }
+    void end()
+    {
+        if (m_pid > 0) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+        m_pid = 0;
+    }
+
+private:
+    pid_t m_pid = 0;
+    bool m_open = false;
+};
+
 } // namespace
 
 class TestStoreBackup : public QObject
@@ -94,6 +151,8 @@ class TestStoreBackup : public QObject
 private slots:
     void backupRestoresEveryRow();
     void failedRestoreLeavesTheServerAsItWas();
+    void restoreIsRefusedWhileOtherProgramsHaveTheStore_data();
+    void restoreIsRefusedWhileOtherProgramsHaveTheStore();
     void backupMovesAStoreBetweenFolderAndServer_data();
     void backupMovesAStoreBetweenFolderAndServer();
 };
@@ -141,6 +200,46 @@ void TestStoreBackup::failedRestoreLeavesTheServerAsItWas()
     QCOMPARE(restoreStore(target.store(), file, true, &message), StoreCopyResult::Failed);
     QVERIFY2(message.contains("disk full") && message.contains("as it was"), qPrintable(message));
     QCOMPARE(dump(target.store()), before);
+}
+
+void TestStoreBackup::restoreIsRefusedWhileOtherProgramsHaveTheStore_data()
+{
+    QTest::addColumn<int>("others");
+    QTest::newRow("one") << 1;
+    QTest::newRow("two") << 2;
+}
+
+// A commit of another program that has the store open would land in the files moved away (or
+// in the rows about to be replaced): the restore waits until every other program has let go.
+// This program's own hold does not count.
+void TestStoreBackup::restoreIsRefusedWhileOtherProgramsHaveTheStore()
+{
+    QFETCH(int, others);
+    TempStore source;
+    QVERIFY2(source.ok(), qPrintable(source.error()));
+    QTemporaryDir out;
+    const QString file = backupOfAFilledStore(source, out);
+    QString message;
+
+    TempStore target;
+    QVERIFY2(target.ok(), qPrintable(target.error()));
+    target.exec(Database::BillS, "INSERT INTO Billl (Bno, bdate, amt) VALUES (1, '2026-01-01', 5)");
+    const QStringList before = dump(target.store());
+    std::vector<std::unique_ptr<OtherProgram>> programs;
+    for (int i = 0; i < others; ++i) {
+        programs.push_back(std::make_unique<OtherProgram>(target));
+        QVERIFY(programs.back()->isOpen());
+    }
+    QCOMPARE(restoreStore(target.store(), file, true, &message), StoreCopyResult::Refused);
+    const QString count =
+        others == 1 ? "1 other program has" : QString("%1 other programs have").arg(others);
+    QVERIFY2(message.contains(count) && message.contains(target.store().place()),
+             qPrintable(message));
+    QCOMPARE(dump(target.store()), before);
+
+    programs.clear();
+    QCOMPARE(restoreStore(target.store(), file, true, &message), StoreCopyResult::Done);
+    QCOMPARE(dump(target.store()), dump(source.store()));
 }
 
 void TestStoreBackup::backupMovesAStoreBetweenFolderAndServer_data()

@@ -8,8 +8,11 @@
 #include "reports/reportdefinition.h"
 #include "reports/reportrenderer.h"
 #include "reports/reportwindow.h"
+#include "salesbills.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -117,6 +120,9 @@ private slots:
     void printGoesThroughThePrinterDialog();
     void longWorkShowsItsPagesAndCanBeCancelled_data();
     void longWorkShowsItsPagesAndCanBeCancelled();
+    void aPeriodListsItsBillsInTheTablesOrder_data();
+    void aPeriodListsItsBillsInTheTablesOrder();
+    void theBillsWindowChoosesAPeriodAndEndsWithItsTotals();
 };
 
 void TestReports::definitions_data()
@@ -585,6 +591,130 @@ void TestReports::longWorkShowsItsPagesAndCanBeCancelled()
     // Nothing half-written is left beside it.
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files),
              pagesAfter < 0 ? QStringList() : QStringList{"bills.pdf"});
+}
+
+void TestReports::aPeriodListsItsBillsInTheTablesOrder_data()
+{
+    QTest::addColumn<QDate>("from");
+    QTest::addColumn<QDate>("to");
+    QTest::addColumn<qint64>("first"); // the rows read, from 0
+    QTest::addColumn<qint64>("count");
+    QTest::addColumn<QStringList>("numbers");
+    // Bills 1-12 dated in turn 10, 11 and 12 December; bill 5 deleted.
+    QTest::newRow("one day") << QDate(2026, 12, 11) << QDate(2026, 12, 11) << qint64(0)
+                             << qint64(10) << QStringList{"2", "8", "11"};
+    QTest::newRow("a middle stretch") << QDate(2026, 12, 10) << QDate(2026, 12, 11) << qint64(2)
+                                      << qint64(3) << QStringList{"4", "7", "8"};
+    QTest::newRow("past the end") << QDate(2026, 12, 12) << QDate(2026, 12, 31) << qint64(2)
+                                  << qint64(5) << QStringList{"9", "12"};
+    QTest::newRow("no bills") << QDate(2026, 11, 1) << QDate(2026, 11, 30) << qint64(0) << qint64(5)
+                              << QStringList{};
+    QTest::newRow("every bill again")
+        << QDate() << QDate() << qint64(9) << qint64(5) << QStringList{"11", "12"};
+}
+
+void TestReports::aPeriodListsItsBillsInTheTablesOrder()
+{
+    QFETCH(QDate, from);
+    QFETCH(QDate, to);
+    QFETCH(qint64, first);
+    QFETCH(qint64, count);
+    QFETCH(QStringList, numbers);
+    TempStore data;
+    QList<TestBill> bills;
+    for (int n = 1; n <= 12; ++n)
+        bills << TestBill{n, QDate(2026, 12, 10 + (n - 1) % 3), {{"Lassi", n, 45}}};
+    storeBills(data, bills);
+    data.exec(Database::BillS, "DELETE FROM Billl WHERE Bno = 5");
+    FixedClock clock;
+    auto report = createReportData(reportDefinition(4), data.store(), clock);
+    report->setPeriod(QDate(2026, 12, 10), QDate(2026, 12, 10)); // replaced by the next
+    report->setPeriod(from, to);
+    QString error;
+    QVERIFY2(report->refresh(&error), qPrintable(error));
+    QList<QStringList> rows;
+    QVERIFY2(report->rows(first, count, &rows, &error), qPrintable(error));
+    QStringList got;
+    for (const QStringList &row : rows)
+        got << row.first();
+    QCOMPARE(got, numbers);
+    // Totals come with a period only.
+    QCOMPARE(report->totals().has_value(), from.isValid());
+    if (from.isValid())
+        QCOMPARE(report->totals()->figures.bills,
+                 report->rowCount()); // the same bills as listed
+}
+
+void TestReports::theBillsWindowChoosesAPeriodAndEndsWithItsTotals()
+{
+    if (!canReadPdf())
+        QSKIP("pdftotext is not installed");
+    FlowFixture f;
+    storeBills(f.data, {TestBill{1, QDate(2026, 11, 30), {{"Lassi", 2, 45}}},
+                        TestBill{2, QDate(2026, 12, 1), {}, 0, false, false, 300.5},
+                        TestBill{3, QDate(2026, 12, 1), {{"Lassi", 2, 45}}, 10},
+                        TestBill{4, QDate(2026, 12, 2), {{"Dal Makhani", 1, 140}}, 20, true},
+                        TestBill{5, QDate(2026, 12, 3), {{"Lassi", 1, 45}}}});
+    f.flow->fire(Transition::ReportChosen, ScreenId::DataReport4);
+    auto *window = qobject_cast<ReportWindow *>(f.flow->screen(ScreenId::DataReport4));
+    QVERIFY(window);
+    QTemporaryDir dir;
+    int exported = 0;
+    auto pdfLines = [&] {
+        const QString file = dir.filePath(QString("bills%1.pdf").arg(++exported));
+        f.dialogs.answerSaveFile(file);
+        QTest::mouseClick(window->findChild<QPushButton *>("exportPdf"), Qt::LeftButton);
+        QStringList all;
+        for (const QString &page : pdfPages(file))
+            all << lines(page);
+        return all;
+    };
+    const QStringList everyBill{"Bill",
+                                "Bill No Date Amount",
+                                "1 30/11/2026 94.5",
+                                "2 01/12/2026 300.5",
+                                "3 01/12/2026 84.5",
+                                "4 02/12/2026 126",
+                                "5 03/12/2026 47.25"};
+    // At first every bill, as the report always was: no totals.
+    auto *period = window->findChild<QComboBox *>("period");
+    QCOMPARE(period->currentText(), QString("All bills"));
+    QVERIFY(!window->findChild<QDateEdit *>("periodFrom")->isEnabled());
+    QCOMPARE(pdfLines(), everyBill);
+    // Tab goes from the zoom to the period, as they stand on the tool bar.
+    auto *zoom = window->findChild<QComboBox *>("zoom");
+    zoom->setFocus();
+    QTest::keyClick(zoom, Qt::Key_Tab);
+    QCOMPARE(window->focusWidget(), period);
+
+    // Dates chosen: the bills of those days, then their totals.
+    period->setFocus();
+    QTest::keyClick(period, Qt::Key_Down);
+    QCOMPARE(period->currentText(), QString("Bills dated"));
+    auto *from = window->findChild<QDateEdit *>("periodFrom");
+    auto *to = window->findChild<QDateEdit *>("periodTo");
+    QVERIFY(from->isEnabled() && to->isEnabled());
+    from->setDate(QDate(2026, 12, 1));
+    to->setDate(QDate(2026, 12, 2));
+    QTest::mouseClick(window->findChild<QPushButton *>("periodShow"), Qt::LeftButton);
+    QCOMPARE(pdfLines(),
+             (QStringList{"Bill", "Bill No Date Amount", "2 01/12/2026 300.5", "3 01/12/2026 84.5",
+                          "4 02/12/2026 126", "Period 01/12/2026 to 02/12/2026", "Bills 3",
+                          "Net total 511.00", "Bills with details 2", "Gross 230.00", "CGST 5.25",
+                          "SGST 5.25", "Discount 30.00"}));
+
+    // A last day before the first is refused; the report stays as it is.
+    to->setDate(QDate(2026, 11, 1));
+    QTest::mouseClick(window->findChild<QPushButton *>("periodShow"), Qt::LeftButton);
+    QCOMPARE(f.dialogs.messages().size(), 1);
+    QCOMPARE(f.dialogs.messages().first().icon, MessageIcon::Critical);
+    QVERIFY2(f.dialogs.messages().first().text.contains("01/11/2026"),
+             qPrintable(f.dialogs.messages().first().text));
+    QCOMPARE(pdfLines().value(4), QString("4 02/12/2026 126"));
+
+    // All bills again: the report as it always was.
+    QTest::keyClick(period, Qt::Key_Up);
+    QCOMPARE(pdfLines(), everyBill);
 }
 
 QTEST_MAIN(TestReports)

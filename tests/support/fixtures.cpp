@@ -120,6 +120,25 @@ void setBillNumberFault(TempStore &t, const QString &fault, bool on)
         t.store().setReadOnly(on);
 }
 
+void makeOlderVersion(Store &store, int version)
+{
+    QStringList statements;
+    if (version < 5)
+        statements << R"(DROP TABLE "BillLines")"
+                   << R"(DROP TABLE "BillDetails")";
+    if (version < 4)
+        statements << R"(DROP INDEX "Billl_Bno")";
+    for (Database db : catalogue::databases()) {
+        Connection c = store.connect(db);
+        QSqlQuery q(c.database());
+        QStringList here = db == Database::BillS ? statements : QStringList();
+        here << QStringLiteral(R"(UPDATE "_meta" SET "Value" = '%1')").arg(version);
+        for (const QString &statement : here)
+            if (!q.exec(statement))
+                qFatal("%s: %s", qPrintable(statement), qPrintable(q.lastError().text()));
+    }
+}
+
 void TempStore::addTriggerBody(Database db, const QString &name, const QString &when,
                                const QString &table, const QString &sqliteBody,
                                const QString &serverBody)

@@ -30,6 +30,9 @@ public:
     // The address of the server database, empty on SQLite.
     QString url() const { return m_url; }
     bool ok() const { return m_ok; }
+    // This program lets the store go, as when it ends (so that another may restore it); the
+    // folder and its files stay. Nothing else of the fixture is used afterwards.
+    void close() { m_store.reset(); }
     QString error() const { return m_error; }
 
     // Direct access for arranging and checking rows, outside any screen.
@@ -62,6 +65,10 @@ private:
 // operator is told), and the fault made on a store or mended.
 void addBillNumberFaultRows();
 void setBillNumberFault(TempStore &t, const QString &fault, bool on);
+
+// Takes an open store back to what an older schema version made: the tables and indexes that
+// came later are dropped and every database says that version. For upgrades and old backups.
+void makeOlderVersion(Store &store, int version);
 
 // Every file of a store's folder, the write-ahead logs included, one after another: for
 // searching what reached the disk.

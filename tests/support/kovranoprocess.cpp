@@ -45,7 +45,12 @@ void execInStore(const QString &folder, Database db, const QString &sql, const Q
     QString error;
     if (!store->open(&error))
         qFatal("store: %s", qPrintable(error));
-    Connection c = store->connect(db);
+    execInStore(*store, db, sql, binds);
+}
+
+void execInStore(Store &store, Database db, const QString &sql, const QVariantList &binds)
+{
+    Connection c = store.connect(db);
     QSqlQuery q(c.database());
     q.prepare(sql);
     for (const QVariant &v : binds)

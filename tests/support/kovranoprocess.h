@@ -10,6 +10,7 @@
 #include <QVariantList>
 
 #include "data/catalogue.h"
+#include "data/store.h"
 
 namespace kovrano::test {
 
@@ -32,6 +33,8 @@ CommandRun runKovrano(const QStringList &arguments, const QString &configHome,
 // test program when it cannot.
 void execInStore(const QString &folder, Database db, const QString &sql,
                  const QVariantList &binds = {});
+// The same on an open store.
+void execInStore(Store &store, Database db, const QString &sql, const QVariantList &binds = {});
 
 // Every row of every table and setting of the store in the folder, one line per row, in the
 // tables' own order.

@@ -1,0 +1,38 @@
+#pragma once
+// The store's files on disk: private to their owner whatever the umask (the folder 700, every
+// file 600), and each step that a power cut must not undo synced before the next one is taken.
+
+#include <QString>
+#include <QStringList>
+
+namespace kovrano::storefiles {
+
+// Makes the folder (and its parents, as usual) with mode 700 for the folder itself. True when
+// the folder is there afterwards.
+bool makePrivateFolder(const QString &path);
+
+// Creates a new, empty file with mode 600. Anything already of that name is refused, a link
+// included (the name is never followed). The file is closed again; false, with the reason.
+bool createPrivateFile(const QString &path, QString *error);
+
+// Writes a new file with mode 600 and syncs it, refused like createPrivateFile.
+bool writePrivateFile(const QString &path, const QByteArray &content, QString *error);
+
+// Whether anything has the name, a dangling link included.
+bool nameTaken(const QString &path);
+
+// Flushes a file's content, or a folder's list of names, to the disk.
+bool syncFile(const QString &path);
+bool syncFolder(const QString &path);
+
+// A rename whose result is on the disk when it returns (the folder of the new name synced).
+bool renameDurably(const QString &from, const QString &to);
+
+// Tightens the modes of a store the user owns: the folder to 700 and each of the files there to
+// 600. Files of another owner, and missing ones, are left alone.
+void makePrivate(const QString &folder, const QStringList &files);
+
+// The text of the last system error, for messages.
+QString lastSystemError();
+
+} // namespace kovrano::storefiles

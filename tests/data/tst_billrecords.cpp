@@ -1,0 +1,256 @@
+// A settled bill kept whole: its details and item lines written with its Billl row in one
+// transaction and read back by its number, on both stores; a bill settled before details were
+// kept; the upgrade of a version-4 store holding bills; and backups of older versions restored.
+
+#include "data/billrecords.h"
+#include "data/storebackup.h"
+#include "fixtures.h"
+
+#include <QDir>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace kovrano;
+using namespace kovrano::test;
+
+namespace {
+
+// The bill of the worked example, as the bill screen hands it over.
+BillRecord workedExample()
+{
+    BillRecord bill;
+    bill.date = "12/12/2026";
+    bill.amount = "300.775";
+    bill.gross = "325.5";
+    bill.cgst = "8.1375";
+    bill.sgst = "8.1375";
+    bill.discount = "41";
+    bill.net = "300.775";
+    bill.tableNo = "3";
+    bill.userName = "asha";
+    bill.scheme = "regular";
+    bill.discountMode = "after-tax";
+    bill.rounding = "exact";
+    bill.settledAt = QDateTime(QDate(2026, 12, 12), QTime(19, 4, 5, 123), Qt::UTC);
+    bill.lines = {{1, "Paneer Tikka", "2", "120", "240"}, {2, "Dal Makhani", "1", "85.5", "85.5"}};
+    return bill;
+}
+
+// Numbers a bill on the store and settles it there as the bill screen does.
+BillSettling::Result settle(Store &store, const BillRecord &bill)
+{
+    Connection c = store.connect(Database::BillS);
+    QSqlDatabase db = c.database();
+    QString error;
+    const std::optional<NumberedBill> numbered = reserveNextBill(store, db, &error);
+    if (!numbered)
+        qFatal("%s", qPrintable(error));
+    BillSettling settling(store, db);
+    QSqlError refused;
+    if (!settling.prepare(&refused))
+        qFatal("%s", qPrintable(refused.text()));
+    BillRecord numberedBill = bill;
+    numberedBill.number = numbered->number;
+    return settling.settle(numbered->key, numberedBill, {});
+}
+
+QStringList rowsOf(TempStore &t, const QString &sql)
+{
+    QStringList out;
+    for (const QVariantList &row : t.rows(Database::BillS, sql)) {
+        QStringList texts;
+        for (const QVariant &v : row)
+            texts << (v.isNull() ? QString("-") : v.toString());
+        out << texts.join(' ');
+    }
+    return out;
+}
+
+} // namespace
+
+class TestBillRecords : public QObject
+{
+    Q_OBJECT
+private slots:
+    void settledBillReadsBackWhole();
+    void failureAfterTheBillRowLeavesNothing_data();
+    void failureAfterTheBillRowLeavesNothing();
+    void billWithoutDetailsReadsAsBefore();
+    void billIsFoundThroughTheNumberIndex();
+    void upgradeOfAVersionFourStoreKeepsItsBills();
+    void backupOfAnOlderVersionRestores_data();
+    void backupOfAnOlderVersionRestores();
+};
+
+void TestBillRecords::settledBillReadsBackWhole()
+{
+    TempStore t;
+    QVERIFY2(t.ok(), qPrintable(t.error()));
+    t.exec(Database::BillS, "INSERT INTO Billl (Bno, bdate, amt) VALUES (17, '2026-12-01', 10)");
+    const BillSettling::Result settled = settle(t.store(), workedExample());
+    QCOMPARE(settled.outcome, BillSettling::Outcome::Stored);
+    QCOMPARE(settled.number, QString("18"));
+
+    QString error;
+    const std::optional<BillRecord> bill = readBill(t.store(), 18, &error);
+    QVERIFY2(bill, qPrintable(error));
+    const BillRecord expected = workedExample();
+    QCOMPARE(bill->number, QString("18"));
+    QCOMPARE(bill->date, expected.date);
+    QCOMPARE(bill->amount, expected.amount);
+    QVERIFY(bill->hasDetails);
+    const QStringList texts{bill->gross,        bill->cgst,    bill->sgst,     bill->discount,
+                            bill->net,          bill->tableNo, bill->userName, bill->scheme,
+                            bill->discountMode, bill->rounding};
+    QCOMPARE(texts, (QStringList{"325.5", "8.1375", "8.1375", "41", "300.775", "3", "asha",
+                                 "regular", "after-tax", "exact"}));
+    QCOMPARE(bill->settledAt, expected.settledAt);
+    QCOMPARE(t.scalar(Database::BillS, "SELECT SettledAt FROM BillDetails").toString(),
+             QString("2026-12-12T19:04:05.123Z"));
+    QCOMPARE(bill->lines.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        const BillLineRecord &line = bill->lines[i];
+        const BillLineRecord &want = expected.lines[i];
+        QCOMPARE((QStringList{QString::number(line.lineNo), line.item, line.quantity, line.price,
+                              line.amount}),
+                 (QStringList{QString::number(want.lineNo), want.item, want.quantity, want.price,
+                              want.amount}));
+    }
+    // Billl keeps its three columns, the row where the bill's number put it.
+    QCOMPARE(rowsOf(t, "SELECT Bno, bdate, amt FROM Billl ORDER BY _key"),
+             (QStringList{"17 2026-12-01 10", "18 2026-12-12 300.775"}));
+}
+
+void TestBillRecords::failureAfterTheBillRowLeavesNothing_data()
+{
+    QTest::addColumn<QString>("table"); // the table that refuses the bill's next write
+    QTest::newRow("details refused") << "BillDetails";
+    QTest::newRow("lines refused") << "BillLines";
+}
+
+// The store fails once the bill's row is filled: the one transaction leaves neither the filled
+// row nor any detail, and the same bill is stored whole once the fault is gone.
+void TestBillRecords::failureAfterTheBillRowLeavesNothing()
+{
+    QFETCH(QString, table);
+    TempStore t;
+    t.addRefusal(Database::BillS, "fail", "BEFORE INSERT", table, "disk full");
+    const BillSettling::Result failed = settle(t.store(), workedExample());
+    QCOMPARE(failed.outcome, BillSettling::Outcome::Failed);
+    QVERIFY2(failed.error.text().contains("disk full"), qPrintable(failed.error.text()));
+    QCOMPARE(rowsOf(t, "SELECT Bno, bdate, amt FROM Billl"), QStringList{"1 - -"});
+    QCOMPARE(t.scalar(Database::BillS, "SELECT COUNT(*) FROM BillDetails").toInt(), 0);
+    QCOMPARE(t.scalar(Database::BillS, "SELECT COUNT(*) FROM BillLines").toInt(), 0);
+}
+
+void TestBillRecords::billWithoutDetailsReadsAsBefore()
+{
+    TempStore t;
+    t.exec(Database::BillS, "INSERT INTO Billl (Bno, bdate, amt) VALUES (7, '2026-11-30', 52.5)");
+    QString error = "stale";
+    const std::optional<BillRecord> bill = readBill(t.store(), 7, &error);
+    QVERIFY2(bill, qPrintable(error));
+    QCOMPARE((QStringList{bill->number, bill->date, bill->amount}),
+             (QStringList{"7", "30/11/2026", "52.5"}));
+    QVERIFY(!bill->hasDetails);
+    QVERIFY(bill->lines.isEmpty());
+    QVERIFY(!readBill(t.store(), 8, &error));
+    QVERIFY(error.isEmpty()); // no such bill is no failure
+    t.exec(Database::BillS, R"(ALTER TABLE "BillLines" RENAME TO "Away")");
+    QVERIFY(!readBill(t.store(), 7, &error));
+    QVERIFY2(error.contains("BillLines"), qPrintable(error));
+}
+
+// Among many bills, one is read by its number through the index, never by reading them all.
+void TestBillRecords::billIsFoundThroughTheNumberIndex()
+{
+    if (testsOnServer())
+        QSKIP("the plan as SQLite tells it");
+    TempStore t;
+    QStringList plan;
+    for (const QVariantList &row :
+         t.rows(Database::BillS, R"(EXPLAIN QUERY PLAN SELECT "Bno", "bdate", "amt" FROM "Billl" )"
+                                 R"(WHERE "Bno" = 5 ORDER BY "_key" DESC LIMIT 1)"))
+        plan << row.last().toString();
+    QVERIFY2(plan.join('\n').contains("INDEX Billl_Bno"), qPrintable(plan.join('\n')));
+    QVERIFY2(!plan.join('\n').contains("TEMP B-TREE"), qPrintable(plan.join('\n')));
+}
+
+void TestBillRecords::upgradeOfAVersionFourStoreKeepsItsBills()
+{
+    TempStore t;
+    QVERIFY2(t.ok(), qPrintable(t.error()));
+    makeOlderVersion(t.store(), 4);
+    t.exec(Database::BillS, "INSERT INTO Billl (Bno, bdate, amt) VALUES (1, '2026-11-30', 52.5), "
+                            "(2, '2026-12-01', 105), (3, NULL, NULL)");
+    const QStringList before = rowsOf(t, "SELECT _key, Bno, bdate, amt FROM Billl ORDER BY _key");
+
+    QString error;
+    std::unique_ptr<Store> store =
+        testsOnServer() ? Store::postgresql(t.url(), &error) : Store::sqlite(t.folder());
+    QVERIFY2(store && store->open(&error), qPrintable(error));
+    QCOMPARE(rowsOf(t, "SELECT _key, Bno, bdate, amt FROM Billl ORDER BY _key"), before);
+    QCOMPARE(t.scalar(Database::BillS, R"(SELECT "Value" FROM "_meta")").toString(),
+             QString::number(catalogue::kSchemaVersion));
+    const std::optional<BillRecord> old = readBill(*store, 2, &error);
+    QVERIFY2(old && !old->hasDetails, qPrintable(error));
+    const BillSettling::Result settled = settle(*store, workedExample());
+    QCOMPARE(settled.outcome, BillSettling::Outcome::Stored);
+    QCOMPARE(settled.number, QString("4")); // after the last row, a bill closed unsettled
+}
+
+void TestBillRecords::backupOfAnOlderVersionRestores_data()
+{
+    QTest::addColumn<int>("version");
+    QTest::newRow("version 3") << 3;
+    QTest::newRow("version 4") << 4;
+}
+
+// A backup that an older version wrote: its databases are upgraded on the way in, with every
+// bill, onto either kind of store.
+void TestBillRecords::backupOfAnOlderVersionRestores()
+{
+    QFETCH(int, version);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("old.kovrano-backup");
+    {
+        QVERIFY(QDir().mkpath(dir.filePath("old")));
+        std::unique_ptr<Store> old = Store::sqlite(dir.filePath("old"));
+        QString error;
+        QVERIFY2(old->open(&error), qPrintable(error));
+        makeOlderVersion(*old, version);
+        Connection c = old->connect(Database::BillS);
+        // Two programs of version 3 at once could give two bills one number.
+        QVERIFY(QSqlQuery(c.database())
+                    .exec(QString("INSERT INTO Billl (Bno, bdate, amt) VALUES (1, '2026-11-30', "
+                                  "52.5), (%1, '2026-11-30', 60)")
+                              .arg(version == 3 ? 1 : 2)));
+        QCOMPARE(backupStore(*old, file, &error), StoreCopyResult::Done);
+    }
+    {
+        // As that version labelled it.
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "label");
+        db.setDatabaseName(file);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QString("UPDATE kovrano_backup SET value = '%1' WHERE name = "
+                               "'schema_version'")
+                           .arg(version)));
+    }
+    QSqlDatabase::removeDatabase("label");
+
+    TempStore t;
+    QString message;
+    QCOMPARE(restoreStore(t.store(), file, true, &message), StoreCopyResult::Done);
+    QCOMPARE(
+        rowsOf(t, "SELECT Bno, bdate, amt FROM Billl ORDER BY _key"),
+        (QStringList{"1 2026-11-30 52.5", QString("%1 2026-11-30 60").arg(version == 3 ? 1 : 2)}));
+    QCOMPARE(t.scalar(Database::BillS, "SELECT COUNT(*) FROM BillDetails").toInt(), 0);
+    QList<std::pair<qint64, int>> repeats;
+    QVERIFY2(repeatedBillNumbers(t.store(), &repeats, &message), qPrintable(message));
+    QCOMPARE(repeats.size(), version == 3 ? 1 : 0);
+}
+
+QTEST_GUILESS_MAIN(TestBillRecords)
+#include "tst_billrecords.moc"
