@@ -124,6 +124,8 @@ void DesignSurface::placeWidget(QWidget *widget, const QString &name, QRect twip
     m_placements.append(pl);
     if (laidOut(this))
         applyGeometry(m_placements.last());
+    else
+        widget->setAttribute(Qt::WA_Resized); // its size comes with the surface's first showing
     widget->show();
 }
 
