@@ -21,6 +21,24 @@ QString native(const QString &path)
     return QDir::toNativeSeparators(path);
 }
 
+// The copies are working files, read into the backup file and deleted with their folder: they
+// are never synced, so that the disk stays free for the store's own commits meanwhile.
+const char *const kUnsynced = "PRAGMA synchronous=OFF";
+
+bool openCopy(SqliteFile &copy, const QString &folder, Database which, int flags)
+{
+    return copy.open(QDir(folder).filePath(SqliteBackend::fileName(which)), flags) &&
+           copy.exec(kUnsynced);
+}
+
+// Whether a finished copy is a plain file (no write-ahead log) that passes its integrity check.
+bool copyIntact(const QString &folder, Database which)
+{
+    SqliteFile copy;
+    return openCopy(copy, folder, which, SQLITE_OPEN_READWRITE) &&
+           copy.exec("PRAGMA journal_mode=DELETE") && copy.intact();
+}
+
 // Copies every row of one table between two stores, keys included, in key order; each value
 // goes through both dialects, so that dates and decimals arrive as the other store keeps them.
 // The caller holds the transactions.
@@ -91,7 +109,7 @@ bool copyServerStore(Store &server, const QString &folder, QString *why)
         Connection target = files->connect(which);
         QSqlDatabase to = target.database();
         QSqlQuery clear(to);
-        copied = target.isOpen() && to.transaction();
+        copied = target.isOpen() && clear.exec(QLatin1String(kUnsynced)) && to.transaction();
         for (const TableDef *table : catalogue::tables(which)) {
             // The new store's own first rows (its settings) give way to the server's.
             copied = copied &&
@@ -110,10 +128,7 @@ bool copyServerStore(Store &server, const QString &folder, QString *why)
         return false;
     // The copies are plain files, each whole.
     for (Database which : catalogue::databases()) {
-        SqliteFile copy;
-        if (!copy.open(QDir(folder).filePath(SqliteBackend::fileName(which)),
-                       SQLITE_OPEN_READWRITE) ||
-            !copy.exec("PRAGMA journal_mode=DELETE") || !copy.intact()) {
+        if (!copyIntact(folder, which)) {
             *why = QStringLiteral("the copy of \"%1\" did not pass its integrity check")
                        .arg(server.location(which));
             return false;
@@ -143,13 +158,14 @@ bool copyFolderStore(Store &store, const QString &folder, QString *why)
         q.finish();
         sources.push_back(std::move(c));
     }
+    // The snapshots are let go as soon as the last copy is made, before the copies are checked:
+    // until then the store's write-ahead logs cannot be folded back into its files.
     int index = 0;
     for (Database which : catalogue::databases()) {
-        QSqlDatabase db = sources[size_t(index++)].database();
-        sqlite3 *source = SqliteDialect::handle(db);
+        sqlite3 *source = SqliteDialect::handle(sources[size_t(index++)].database());
         SqliteFile copy;
-        const QString path = QDir(folder).filePath(SqliteBackend::fileName(which));
-        bool done = source && copy.open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        bool done =
+            source && openCopy(copy, folder, which, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
         QString reason = source ? copy.errorText() : QStringLiteral("no SQLite connection");
         if (done) {
             sqlite3_backup *backup = sqlite3_backup_init(copy.handle(), "main", source, "main");
@@ -157,15 +173,21 @@ bool copyFolderStore(Store &store, const QString &folder, QString *why)
             if (sqlite3_backup_finish(backup) != SQLITE_OK || !done) {
                 done = false;
                 reason = copy.errorText();
-            } else if (!copy.exec("PRAGMA journal_mode=DELETE") || !copy.intact()) {
-                done = false;
-                reason = QStringLiteral("the copy did not pass its integrity check");
             }
         }
-        db.rollback();
         if (!done) {
             *why = QStringLiteral("The database \"%1\" could not be copied: %2")
                        .arg(native(store.location(which)), reason);
+            return false;
+        }
+    }
+    for (Connection &c : sources)
+        c.database().rollback();
+    for (Database which : catalogue::databases()) {
+        if (!copyIntact(folder, which)) {
+            *why = QStringLiteral("The database \"%1\" could not be copied: the copy did not "
+                                  "pass its integrity check")
+                       .arg(native(store.location(which)));
             return false;
         }
     }
