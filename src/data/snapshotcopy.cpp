@@ -25,18 +25,13 @@ QString native(const QString &path)
 // are never synced, so that the disk stays free for the store's own commits meanwhile.
 const char *const kUnsynced = "PRAGMA synchronous=OFF";
 
-bool openCopy(SqliteFile &copy, const QString &folder, Database which, int flags)
-{
-    return copy.open(QDir(folder).filePath(SqliteBackend::fileName(which)), flags) &&
-           copy.exec(kUnsynced);
-}
-
 // Whether a finished copy is a plain file (no write-ahead log) that passes its integrity check.
 bool copyIntact(const QString &folder, Database which)
 {
     SqliteFile copy;
-    return openCopy(copy, folder, which, SQLITE_OPEN_READWRITE) &&
-           copy.exec("PRAGMA journal_mode=DELETE") && copy.intact();
+    return copy.open(QDir(folder).filePath(SqliteBackend::fileName(which)),
+                     SQLITE_OPEN_READWRITE) &&
+           copy.exec(kUnsynced) && copy.exec("PRAGMA journal_mode=DELETE") && copy.intact();
 }
 
 // Copies every row of one table between two stores, keys included, in key order; each value
@@ -158,14 +153,14 @@ bool copyFolderStore(Store &store, const QString &folder, QString *why)
         q.finish();
         sources.push_back(std::move(c));
     }
-    // The snapshots are let go as soon as the last copy is made, before the copies are checked:
-    // until then the store's write-ahead logs cannot be folded back into its files.
     int index = 0;
     for (Database which : catalogue::databases()) {
-        sqlite3 *source = SqliteDialect::handle(sources[size_t(index++)].database());
+        QSqlDatabase db = sources[size_t(index++)].database();
+        sqlite3 *source = SqliteDialect::handle(db);
         SqliteFile copy;
-        bool done =
-            source && openCopy(copy, folder, which, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        const QString path = QDir(folder).filePath(SqliteBackend::fileName(which));
+        bool done = source && copy.open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) &&
+                    copy.exec(kUnsynced);
         QString reason = source ? copy.errorText() : QStringLiteral("no SQLite connection");
         if (done) {
             sqlite3_backup *backup = sqlite3_backup_init(copy.handle(), "main", source, "main");
@@ -173,21 +168,22 @@ bool copyFolderStore(Store &store, const QString &folder, QString *why)
             if (sqlite3_backup_finish(backup) != SQLITE_OK || !done) {
                 done = false;
                 reason = copy.errorText();
+            } else {
+                // The last copy made, the snapshots are let go before it is checked: until then
+                // the store's write-ahead logs cannot be folded back into its files.
+                if (size_t(index) == sources.size())
+                    for (Connection &c : sources)
+                        c.database().rollback();
+                if (!copy.exec("PRAGMA journal_mode=DELETE") || !copy.intact()) {
+                    done = false;
+                    reason = QStringLiteral("the copy did not pass its integrity check");
+                }
             }
         }
+        db.rollback();
         if (!done) {
             *why = QStringLiteral("The database \"%1\" could not be copied: %2")
                        .arg(native(store.location(which)), reason);
-            return false;
-        }
-    }
-    for (Connection &c : sources)
-        c.database().rollback();
-    for (Database which : catalogue::databases()) {
-        if (!copyIntact(folder, which)) {
-            *why = QStringLiteral("The database \"%1\" could not be copied: the copy did not "
-                                  "pass its integrity check")
-                       .arg(native(store.location(which)));
             return false;
         }
     }
