@@ -17,6 +17,14 @@ namespace kovrano {
 namespace {
 constexpr double kTwipsPerPixel = 15.0;
 
+// Whether the surface has been given its room yet. Until then, placing a control only notes
+// where it goes: the first showing resizes the surface, which places every control at once, so
+// a screen built and never shown (or shown once) lays its controls out once.
+bool laidOut(const QWidget *surface)
+{
+    return !surface->testAttribute(Qt::WA_PendingResizeEvent);
+}
+
 QFont makeFont(const FontSpec &spec, double scale)
 {
     QFont font(spec.family);
@@ -114,7 +122,10 @@ void DesignSurface::placeWidget(QWidget *widget, const QString &name, QRect twip
     pl.twips = twips;
     pl.font = font;
     m_placements.append(pl);
-    applyGeometry(m_placements.last());
+    if (laidOut(this))
+        applyGeometry(m_placements.last());
+    else
+        widget->setAttribute(Qt::WA_Resized); // its size comes with the surface's first showing
     widget->show();
 }
 
@@ -157,7 +168,8 @@ DesignLine *DesignSurface::addLine(const QString &name, QPoint fromTwips, QPoint
     pl.lineFrom = fromTwips;
     pl.lineTo = toTwips;
     m_placements.append(pl);
-    applyGeometry(m_placements.last());
+    if (laidOut(this))
+        applyGeometry(m_placements.last());
     line->show();
     return line;
 }
@@ -187,8 +199,12 @@ void DesignSurface::keepWhole(QLineEdit *box)
         if (m_placements[i].widget != box)
             continue;
         m_placements[i].keepWhole = true;
-        connect(box, &QLineEdit::textChanged, this, [this, i] { fitBox(m_placements[i]); });
-        fitBox(m_placements[i]);
+        connect(box, &QLineEdit::textChanged, this, [this, i] {
+            if (laidOut(this))
+                fitBox(m_placements[i]);
+        });
+        if (laidOut(this))
+            fitBox(m_placements[i]);
         return;
     }
 }

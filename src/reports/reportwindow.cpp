@@ -20,6 +20,7 @@
 #include <QPixmap>
 #include <QPrinter>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -260,6 +261,16 @@ void ReportWindow::updateControls()
     m_export->setEnabled(m_readOk);
 }
 
+ReportRenderer::PageProgress ReportWindow::pageProgress(const QString &title, const char *pageText,
+                                                        std::unique_ptr<Progress> *box)
+{
+    return [this, title, pageText, box](int done, int total) {
+        if (!*box)
+            *box = dialogs().progress(this, title, total);
+        return (*box)->advance(done, QString::fromLatin1(pageText).arg(done).arg(total));
+    };
+}
+
 void ReportWindow::print()
 {
     if (!m_readOk)
@@ -271,10 +282,13 @@ void ReportWindow::print()
     QString error;
     bool ok;
     {
-        WaitCursor busy;
-        ok = m_renderer.print(printer, &error);
+        std::unique_ptr<Progress> progress;
+        ok = m_renderer.print(
+            printer, &error,
+            pageProgress(QStringLiteral("Print"), "Printing page %1 of %2", &progress));
     }
-    if (!ok)
+    // Cancelled: the printer's job was aborted and there is nothing more to say.
+    if (!ok && !error.isEmpty())
         dialogs().message(this, QStringLiteral("The report was not printed: %1").arg(error),
                           QString(), MessageIcon::Critical);
 }
@@ -302,18 +316,33 @@ void ReportWindow::exportPdf()
                           QString(), MessageIcon::Critical);
         return;
     }
+    // The pages go to a new file beside the chosen one, which takes its name only once they
+    // are all there: a cancelled or failed export leaves no file, and a file of that name that
+    // was there before stays as it was.
     QString error;
     bool ok;
     {
-        WaitCursor busy;
-        QPdfWriter writer(path);
-        writer.setTitle(m_definition.title);
-        writer.setCreator(QStringLiteral("Kovrano"));
-        writer.setResolution(600);
-        writer.setPageSize(QPageSize(QPageSize::A4));
-        ok = m_renderer.print(writer, &error);
+        QSaveFile file(path);
+        std::unique_ptr<Progress> progress;
+        ok = file.open(QIODevice::WriteOnly);
+        if (!ok) {
+            error = file.errorString();
+        } else {
+            QPdfWriter writer(&file);
+            writer.setTitle(m_definition.title);
+            writer.setCreator(QStringLiteral("Kovrano"));
+            writer.setResolution(600);
+            writer.setPageSize(QPageSize(QPageSize::A4));
+            ok = m_renderer.print(
+                writer, &error,
+                pageProgress(QStringLiteral("Export PDF"), "Writing page %1 of %2", &progress));
+        }
+        if (ok && !file.commit()) {
+            ok = false;
+            error = file.errorString();
+        }
     }
-    if (!ok)
+    if (!ok && !error.isEmpty())
         dialogs().message(this,
                           QStringLiteral("The report could not be saved as \"%1\": %2")
                               .arg(QDir::toNativeSeparators(path), error),

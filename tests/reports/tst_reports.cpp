@@ -13,8 +13,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPushButton>
@@ -116,6 +118,8 @@ private slots:
     void exportPdfRefusesAnUnwritablePlace_data();
     void exportPdfRefusesAnUnwritablePlace();
     void printGoesThroughThePrinterDialog();
+    void longWorkShowsItsPagesAndCanBeCancelled_data();
+    void longWorkShowsItsPagesAndCanBeCancelled();
     void aPeriodListsItsBillsInTheTablesOrder_data();
     void aPeriodListsItsBillsInTheTablesOrder();
     void theBillsWindowChoosesAPeriodAndEndsWithItsTotals();
@@ -515,6 +519,78 @@ void TestReports::printGoesThroughThePrinterDialog()
     QCOMPARE(pages.size(), 2);
     QCOMPARE(lines(pages[0]).value(1), QString("10 10/12/2026 100"));
     QCOMPARE(lines(pages[1]).value(1), QString("20 10/12/2026 200"));
+}
+
+void TestReports::longWorkShowsItsPagesAndCanBeCancelled_data()
+{
+    QTest::addColumn<bool>("print");      // else Export PDF
+    QTest::addColumn<int>("cancelAfter"); // pages; -1: not cancelled
+    QTest::addColumn<bool>("fileBefore"); // a file of the chosen name is there already
+    QTest::addColumn<int>("pagesAfter");  // in the file afterwards; -1: no file
+
+    QTest::newRow("export done") << false << -1 << false << 3;
+    QTest::newRow("export cancelled at once") << false << 0 << false << -1;
+    QTest::newRow("export cancelled midway") << false << 1 << false << -1;
+    QTest::newRow("export cancelled at the last page") << false << 3 << false << -1;
+    QTest::newRow("export cancelled over an older file") << false << 2 << true << 1;
+    QTest::newRow("export done over an older file") << false << -1 << true << 3;
+    QTest::newRow("print done") << true << -1 << false << 3;
+    QTest::newRow("print cancelled midway") << true << 1 << false << 1;
+}
+
+void TestReports::longWorkShowsItsPagesAndCanBeCancelled()
+{
+    QFETCH(bool, print);
+    QFETCH(int, cancelAfter);
+    QFETCH(bool, fileBefore);
+    QFETCH(int, pagesAfter);
+    if (!canReadPdf())
+        QSKIP("pdftotext is not installed");
+    FlowFixture f;
+    addBills(f.data, 1, 25); // three pages
+    f.flow->fire(Transition::ReportChosen, ScreenId::DataReport4);
+    auto *window = f.flow->screen(ScreenId::DataReport4);
+    QVERIFY(window);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("bills.pdf");
+    if (fileBefore) {
+        QPdfWriter older(path);
+        QPainter(&older).drawText(100, 100, "older");
+    }
+    if (cancelAfter >= 0)
+        f.dialogs.cancelProgressAfter(cancelAfter);
+    if (print) {
+        f.dialogs.answerPrinter(true, [path](QPrinter *p) {
+            p->setOutputFormat(QPrinter::PdfFormat);
+            p->setOutputFileName(path);
+        });
+    } else {
+        f.dialogs.answerSaveFile(path);
+    }
+    QTest::mouseClick(window->findChild<QPushButton *>(print ? "print" : "exportPdf"),
+                      Qt::LeftButton);
+
+    QVERIFY2(f.dialogs.messages().isEmpty(), qPrintable(f.dialogs.messages().value(0).text));
+    // One box, told the pages there are, shown each page as it is done until the cancel.
+    QCOMPARE(f.dialogs.progressSteps().size(), 1);
+    const int last = cancelAfter >= 0 ? cancelAfter : 3;
+    QList<int> expected{3};
+    for (int done = 0; done <= last; ++done)
+        expected << done;
+    QCOMPARE(f.dialogs.progressSteps().first(), expected);
+    const ShownBox box = f.dialogs.shown().constLast();
+    QCOMPARE(box.kind, ShownBox::Progress);
+    QCOMPARE(box.text, QString(print ? "Printing page %1 of 3" : "Writing page %1 of 3").arg(last));
+
+    if (pagesAfter < 0)
+        QVERIFY(!QFile::exists(path));
+    else
+        QCOMPARE(pdfPages(path).size(), pagesAfter);
+    if (fileBefore && cancelAfter >= 0)
+        QCOMPARE(lines(pdfPages(path).value(0)), QStringList{"older"});
+    // Nothing half-written is left beside it.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files),
+             pagesAfter < 0 ? QStringList() : QStringList{"bills.pdf"});
 }
 
 void TestReports::aPeriodListsItsBillsInTheTablesOrder_data()
