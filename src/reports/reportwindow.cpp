@@ -62,7 +62,11 @@ ReportWindow::ReportWindow(ScreenId id, int number, ScreenContext &context, QWid
     m_zoomBox->addItem(QStringLiteral("Page width"), 0.0);
     for (int percent : {50, 75, 100, 150, 200})
         m_zoomBox->addItem(QStringLiteral("%1%").arg(percent), percent / 100.0);
-    // The bills report lists all bills or a period's (made here to come next in the tab order).
+    m_print = button("print", QStringLiteral("Print..."), QStringLiteral("Print (Ctrl+P)"));
+    m_export = button("exportPdf", QStringLiteral("Export PDF..."),
+                      QStringLiteral("Save the report as a PDF file"));
+    // The bills report lists all bills or a period's (made here to come next in the tab order,
+    // on the row below).
     PeriodChoice *period = nullptr;
     if (m_definition.member == DataMember::Bill) {
         period = new PeriodChoice(dialogs(), context.clock.today(), this);
@@ -71,9 +75,6 @@ ReportWindow::ReportWindow(ScreenId id, int number, ScreenContext &context, QWid
             refresh();
         });
     }
-    m_print = button("print", QStringLiteral("Print..."), QStringLiteral("Print (Ctrl+P)"));
-    m_export = button("exportPdf", QStringLiteral("Export PDF..."),
-                      QStringLiteral("Save the report as a PDF file"));
 
     auto *bar = new QHBoxLayout;
     bar->addWidget(m_first);
@@ -83,10 +84,6 @@ ReportWindow::ReportWindow(ScreenId id, int number, ScreenContext &context, QWid
     bar->addWidget(m_last);
     bar->addSpacing(16);
     bar->addWidget(m_zoomBox);
-    if (period) {
-        bar->addSpacing(16);
-        bar->addWidget(period);
-    }
     bar->addStretch();
     bar->addWidget(m_print);
     bar->addWidget(m_export);
@@ -112,8 +109,15 @@ ReportWindow::ReportWindow(ScreenId id, int number, ScreenContext &context, QWid
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(bar);
     if (m_definition.member == DataMember::Bill) {
+        // The bills' own rows: which bills, and a bill printed again. Beside the page buttons
+        // they would make the window wider than the screen.
         m_reprint = new BillReprintBar(context, this);
-        layout->addWidget(m_reprint);
+        for (QWidget *row : {static_cast<QWidget *>(period), static_cast<QWidget *>(m_reprint)}) {
+            auto *line = new QHBoxLayout;
+            line->addWidget(row);
+            line->addStretch();
+            layout->addLayout(line);
+        }
     }
     layout->addWidget(m_failure);
     layout->addWidget(m_scroll, 1);
@@ -432,10 +436,14 @@ void ReportWindow::placeOnScreen()
     const QRect room = screen->availableGeometry();
     const int number = int(screenId()) - int(ScreenId::DataReport1);
     const int titleBar = 32;
-    const QSize size(std::min(room.width() * 3 / 4, 1100), room.height() / 2 - titleBar);
-    setGeometry(QRect(QPoint(room.left() + (room.width() - size.width()) / 2 + (number - 2) * 28,
-                             room.top() + titleBar),
-                      size));
+    // Never narrower than its tool bars, nor wider than the screen, nor past its right edge:
+    // the title bar's close box stays in view.
+    const int width = std::min(
+        std::max(std::min(room.width() * 3 / 4, 1100), minimumSizeHint().width()), room.width());
+    const QSize size(width, room.height() / 2 - titleBar);
+    const int left = std::min(room.left() + (room.width() - width) / 2 + (number - 2) * 28,
+                              room.right() + 1 - width);
+    setGeometry(QRect(QPoint(std::max(left, room.left()), room.top() + titleBar), size));
 }
 
 } // namespace kovrano

@@ -1129,16 +1129,26 @@ void TestBillScreen::storedBillKeepsItsLines()
 void TestBillScreen::printWritesTheBillAsItStands_data()
 {
     QTest::addColumn<bool>("settled");
-    QTest::newRow("before settling") << false;
-    QTest::newRow("settled") << true;
+    QTest::addColumn<bool>("composition"); // the restaurant charges no tax
+    QTest::newRow("before settling") << false << false;
+    QTest::newRow("settled") << true << false;
+    QTest::newRow("composition, before settling") << false << true;
+    QTest::newRow("composition, settled") << true << true;
 }
 
 void TestBillScreen::printWritesTheBillAsItStands()
 {
     QFETCH(bool, settled);
+    QFETCH(bool, composition);
     if (!canReadPdf())
         QSKIP("pdftotext is not installed");
     Bill b;
+    if (composition) {
+        TaxScheme scheme;
+        scheme.kind = TaxScheme::Kind::Composition;
+        QString error;
+        QVERIFY2(writeTaxScheme(b.f.data.store(), scheme, &error), qPrintable(error));
+    }
     b.f.settings.setText("bill/address1", "7 Ghat Street");
     b.f.settings.setText("bill/landline", "0294-2410000");
     QVERIFY(b.open());
@@ -1171,11 +1181,16 @@ void TestBillScreen::printWritesTheBillAsItStands()
     for (const char *expected :
          {"Hotel Velmora", "7 Ghat Street", "Udaipur, Rajasthan 313001, India", "9876543210",
           "0294-2410000", "Bill No:- 18", "Table No:- 2", "Date:- 12/12/2026", "Paneer Tikka",
-          "Dal Makhani", "120", "240", "85.5", "325.5", "8.1375", "41"})
+          "Dal Makhani", "120", "240", "85.5", "325.5", "41"})
         QVERIFY2(text.contains(expected),
                  qPrintable(QString(expected) + " is missing from:\n" + text));
     QVERIFY(!text.contains("Masala Dosa"));
-    QCOMPARE(text.contains("300.775"), settled);
+    // Under the composition scheme no tax is charged: the bill is a bill of supply.
+    QCOMPARE(text.contains("8.1375"), !composition);
+    QCOMPARE(text.contains("Composition taxable person, not eligible to collect tax on supplies"),
+             composition);
+    QCOMPARE(text.contains("Bill of Supply"), composition && settled);
+    QCOMPARE(text.contains(composition ? "284.5" : "300.775"), settled);
     QCOMPARE(text.contains("Thank You Visit Again"), settled);
     // Before it is settled the bill is only a provisional one, not an invoice.
     QCOMPARE(text.contains("Provisional bill - not a tax invoice"), !settled);

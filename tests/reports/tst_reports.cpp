@@ -21,6 +21,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTest>
 
 using namespace kovrano;
@@ -340,6 +341,17 @@ void TestReports::oneWindowPerReport()
     f.flow->fire(Transition::ReportChosen, ScreenId::DataReport4);
     QCOMPARE(windowsTitled("DataReport4"), 1);
     QCOMPARE(windowsTitled("DataReport1"), 1);
+
+    // Each stands inside the screen, wide enough for its tool bars: its close box in view.
+    const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+    for (ScreenId id : {ScreenId::DataReport1, ScreenId::DataReport2, ScreenId::DataReport3,
+                        ScreenId::DataReport4, ScreenId::DataReport5}) {
+        f.flow->fire(Transition::ReportChosen, id);
+        QWidget *report = f.flow->screen(id);
+        QVERIFY2(room.contains(report->geometry()), qPrintable(report->windowTitle()));
+        QVERIFY2(report->width() >= report->minimumSizeHint().width(),
+                 qPrintable(report->windowTitle()));
+    }
 
     // Leaving the reports menu leaves the report windows open.
     QVERIFY(f.flow->show(ScreenId::Form9));
@@ -681,10 +693,10 @@ void TestReports::theBillsWindowChoosesAPeriodAndEndsWithItsTotals()
     QCOMPARE(period->currentText(), QString("All bills"));
     QVERIFY(!window->findChild<QDateEdit *>("periodFrom")->isEnabled());
     QCOMPARE(pdfLines(), everyBill);
-    // Tab goes from the zoom to the period, as they stand on the tool bar.
-    auto *zoom = window->findChild<QComboBox *>("zoom");
-    zoom->setFocus();
-    QTest::keyClick(zoom, Qt::Key_Tab);
+    // Tab goes from the tool bar's last button to the period on the row below.
+    auto *exportPdf = window->findChild<QPushButton *>("exportPdf");
+    exportPdf->setFocus();
+    QTest::keyClick(exportPdf, Qt::Key_Tab);
     QCOMPARE(window->focusWidget(), period);
 
     // Dates chosen: the bills of those days, then their totals.
