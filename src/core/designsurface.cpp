@@ -115,7 +115,8 @@ QSize DesignSurface::minimumSizeHint() const
 void DesignSurface::placeWidget(QWidget *widget, const QString &name, QRect twips,
                                 const FontSpec &font)
 {
-    widget->setParent(this);
+    if (widget->parentWidget() != this)
+        widget->setParent(this);
     widget->setObjectName(name);
     Placement pl;
     pl.widget = widget;
@@ -132,7 +133,7 @@ void DesignSurface::placeWidget(QWidget *widget, const QString &name, QRect twip
 QLabel *DesignSurface::addLabel(const QString &name, const QString &text, QRect twips,
                                 const FontSpec &font, Qt::Alignment align)
 {
-    auto *label = new DesignLabel(text);
+    auto *label = new DesignLabel(text, this);
     label->setAlignment(align);
     label->setWordWrap(true);
     label->setAttribute(Qt::WA_TranslucentBackground);
@@ -142,7 +143,7 @@ QLabel *DesignSurface::addLabel(const QString &name, const QString &text, QRect 
 QPushButton *DesignSurface::addButton(const QString &name, const QString &caption, QRect twips,
                                       const FontSpec &font)
 {
-    auto *button = new QPushButton(caption);
+    auto *button = new QPushButton(caption, this);
     button->setAccessibleName(caption);
     return place(button, name, twips, font);
 }
@@ -150,7 +151,7 @@ QPushButton *DesignSurface::addButton(const QString &name, const QString &captio
 QLineEdit *DesignSurface::addTextBox(const QString &name, const QString &text, QRect twips,
                                      const FontSpec &font, QLabel *caption)
 {
-    auto *box = new QLineEdit(text);
+    auto *box = new QLineEdit(text, this);
     if (caption)
         caption->setBuddy(box);
     return place(box, name, twips, font);
@@ -158,8 +159,7 @@ QLineEdit *DesignSurface::addTextBox(const QString &name, const QString &text, Q
 
 DesignLine *DesignSurface::addLine(const QString &name, QPoint fromTwips, QPoint toTwips)
 {
-    auto *line = new DesignLine;
-    line->setParent(this);
+    auto *line = new DesignLine(this);
     line->setObjectName(name);
     Placement pl;
     pl.widget = line;

@@ -5,6 +5,7 @@
 #include "data/recordsource.h"
 #include "data/store.h"
 #include "data/storebackup.h"
+#include "data/threadpriority.h"
 #include "fixtures.h"
 
 #include <QDir>
@@ -16,7 +17,9 @@
 #include <atomic>
 
 #include <csignal>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace kovrano;
@@ -193,6 +196,7 @@ private slots:
     void cancelledBackupLeavesNoFile();
     void cancelledRestoreLeavesTheStoreAsItWas_data();
     void cancelledRestoreLeavesTheStoreAsItWas();
+    void aBackupsThreadAloneGivesWay();
 };
 
 void TestStoreBackup::backupRestoresEveryRow()
@@ -390,6 +394,22 @@ void TestStoreBackup::cancelledRestoreLeavesTheStoreAsItWas()
         if (!testsOnServer())
             QCOMPARE(everythingIn(target.folder()), storeFiles);
     }
+}
+
+// The thread that takes a backup by itself gives way to the rest of the machine; the thread that
+// started it (the bill screen's) keeps its priority.
+void TestStoreBackup::aBackupsThreadAloneGivesWay()
+{
+    // On Linux, 0 names the calling thread alone.
+    const int before = getpriority(PRIO_PROCESS, 0);
+    int lowered = 0;
+    std::thread backups([&] {
+        lowerThreadPriority();
+        lowered = getpriority(PRIO_PROCESS, 0);
+    });
+    backups.join();
+    QCOMPARE(lowered, 19);
+    QCOMPARE(getpriority(PRIO_PROCESS, 0), before);
 }
 
 QTEST_MAIN(TestStoreBackup)
