@@ -129,6 +129,8 @@ public:
                   const QList<std::pair<QString, QString>> &earlierPresses);
 
 private:
+    bool prepareOnServer(const QString &fill, const QString &details, QSqlError *error);
+
     struct Statements;
     Store &m_store;
     QSqlDatabase m_db;
