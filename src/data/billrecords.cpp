@@ -23,8 +23,19 @@ QString q(const char *identifier)
     return Dialect::quote(QString::fromLatin1(identifier));
 }
 
+// A column of one of the bill tables. Every text of a settled bill is read through its column:
+// the tables are looked up in the catalogue once.
 const ColumnDef &columnOf(const QString &table, const char *name)
 {
+    static const TableDef *const billTables[] = {
+        catalogue::table(kBills), catalogue::table(kDetails), catalogue::table(kLines)};
+    for (const TableDef *t : billTables) {
+        if (t->name != table)
+            continue;
+        for (const ColumnDef &column : t->columns)
+            if (column.name == QLatin1StringView(name))
+                return column;
+    }
     return *catalogue::table(table)->column(QString::fromLatin1(name));
 }
 
@@ -341,12 +352,17 @@ bool boundAsNull(const QVariant &value)
 // statement: each one quoted and escaped by the driver.
 QString executeArguments(const QSqlDatabase &db, const QVariantList &values)
 {
+    const QSqlDriver *driver = db.driver();
     QStringList out;
+    QSqlField field;
     for (const QVariant &value : values) {
-        QSqlField field(QString(), value.metaType());
-        if (!boundAsNull(value))
-            field.setValue(value);
-        out << db.driver()->formatValue(field);
+        if (boundAsNull(value)) {
+            out << QStringLiteral("NULL");
+            continue;
+        }
+        field.setMetaType(value.metaType());
+        field.setValue(value);
+        out << driver->formatValue(field);
     }
     return out.join(QStringLiteral(", "));
 }
