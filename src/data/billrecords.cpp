@@ -315,13 +315,15 @@ struct BillSettling::Statements
     QSqlQuery fill;    // the date and net total into the numbered row
     QSqlQuery details; // the details, only where the row holds its amount
     QSqlQuery lines;   // the item lines
-    // On the server the fill and one statement for the details and the item lines together,
-    // named, prepared and planned there once when the bill opens: a press then only runs them,
-    // both in the round trip that begins the transaction where the driver hands over the answers
-    // of several statements in turn.
+    // On the server the statements are its own, named, prepared and planned there once when the
+    // bill opens, so that a press only runs them. Where the driver hands over the answers of
+    // several statements in turn, the whole bill (the row filled, the details and the lines
+    // beside it) and the look at the row once its triggers have run go with the BEGIN and the
+    // COMMIT in one round trip; otherwise the fill and the details with the lines go one by one.
+    // The details with the lines also store a bill given the next number.
     bool onServer = false;
     bool answersInTurn = false;
-    QString fillName, detailsName;
+    QString fillName, detailsName, wholeName, keptName;
     QSqlQuery run; // what a press sends to the server
 };
 
@@ -399,12 +401,13 @@ BillSettling::BillSettling(Store &store, QSqlDatabase db) : m_store(store), m_db
 
 BillSettling::~BillSettling()
 {
-    if (m_statements && m_statements->onServer && !m_statements->fillName.isEmpty()) {
-        // Gone with the connection anyway; let go of at once while it is still open.
-        QSqlQuery &run = m_statements->run;
-        for (const QString &name : {m_statements->fillName, m_statements->detailsName})
-            run.exec(QStringLiteral("DEALLOCATE %1").arg(name));
-    }
+    if (!m_statements || !m_statements->onServer)
+        return;
+    // Gone with the connection anyway; let go of at once while it is still open.
+    Statements &s = *m_statements;
+    for (const QString &name : {s.fillName, s.detailsName, s.wholeName, s.keptName})
+        if (!name.isEmpty())
+            s.run.exec(QStringLiteral("DEALLOCATE %1").arg(name));
 }
 
 bool BillSettling::prepare(QSqlError *error)
@@ -447,7 +450,28 @@ bool BillSettling::prepare(QSqlError *error)
                            "SELECT (SELECT COUNT(*) FROM d)")
                 .arg(details, q("Bno"), linesInto, picked.join(QStringLiteral(", ")),
                      rows.join(QStringLiteral(", ")));
-        return prepareOnServer(fill, chained, error);
+        // The whole bill in one statement: the row filled, and the details and the lines only
+        // where it was; how many rows it filled.
+        const QString whole =
+            QStringLiteral("WITH f AS (%1 RETURNING %2), d AS (INSERT INTO %3 (%4) SELECT f.%2, "
+                           "%5 FROM f RETURNING %2), l AS (%6SELECT d.%2, %7 FROM d CROSS JOIN "
+                           "(VALUES %8) AS v WHERE v.column1 IS NOT NULL RETURNING 1) SELECT "
+                           "(SELECT COUNT(*) FROM f)")
+                .arg(fill, q("Bno"), Dialect::quote(kDetails),
+                     columnList(kDetailColumns, detailCount),
+                     castPlaceholders(m_store, kDetails, kDetailColumns + 1, detailCount - 1),
+                     linesInto, picked.join(QStringLiteral(", ")), rows.join(QStringLiteral(", ")));
+        // Once its triggers have run: fails (dividing by no rows) unless the row still holds
+        // its amount and its details are there, so that the COMMIT sent after it does not run.
+        const QString kept =
+            QStringLiteral("SELECT 1 / COUNT(*) FROM %1 b JOIN %2 d ON d.%3 = b.%3 WHERE b.%4 = ? "
+                           "AND b.%5 IS NOT NULL")
+                .arg(Dialect::quote(kBills), Dialect::quote(kDetails), q("Bno"), key, q("amt"));
+        return prepareOnServer({{&s.fillName, fill},
+                                {&s.detailsName, chained},
+                                {&s.wholeName, whole},
+                                {&s.keptName, kept}},
+                               error);
     }
     if (!s.fill.prepare(fill)) {
         *error = s.fill.lastError();
@@ -469,34 +493,28 @@ bool BillSettling::prepare(QSqlError *error)
     return true;
 }
 
-bool BillSettling::prepareOnServer(const QString &fill, const QString &details, QSqlError *error)
+bool BillSettling::prepareOnServer(const QList<std::pair<QString *, QString>> &statements,
+                                   QSqlError *error)
 {
     Statements &s = *m_statements;
     const int n = serverStatementCount.fetchAndAddRelaxed(1);
-    s.fillName = QStringLiteral("kovrano_fill_%1").arg(n);
-    s.detailsName = QStringLiteral("kovrano_details_%1").arg(n);
     // Each statement planned once, for whatever values it is given, rather than planned again at
     // each press. A server older than version 12 has no such setting and plans at each press.
     s.run.exec(QStringLiteral("SET plan_cache_mode = force_generic_plan"));
-    int fillCount = 0, detailsCount = 0;
-    const QString numberedFill = numberedPlaceholders(fill, &fillCount);
-    const QString numberedDetails = numberedPlaceholders(details, &detailsCount);
-    auto nulls = [](int count) {
-        QStringList out;
+    int made = 0;
+    for (const auto &[name, sql] : statements) {
+        *name = QStringLiteral("kovrano_bill_%1_%2").arg(n).arg(made++);
+        int count = 0;
+        const QString numbered = numberedPlaceholders(sql, &count);
+        QStringList nulls;
         for (int i = 0; i < count; ++i)
-            out << QStringLiteral("NULL");
-        return out.join(QStringLiteral(", "));
-    };
-    // Explaining a statement makes its plan, which the server keeps with it.
-    const QString steps[] = {
-        QStringLiteral("PREPARE %1 AS %2").arg(s.fillName, numberedFill),
-        QStringLiteral("PREPARE %1 AS %2").arg(s.detailsName, numberedDetails),
-        QStringLiteral("EXPLAIN EXECUTE %1 (%2)").arg(s.fillName, nulls(fillCount)),
-        QStringLiteral("EXPLAIN EXECUTE %1 (%2)").arg(s.detailsName, nulls(detailsCount))};
-    for (const QString &step : steps) {
-        if (!s.run.exec(step)) {
+            nulls << QStringLiteral("NULL");
+        // Explaining a statement makes its plan, which the server keeps with it.
+        if (!s.run.exec(QStringLiteral("PREPARE %1 AS %2").arg(*name, numbered)) ||
+            !s.run.exec(QStringLiteral("EXPLAIN EXECUTE %1 (%2)")
+                            .arg(*name, nulls.join(QStringLiteral(", "))))) {
             *error = s.run.lastError();
-            s.fillName.clear();
+            name->clear();
             return false;
         }
     }
@@ -629,23 +647,43 @@ BillSettling::Result BillSettling::settle(qint64 key, const BillRecord &bill,
         return std::nullopt;
     };
     if (s.answersInTurn) {
-        // The transaction begun, the row filled and the details written in one round trip; the
-        // driver hands over each statement's answer in turn.
+        // The whole bill in one round trip: the transaction begun, the row filled with the
+        // details and lines beside it, the row looked at once its triggers have run, and the
+        // commit; the driver hands over each statement's answer in turn. A statement that fails
+        // ends the transaction there, before the commit.
+        QVariantList values{date, amount, key, number};
+        values << details << lines;
         const QString sql =
-            QStringLiteral("BEGIN; EXECUTE %1 (%2); EXECUTE %3 (%4)")
-                .arg(s.fillName, executeArguments(m_db, {date, amount, key, number}), s.detailsName,
-                     executeArguments(m_db, detailValues(number, key)));
+            QStringLiteral("BEGIN; EXECUTE %1 (%2); EXECUTE %3 (%4); COMMIT")
+                .arg(s.wholeName, executeArguments(m_db, values), s.keptName, QString::number(key));
         if (!s.run.exec(sql))
             return failed(s.run.lastError());
         if (!s.run.nextResult())
             return failed(unanswered(s.run.lastError()));
-        filled = s.run.numRowsAffected() == 1;
-        // Unfilled, the details' answer does not count: the transaction is taken back below.
+        filled = s.run.next() && s.run.value(0).toLongLong() == 1;
         if (filled) {
-            if (!s.run.nextResult())
-                return failed(unanswered(s.run.lastError()));
-            kept = s.run.next() && s.run.value(0).toLongLong() == 1;
+            if (!s.run.nextResult()) {
+                // The row was taken away again once filled, or its details were not kept.
+                if (s.run.lastError().nativeErrorCode() != QLatin1String("22012"))
+                    return failed(unanswered(s.run.lastError()));
+                failed(QSqlError());
+                result.outcome = Outcome::NotKept;
+                return result;
+            }
+            if (!s.run.nextResult()) {
+                // A failed commit may or may not have reached the store.
+                result.error = unanswered(s.run.lastError());
+                s.run.finish();
+                m_db.rollback();
+                result.outcome = Outcome::CommitUnknown;
+                return result;
+            }
+            s.run.finish();
+            result.outcome = Outcome::Stored;
+            result.amount = bill.amount;
+            return result;
         }
+        // Nothing of this press was written, whether or not its commit ran.
         s.run.finish();
     } else {
         if (const std::optional<QSqlError> refused = fillRow())

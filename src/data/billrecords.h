@@ -129,7 +129,8 @@ public:
                   const QList<std::pair<QString, QString>> &earlierPresses);
 
 private:
-    bool prepareOnServer(const QString &fill, const QString &details, QSqlError *error);
+    // Prepares and plans the statements on the server, each under a name of its own.
+    bool prepareOnServer(const QList<std::pair<QString *, QString>> &statements, QSqlError *error);
 
     struct Statements;
     Store &m_store;
