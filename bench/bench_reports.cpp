@@ -13,6 +13,7 @@
 #include "reports/reportwindow.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QPdfWriter>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -105,6 +106,50 @@ void BM_ReportExportPdf(benchmark::State &state)
                 double(bills) * double(state.iterations()) / seconds, bills);
 }
 BENCHMARK(BM_ReportExportPdf)->Arg(100000)->Iterations(1)->Repetitions(1)->Unit(benchmark::kSecond);
+
+// The same export as the window's "Export PDF..." does it: into a file that takes its name at
+// the end, with the real progress dialog told of every page.
+class ExportDialogs : public bench::NoDialogs
+{
+public:
+    QString path;
+    QString saveFile(QWidget *, const QString &, const QString &, const QString &) override
+    {
+        return path;
+    }
+    std::unique_ptr<Progress> progress(QWidget *parent, const QString &title, int steps) override
+    {
+        return QtDialogs().progress(parent, title, steps);
+    }
+};
+
+void BM_ReportWindowExportPdf(benchmark::State &state)
+{
+    const int bills = int(state.range(0));
+    bench::QuietContext c(*bench::storeWithBills(bills).store);
+    ExportDialogs dialogs;
+    ScreenContext context{dialogs, c.clock, c.context.store, c.navigator, c.settings};
+    ReportWindow window(ScreenId::DataReport4, 4, context);
+    window.load();
+    QTemporaryDir dir;
+    double seconds = 0;
+    for (auto _ : state) {
+        dialogs.path = dir.filePath(QStringLiteral("bills.pdf"));
+        QFile::remove(dialogs.path);
+        const auto start = std::chrono::steady_clock::now();
+        window.exportPdf();
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (!QFile::exists(dialogs.path))
+            state.SkipWithError("no file was written");
+    }
+    std::printf("rows per second %.0f (the window's PDF export of %d bills, with its progress)\n",
+                double(bills) * double(state.iterations()) / seconds, bills);
+}
+BENCHMARK(BM_ReportWindowExportPdf)
+    ->Arg(100000)
+    ->Iterations(1)
+    ->Repetitions(1)
+    ->Unit(benchmark::kSecond);
 
 } // namespace
 

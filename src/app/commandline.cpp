@@ -36,10 +36,7 @@ QString helpText()
                "                      dataDir setting, else Kovrano/Database in the per-user\n"
                "                      data folder.\n"
                "\n"
-               "Commands:\n"
-               "  set-admin-password  Read a new administrator password from standard input "
-               "(twice)\n"
-               "                      and store its hash.\n") +
+               "Commands:\n") +
            subcommandsSummary() +
            QStringLiteral("\n\"kovrano COMMAND --help\" tells more about a command.\n");
 }
@@ -89,27 +86,7 @@ CommandLine parseArguments(const QStringList &arguments)
         return out;
     }
     const QStringList rest = parser.positionalArguments();
-    if (rest.value(0) == QLatin1String("set-admin-password")) {
-        // It takes the data folder after its name too.
-        QCommandLineParser own;
-        own.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-        own.addOption(dataDir);
-        own.addOption(database);
-        own.addOption(help);
-        if (!own.parse(QStringList{arguments.value(0)} + rest) ||
-            own.positionalArguments().size() != 1) {
-            out.action = CommandLine::Error;
-            out.error = own.errorText().isEmpty()
-                            ? QStringLiteral("set-admin-password takes no arguments.")
-                            : own.errorText();
-            return out;
-        }
-        out.action = own.isSet(help) ? CommandLine::Help : CommandLine::SetAdminPassword;
-        if (own.isSet(dataDir))
-            out.dataDir = own.value(dataDir);
-        if (own.isSet(database))
-            out.database = own.value(database);
-    } else if (!rest.isEmpty() && isSubcommand(rest.first())) {
+    if (!rest.isEmpty() && isSubcommand(rest.first())) {
         out.action = CommandLine::Subcommand;
         out.subcommand = rest;
     } else if (!rest.isEmpty()) {

@@ -9,7 +9,7 @@ namespace kovrano {
 
 struct CommandLine
 {
-    enum Action { Run, Help, Version, SetAdminPassword, Subcommand, Error } action = Run;
+    enum Action { Run, Help, Version, Subcommand, Error } action = Run;
     QString dataDir;        // from --data-dir, empty if not given
     QString database;       // from --database, empty if not given
     QStringList subcommand; // a subcommand's name and what follows it

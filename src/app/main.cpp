@@ -8,23 +8,15 @@
 #include "core/dialogs.h"
 #include "core/look.h"
 #include "core/machinesettings.h"
-#include "data/adminpassword.h"
 #include "data/store.h"
 #include "setup/autobackup.h"
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QStyleFactory>
-#include <csignal>
 #include <cstdio>
-#include <iostream>
 #include <memory>
-#include <optional>
-#include <string>
 #include <utility>
-
-#include <termios.h>
-#include <unistd.h>
 
 using namespace kovrano;
 
@@ -107,85 +99,6 @@ void tellNotices(const Store &store, bool inBoxes)
     }
 }
 
-// The terminal's settings while a password is typed without echo; put back on every way out,
-// an interrupt included.
-struct termios savedTerminal;
-volatile std::sig_atomic_t echoIsOff = 0;
-
-void restoreEcho()
-{
-    if (echoIsOff) {
-        tcsetattr(STDIN_FILENO, TCSANOW, &savedTerminal);
-        echoIsOff = 0;
-    }
-}
-
-void restoreEchoAndStop(int signal)
-{
-    restoreEcho();
-    std::signal(signal, SIG_DFL);
-    std::raise(signal);
-}
-
-// One line of standard input without its line end, not echoed when it comes from a terminal.
-// Nothing at the end of the input.
-std::optional<QString> readPasswordLine(const char *prompt)
-{
-    const bool terminal = isatty(STDIN_FILENO);
-    if (terminal) {
-        std::fputs(prompt, stderr);
-        std::fflush(stderr);
-        if (tcgetattr(STDIN_FILENO, &savedTerminal) == 0) {
-            struct termios quiet = savedTerminal;
-            quiet.c_lflag &= ~tcflag_t(ECHO);
-            quiet.c_lflag |= ECHONL; // the Enter key still moves to the next line
-            for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
-                std::signal(signal, restoreEchoAndStop);
-            echoIsOff = 1;
-            tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
-        }
-    }
-    std::string line;
-    const bool got = bool(std::getline(std::cin, line));
-    restoreEcho();
-    if (!got)
-        return std::nullopt;
-    if (!line.empty() && line.back() == '\r')
-        line.pop_back();
-    return QString::fromLocal8Bit(line.data(), qsizetype(line.size()));
-}
-
-// kovrano set-admin-password: the new password is read twice and only its hash is stored.
-int setAdminPassword(Store &store)
-{
-    const std::optional<QString> first = readPasswordLine("New administrator password: ");
-    if (!first) {
-        std::fprintf(stderr, "kovrano: no password was given; nothing was changed.\n");
-        return 1;
-    }
-    if (first->trimmed().isEmpty()) {
-        std::fprintf(stderr, "kovrano: the administrator password cannot be empty or blanks "
-                             "only; nothing was changed.\n");
-        return 1;
-    }
-    const std::optional<QString> second = readPasswordLine("Type it again: ");
-    if (!second || *second != *first) {
-        std::fprintf(stderr, "kovrano: the two passwords are not the same; nothing was "
-                             "changed.\n");
-        return 1;
-    }
-    QString error;
-    const bool opened = store.open(&error);
-    tellNotices(store, false);
-    if (!opened || !AdminPassword(store).set(*first, &error)) {
-        std::fprintf(stderr, "kovrano: %s\nNothing was changed.\n", qPrintable(error));
-        return ExitRefused;
-    }
-    std::printf("The administrator password of the store in \"%s\" has been changed.\n",
-                qPrintable(store.place()));
-    return 0;
-}
-
 // The windowing application's names, look and fonts.
 void setUpApplication()
 {
@@ -232,19 +145,11 @@ int main(int argc, char **argv)
         QCoreApplication core(argc, argv);
         return runSubcommand(command.subcommand, command.dataDir, command.database);
     }
-    case CommandLine::SetAdminPassword:
     case CommandLine::Run:
         break;
     }
 
     QString error;
-    if (command.action == CommandLine::SetAdminPassword) {
-        QCoreApplication core(argc, argv);
-        std::unique_ptr<Store> store = chooseStore(command.dataDir, command.database, &error);
-        if (!store)
-            return refuseToStart(argc, argv, error, ExitBadArguments, true);
-        return setAdminPassword(*store);
-    }
 
     // The desktop first: without one nothing else is looked at.
     const std::unique_ptr<QApplication> windows = startWindows(argc, argv);

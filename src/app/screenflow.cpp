@@ -4,6 +4,7 @@
 #include "transitiontable.h"
 
 #include "core/enterkey.h"
+#include "core/focusmark.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -14,11 +15,16 @@
 namespace kovrano {
 
 namespace {
-// Maximised; the geometry is set too, for desktops without a window manager to maximise it.
+// Maximised. Restored, the window stands well inside the workspace, its title bar and close
+// box too: a window restored to the whole workspace would put its title bar above the screen,
+// and leave a close box of the window behind it where the operator looks for its own.
 void showMaximisedOnScreen(QWidget *window)
 {
-    if (QScreen *screen = QGuiApplication::primaryScreen())
-        window->setGeometry(screen->availableGeometry());
+    if (QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect room = screen->availableGeometry();
+        window->setGeometry(room.adjusted(room.width() / 10, room.height() / 10, -room.width() / 10,
+                                          -room.height() / 10));
+    }
     window->showMaximized();
 }
 } // namespace
@@ -29,6 +35,7 @@ ScreenFlow::ScreenFlow(Dialogs &dialogs, Clock &clock, Store &store, MachineSett
       m_factory(createApplicationScreen)
 {
     installEnterPressesFocusedButton(this);
+    installFocusMark(this);
 }
 
 ScreenFlow::~ScreenFlow()
@@ -95,7 +102,8 @@ bool ScreenFlow::show(ScreenId id)
         return true;
     }
     Screen *screen = m_screens.value(id);
-    if (!screen) {
+    const bool opening = !screen;
+    if (opening) {
         if (isChild(id))
             ensureStartPage();
         screen = m_factory(id, m_context);
@@ -146,6 +154,8 @@ bool ScreenFlow::show(ScreenId id)
     m_front = id;
     focusFront();
     emit shown(id);
+    if (opening)
+        screen->opened();
     return true;
 }
 

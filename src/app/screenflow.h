@@ -77,7 +77,7 @@ private:
     int m_firing = 0;
 };
 
-// The application's screens: the built screens, and a simple stand-in for any not built yet.
+// The class each of the application's screens is built from.
 Screen *createApplicationScreen(ScreenId id, ScreenContext &context);
 
 } // namespace kovrano

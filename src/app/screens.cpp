@@ -3,11 +3,9 @@
 #include "accounts/loginscreen.h"
 #include "accounts/registrationscreen.h"
 #include "billing/billscreen.h"
-#include "mainmenu.h"
 #include "masters/masterscreen.h"
-#include "placeholderscreen.h"
+#include "menuscreen.h"
 #include "reports/reportwindow.h"
-#include "reportsmenu.h"
 #include "screenflow.h"
 #include "splash.h"
 
@@ -24,7 +22,7 @@ Screen *createApplicationScreen(ScreenId id, ScreenContext &context)
     case S::Form6:
         return new RegistrationScreen(context);
     case S::Form5:
-        return new MainMenu(context);
+        return new MenuScreen(mainMenuDesign(), context);
     case S::Form3:
         return new MasterScreen(employeeDesign(), context);
     case S::Form7:
@@ -34,7 +32,7 @@ Screen *createApplicationScreen(ScreenId id, ScreenContext &context)
     case S::Form4:
         return new BillScreen(context);
     case S::Form9:
-        return new ReportsMenu(context);
+        return new MenuScreen(reportsMenuDesign(), context);
     case S::DataReport1:
     case S::DataReport2:
     case S::DataReport3:

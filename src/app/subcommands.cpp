@@ -1,6 +1,9 @@
 #include "subcommands.h"
 
 #include "commandline.h"
+#include "terminalpassword.h"
+
+#include "data/adminpassword.h"
 #include "setupcommand.h"
 
 #include "core/billdocument.h"
@@ -155,6 +158,40 @@ QCommandLineOption valueOption(const char *name, const char *valueName, const ch
 {
     return QCommandLineOption(QString::fromLatin1(name), QString::fromLatin1(description),
                               QString::fromLatin1(valueName));
+}
+
+// --- set-admin-password -------------------------------------------------------------------
+
+// The new password is read twice and only its hash is stored.
+int runSetAdminPassword(Invocation &call)
+{
+    if (!call.words().isEmpty())
+        return call.badArguments(QStringLiteral("it takes no arguments."));
+    const std::optional<QString> first = readPasswordLine("New administrator password: ");
+    if (!first) {
+        complain(QStringLiteral("kovrano: no password was given; nothing was changed.\n"));
+        return ExitRefused;
+    }
+    if (first->trimmed().isEmpty()) {
+        complain(QStringLiteral("kovrano: the administrator password cannot be empty or blanks "
+                                "only; nothing was changed.\n"));
+        return ExitRefused;
+    }
+    const std::optional<QString> second = readPasswordLine("Type it again: ");
+    if (!second || *second != *first) {
+        complain(
+            QStringLiteral("kovrano: the two passwords are not the same; nothing was changed.\n"));
+        return ExitRefused;
+    }
+    std::unique_ptr<Store> store;
+    if (const int status = call.openStore(&store); status != ExitDone)
+        return status;
+    QString error;
+    if (!AdminPassword(*store).set(*first, &error))
+        return call.refused(error);
+    say(QStringLiteral("The administrator password of the store in \"%1\" has been changed.\n")
+            .arg(store->place()));
+    return ExitDone;
 }
 
 // --- tables -------------------------------------------------------------------------------
@@ -717,6 +754,15 @@ int runReprint(Invocation &call)
 const QList<Subcommand> &subcommands()
 {
     static const QList<Subcommand> all = {
+        {QStringLiteral("set-admin-password"),
+         QStringLiteral("set-admin-password"),
+         QStringLiteral("Read a new administrator password (twice) and store its hash."),
+         QStringLiteral("The password that opens the reports is read twice from standard "
+                        "input, not shown\nas it is typed on a terminal. Only its hash is "
+                        "stored. Refused when it is empty or\nblanks only, or when the two "
+                        "differ."),
+         {},
+         runSetAdminPassword},
         {QStringLiteral("tables"),
          QStringLiteral("tables list\ntables set LIST"),
          QStringLiteral("List or set the restaurant's table numbers."),

@@ -6,6 +6,7 @@
 #include "core/billheader.h"
 #include "core/billprint.h"
 #include "core/billprinter.h"
+#include "core/choicelist.h"
 #include "core/clock.h"
 #include "core/designsurface.h"
 #include "core/dialogs.h"
@@ -25,7 +26,6 @@
 #include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QStyledItemDelegate>
-#include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -261,12 +261,10 @@ void BillScreen::buildTotals(DesignSurface *surface)
 
 void BillScreen::buildWorkingArea(DesignSurface *surface)
 {
-    m_foods = surface->place(new QTableView, Name("DataGrid1"), QRect(11520, 360, 4695, 8295));
+    m_foods = surface->place(new ChoiceList, Name("DataGrid1"), QRect(11520, 360, 4695, 8295));
     m_foods->setAccessibleName(QStringLiteral("Food list"));
     // The operator only selects a row; the food items are kept on their own screen.
     m_foods->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_foods->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_foods->setSelectionMode(QAbstractItemView::SingleSelection);
     m_foods->verticalHeader()->hide();
     // Tab leaves the list rather than moving the row that Add takes unseen.
     m_foods->setTabKeyNavigation(false);
@@ -369,15 +367,28 @@ bool BillScreen::load()
     // The item's name takes the room; number and price as wide as their contents.
     m_foods->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_foods->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
-    // Until the operator selects a row, the first one is current.
+    // Until the operator chooses a row, the first one is chosen.
     if (m_foodModel->rowCount() > 0)
-        m_foods->setCurrentIndex(m_foodModel->index(0, 0));
+        m_foods->chooseRow(0);
     m_tables->setModel(m_tableModel);
     m_tables->setModelColumn(0);
     m_tables->setCurrentIndex(-1);
 
     m_timer->start();
     return true;
+}
+
+void BillScreen::opened()
+{
+    QStringList missing;
+    if (m_foodModel && m_foodModel->rowCount() == 0)
+        missing << QStringLiteral("No dishes yet: add them on the food screen, or in Kovrano "
+                                  "Set-up");
+    if (m_tableModel && m_tableModel->rowCount() == 0)
+        missing << QStringLiteral("No tables yet: add them in Kovrano Set-up");
+    if (!missing.isEmpty())
+        dialogs().message(this, missing.join(QLatin1Char('\n')), QString(),
+                          MessageIcon::Information);
 }
 
 void BillScreen::tick()
@@ -392,8 +403,7 @@ void BillScreen::addLine(int line)
                             "the food items on the food item screen first."));
         return;
     }
-    const QModelIndex current = m_foods->currentIndex();
-    const int row = current.isValid() ? current.row() : 0;
+    const int row = std::max(0, m_foods->chosenRow());
     // The columns stand as ID, Items, Price.
     const QString item = m_foodModel->index(row, 1).data().toString();
     const QVariant price = m_foodModel->index(row, 2).data();

@@ -27,11 +27,11 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSqlQueryModel;
-class QTableView;
 class QTimer;
 
 namespace kovrano {
 
+class ChoiceList;
 class DesignSurface;
 
 class BillScreen : public Screen
@@ -42,6 +42,8 @@ public:
     ~BillScreen() override;
 
     bool load() override;
+    // Tells the operator when there are no dishes or no tables to make a bill with.
+    void opened() override;
     bool prepareClose() override;
 
     // The bill as it stands, as it is printed: provisional until it is settled, under the tax
@@ -107,7 +109,7 @@ private:
     QWidget *m_hands = nullptr;            // Image1
     QLineEdit *m_discount = nullptr;       // Text7
     QComboBox *m_tables = nullptr;         // DataCombo2
-    QTableView *m_foods = nullptr;         // DataGrid1
+    ChoiceList *m_foods = nullptr;         // DataGrid1
     QPushButton *m_calculateGst = nullptr; // Command2
     QPushButton *m_calculateNet = nullptr; // Command3
     QPushButton *m_clear = nullptr;        // Command15

@@ -17,6 +17,14 @@ namespace kovrano {
 namespace {
 constexpr double kTwipsPerPixel = 15.0;
 
+// Whether the surface has been given its room yet. Until then, placing a control only notes
+// where it goes: the first showing resizes the surface, which places every control at once, so
+// a screen built and never shown (or shown once) lays its controls out once.
+bool laidOut(const QWidget *surface)
+{
+    return !surface->testAttribute(Qt::WA_PendingResizeEvent);
+}
+
 QFont makeFont(const FontSpec &spec, double scale)
 {
     QFont font(spec.family);
@@ -107,21 +115,25 @@ QSize DesignSurface::minimumSizeHint() const
 void DesignSurface::placeWidget(QWidget *widget, const QString &name, QRect twips,
                                 const FontSpec &font)
 {
-    widget->setParent(this);
+    if (widget->parentWidget() != this)
+        widget->setParent(this);
     widget->setObjectName(name);
     Placement pl;
     pl.widget = widget;
     pl.twips = twips;
     pl.font = font;
     m_placements.append(pl);
-    applyGeometry(m_placements.last());
+    if (laidOut(this))
+        applyGeometry(m_placements.last());
+    else
+        widget->setAttribute(Qt::WA_Resized); // its size comes with the surface's first showing
     widget->show();
 }
 
 QLabel *DesignSurface::addLabel(const QString &name, const QString &text, QRect twips,
                                 const FontSpec &font, Qt::Alignment align)
 {
-    auto *label = new DesignLabel(text);
+    auto *label = new DesignLabel(text, this);
     label->setAlignment(align);
     label->setWordWrap(true);
     label->setAttribute(Qt::WA_TranslucentBackground);
@@ -131,7 +143,7 @@ QLabel *DesignSurface::addLabel(const QString &name, const QString &text, QRect 
 QPushButton *DesignSurface::addButton(const QString &name, const QString &caption, QRect twips,
                                       const FontSpec &font)
 {
-    auto *button = new QPushButton(caption);
+    auto *button = new QPushButton(caption, this);
     button->setAccessibleName(caption);
     return place(button, name, twips, font);
 }
@@ -139,7 +151,7 @@ QPushButton *DesignSurface::addButton(const QString &name, const QString &captio
 QLineEdit *DesignSurface::addTextBox(const QString &name, const QString &text, QRect twips,
                                      const FontSpec &font, QLabel *caption)
 {
-    auto *box = new QLineEdit(text);
+    auto *box = new QLineEdit(text, this);
     if (caption)
         caption->setBuddy(box);
     return place(box, name, twips, font);
@@ -147,8 +159,7 @@ QLineEdit *DesignSurface::addTextBox(const QString &name, const QString &text, Q
 
 DesignLine *DesignSurface::addLine(const QString &name, QPoint fromTwips, QPoint toTwips)
 {
-    auto *line = new DesignLine;
-    line->setParent(this);
+    auto *line = new DesignLine(this);
     line->setObjectName(name);
     Placement pl;
     pl.widget = line;
@@ -157,7 +168,8 @@ DesignLine *DesignSurface::addLine(const QString &name, QPoint fromTwips, QPoint
     pl.lineFrom = fromTwips;
     pl.lineTo = toTwips;
     m_placements.append(pl);
-    applyGeometry(m_placements.last());
+    if (laidOut(this))
+        applyGeometry(m_placements.last());
     line->show();
     return line;
 }
@@ -187,8 +199,12 @@ void DesignSurface::keepWhole(QLineEdit *box)
         if (m_placements[i].widget != box)
             continue;
         m_placements[i].keepWhole = true;
-        connect(box, &QLineEdit::textChanged, this, [this, i] { fitBox(m_placements[i]); });
-        fitBox(m_placements[i]);
+        connect(box, &QLineEdit::textChanged, this, [this, i] {
+            if (laidOut(this))
+                fitBox(m_placements[i]);
+        });
+        if (laidOut(this))
+            fitBox(m_placements[i]);
         return;
     }
 }

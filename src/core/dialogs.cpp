@@ -1,12 +1,14 @@
 #include "dialogs.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QSpacerItem>
 
 namespace kovrano {
@@ -105,6 +107,59 @@ bool QtDialogs::choosePrinter(QWidget *parent, QPrinter *printer)
 {
     QPrintDialog dialog(printer, parent);
     return dialog.exec() == QDialog::Accepted;
+}
+
+namespace {
+
+// Shows nothing and is never cancelled.
+class SilentProgress : public Progress
+{
+public:
+    bool advance(int, const QString &) override { return true; }
+};
+
+class DialogProgress : public Progress
+{
+public:
+    DialogProgress(QWidget *parent, const QString &title, int steps)
+        : m_dialog(QString(), QStringLiteral("Cancel"), 0, steps, parent)
+    {
+        m_dialog.setWindowTitle(title.isEmpty() ? applicationTitle() : title);
+        m_dialog.setWindowModality(Qt::WindowModal);
+        // Work done within half a second shows no box.
+        m_dialog.setMinimumDuration(500);
+        m_dialog.setAutoClose(false);
+        m_dialog.setAutoReset(false);
+        m_dialog.setMinimumWidth(std::max(360, widthForTitle(m_dialog.windowTitle())));
+        m_dialog.setValue(0);
+    }
+    bool advance(int done, const QString &text) override
+    {
+        // Shown about ten times a second, and at the end: each showing lets the window answer
+        // (Cancel too), which costs more than a page of most work.
+        if (m_shown.isValid() && m_shown.elapsed() < 100 && done < m_dialog.maximum())
+            return !m_dialog.wasCanceled();
+        m_shown.start();
+        m_dialog.setLabelText(text);
+        m_dialog.setValue(done);
+        return !m_dialog.wasCanceled();
+    }
+
+private:
+    QProgressDialog m_dialog;
+    QElapsedTimer m_shown;
+};
+
+} // namespace
+
+std::unique_ptr<Progress> Dialogs::progress(QWidget *, const QString &, int)
+{
+    return std::make_unique<SilentProgress>();
+}
+
+std::unique_ptr<Progress> QtDialogs::progress(QWidget *parent, const QString &title, int steps)
+{
+    return std::make_unique<DialogProgress>(parent, title, steps);
 }
 
 } // namespace kovrano

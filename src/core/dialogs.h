@@ -1,8 +1,8 @@
 #pragma once
 // The one door through which every modal box of the program passes: message boxes, the input
-// box, yes-or-no questions, the file-open, file-save and folder dialogs and the printer dialog. The
-// application installs QtDialogs; tests install a scripted fake that records what was shown and
-// answers from a prepared list.
+// box, yes-or-no questions, the file-open, file-save and folder dialogs, the printer dialog and
+// the progress box of long work. The application installs QtDialogs; tests install a scripted fake
+// that records what was shown and answers from a prepared list.
 
 #include <QString>
 #include <memory>
@@ -15,6 +15,17 @@ class QWidget;
 namespace kovrano {
 
 enum class MessageIcon { Information, Critical };
+
+// The progress box of a piece of long work done in steps (say, the pages of a report), with a
+// Cancel. It is up from its making until it is destroyed.
+class Progress
+{
+public:
+    virtual ~Progress() = default;
+    // Shows that `done` of the steps are done, with the text (say, "Page 3 of 120"); false once
+    // the operator has pressed Cancel, after which the work stops and undoes what it began.
+    virtual bool advance(int done, const QString &text) = 0;
+};
 
 // The application title shown by every box that has no title of its own.
 inline const QString &applicationTitle()
@@ -54,6 +65,10 @@ public:
 
     // The printer dialog over the given printer; true when the operator confirmed it.
     virtual bool choosePrinter(QWidget *parent, QPrinter *printer) = 0;
+
+    // The progress box of work of `steps` steps, over the parent window (a door that offers no
+    // such box gives one that shows nothing and is never cancelled).
+    virtual std::unique_ptr<Progress> progress(QWidget *parent, const QString &title, int steps);
 };
 
 // How wide a box must be for the window manager to show its whole title: the title in a bold
@@ -78,6 +93,8 @@ public:
     QString chooseFolder(QWidget *parent, const QString &caption, const QString &start) override;
     bool confirm(QWidget *parent, const QString &text, const QString &title) override;
     bool choosePrinter(QWidget *parent, QPrinter *printer) override;
+    // A window-modal progress dialog; each step lets the window answer the operator, Cancel too.
+    std::unique_ptr<Progress> progress(QWidget *parent, const QString &title, int steps) override;
 };
 
 } // namespace kovrano

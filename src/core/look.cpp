@@ -38,6 +38,13 @@ void setButtonFace(QPushButton *button, const QColor &face)
     button->setAutoFillBackground(false);
 }
 
+void setButtonFaces(QWidget *surface, const QColor &face)
+{
+    QPalette pal = surface->palette();
+    pal.setColor(QPalette::Button, face);
+    surface->setPalette(pal);
+}
+
 QColor highlightTextFace()
 {
     return QApplication::palette().color(QPalette::HighlightedText);

@@ -24,6 +24,8 @@ void paintPaleYellow(QWidget *widget);
 
 // A button in the design's graphical style: a flat face in the given colour.
 void setButtonFace(QPushButton *button, const QColor &face);
+// The same face for every button standing on a surface, those placed later included.
+void setButtonFaces(QWidget *surface, const QColor &face);
 
 // The face colour the design gives most buttons: the system's highlight-text colour.
 QColor highlightTextFace();

@@ -95,6 +95,10 @@ public:
     // means it could not open (its store refused); it has told the operator why.
     virtual bool load() { return true; }
 
+    // Run once, when the screen is first shown after its load step: what it tells the operator
+    // as it opens.
+    virtual void opened() {}
+
     // Run before the screen is destroyed: record sources save or drop their pending rows.
     // Returning false keeps the screen open because something typed could not be stored.
     virtual bool prepareClose() { return true; }

@@ -55,6 +55,9 @@ MasterScreen::MasterScreen(const MasterDesign &design, ScreenContext &context, Q
 {
     setWindowTitle(design.caption);
     auto *surface = new DesignSurface(design.surfaceTwips, this);
+    // Every button of the screen has the design's face: set once, the buttons take it from the
+    // surface they stand on.
+    setButtonFaces(surface, highlightTextFace());
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(surface);
@@ -97,9 +100,7 @@ MasterScreen::MasterScreen(const MasterDesign &design, ScreenContext &context, Q
         case MasterKind::Button:
         case MasterKind::SmallButton: {
             const FontSpec font = semibold(c.kind == MasterKind::Button ? 12 : 9.75);
-            QPushButton *button = surface->addButton(name, caption, c.place, font);
-            setButtonFace(button, highlightTextFace());
-            made = button;
+            made = surface->addButton(name, caption, c.place, font);
             break;
         }
         case MasterKind::Photo: {

@@ -143,7 +143,7 @@ QImage ReportRenderer::pageImage(int page, double dpi, QString *error)
     return image;
 }
 
-bool ReportRenderer::print(QPagedPaintDevice &device, QString *error)
+bool ReportRenderer::print(QPagedPaintDevice &device, QString *error, const PageProgress &progress)
 {
     QPainter painter;
     PageFrame frame;
@@ -154,11 +154,23 @@ bool ReportRenderer::print(QPagedPaintDevice &device, QString *error)
     // The pages chosen in the printer dialog, or all of them.
     int first = 0;
     int last = pages.pageCount() - 1;
-    if (auto *printer = dynamic_cast<QPrinter *>(&device);
-        printer && printer->printRange() == QPrinter::PageRange && printer->fromPage() > 0) {
+    auto *printer = dynamic_cast<QPrinter *>(&device);
+    if (printer && printer->printRange() == QPrinter::PageRange && printer->fromPage() > 0) {
         first = std::min(printer->fromPage() - 1, last);
         last = std::min(std::max(printer->toPage() - 1, first), last);
     }
+    const int total = last - first + 1;
+    const auto stopped = [&](int done) {
+        if (!progress || progress(done, total))
+            return false;
+        error->clear();
+        if (printer)
+            printer->abort();
+        painter.end();
+        return true;
+    };
+    if (stopped(0))
+        return false;
     for (int page = first; page <= last; ++page) {
         if (page > first && !device.newPage()) {
             *error = QStringLiteral("A new page could not be started.");
@@ -169,6 +181,8 @@ bool ReportRenderer::print(QPagedPaintDevice &device, QString *error)
             painter.end();
             return false;
         }
+        if (stopped(page - first + 1))
+            return false;
     }
     if (!painter.end()) {
         *error = QStringLiteral("The pages could not be finished.");

@@ -10,6 +10,7 @@
 #include "reportdefinition.h"
 
 #include <QImage>
+#include <functional>
 
 class QPagedPaintDevice;
 
@@ -32,8 +33,13 @@ public:
     // One page of the preview frame as a white sheet at the given dots per inch.
     QImage pageImage(int page, double dpi, QString *error);
 
-    // Every page, one sheet each, on a printer or a PDF writer.
-    bool print(QPagedPaintDevice &device, QString *error);
+    // Called before the first page and after each page with the pages done and the pages to
+    // print; false stops the work.
+    using PageProgress = std::function<bool(int done, int total)>;
+
+    // Every page, one sheet each, on a printer or a PDF writer. Work stopped by the progress
+    // returns false with an empty error; a printer's job is then aborted.
+    bool print(QPagedPaintDevice &device, QString *error, const PageProgress &progress = {});
 
 private:
     // The report footer, or the period's totals where the data has them.

@@ -20,6 +20,7 @@
 #include <QPixmap>
 #include <QPrinter>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -61,7 +62,11 @@ ReportWindow::ReportWindow(ScreenId id, int number, ScreenContext &context, QWid
     m_zoomBox->addItem(QStringLiteral("Page width"), 0.0);
     for (int percent : {50, 75, 100, 150, 200})
         m_zoomBox->addItem(QStringLiteral("%1%").arg(percent), percent / 100.0);
-    // The bills report lists all bills or a period's (made here to come next in the tab order).
+    m_print = button("print", QStringLiteral("Print..."), QStringLiteral("Print (Ctrl+P)"));
+    m_export = button("exportPdf", QStringLiteral("Export PDF..."),
+                      QStringLiteral("Save the report as a PDF file"));
+    // The bills report lists all bills or a period's (made here to come next in the tab order,
+    // on the row below).
     PeriodChoice *period = nullptr;
     if (m_definition.member == DataMember::Bill) {
         period = new PeriodChoice(dialogs(), context.clock.today(), this);
@@ -70,9 +75,6 @@ ReportWindow::ReportWindow(ScreenId id, int number, ScreenContext &context, QWid
             refresh();
         });
     }
-    m_print = button("print", QStringLiteral("Print..."), QStringLiteral("Print (Ctrl+P)"));
-    m_export = button("exportPdf", QStringLiteral("Export PDF..."),
-                      QStringLiteral("Save the report as a PDF file"));
 
     auto *bar = new QHBoxLayout;
     bar->addWidget(m_first);
@@ -82,10 +84,6 @@ ReportWindow::ReportWindow(ScreenId id, int number, ScreenContext &context, QWid
     bar->addWidget(m_last);
     bar->addSpacing(16);
     bar->addWidget(m_zoomBox);
-    if (period) {
-        bar->addSpacing(16);
-        bar->addWidget(period);
-    }
     bar->addStretch();
     bar->addWidget(m_print);
     bar->addWidget(m_export);
@@ -111,8 +109,15 @@ ReportWindow::ReportWindow(ScreenId id, int number, ScreenContext &context, QWid
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(bar);
     if (m_definition.member == DataMember::Bill) {
+        // The bills' own rows: which bills, and a bill printed again. Beside the page buttons
+        // they would make the window wider than the screen.
         m_reprint = new BillReprintBar(context, this);
-        layout->addWidget(m_reprint);
+        for (QWidget *row : {static_cast<QWidget *>(period), static_cast<QWidget *>(m_reprint)}) {
+            auto *line = new QHBoxLayout;
+            line->addWidget(row);
+            line->addStretch();
+            layout->addLayout(line);
+        }
     }
     layout->addWidget(m_failure);
     layout->addWidget(m_scroll, 1);
@@ -260,6 +265,16 @@ void ReportWindow::updateControls()
     m_export->setEnabled(m_readOk);
 }
 
+ReportRenderer::PageProgress ReportWindow::pageProgress(const QString &title, const char *pageText,
+                                                        std::unique_ptr<Progress> *box)
+{
+    return [this, title, pageText, box](int done, int total) {
+        if (!*box)
+            *box = dialogs().progress(this, title, total);
+        return (*box)->advance(done, QString::fromLatin1(pageText).arg(done).arg(total));
+    };
+}
+
 void ReportWindow::print()
 {
     if (!m_readOk)
@@ -271,10 +286,13 @@ void ReportWindow::print()
     QString error;
     bool ok;
     {
-        WaitCursor busy;
-        ok = m_renderer.print(printer, &error);
+        std::unique_ptr<Progress> progress;
+        ok = m_renderer.print(
+            printer, &error,
+            pageProgress(QStringLiteral("Print"), "Printing page %1 of %2", &progress));
     }
-    if (!ok)
+    // Cancelled: the printer's job was aborted and there is nothing more to say.
+    if (!ok && !error.isEmpty())
         dialogs().message(this, QStringLiteral("The report was not printed: %1").arg(error),
                           QString(), MessageIcon::Critical);
 }
@@ -302,18 +320,33 @@ void ReportWindow::exportPdf()
                           QString(), MessageIcon::Critical);
         return;
     }
+    // The pages go to a new file beside the chosen one, which takes its name only once they
+    // are all there: a cancelled or failed export leaves no file, and a file of that name that
+    // was there before stays as it was.
     QString error;
     bool ok;
     {
-        WaitCursor busy;
-        QPdfWriter writer(path);
-        writer.setTitle(m_definition.title);
-        writer.setCreator(QStringLiteral("Kovrano"));
-        writer.setResolution(600);
-        writer.setPageSize(QPageSize(QPageSize::A4));
-        ok = m_renderer.print(writer, &error);
+        QSaveFile file(path);
+        std::unique_ptr<Progress> progress;
+        ok = file.open(QIODevice::WriteOnly);
+        if (!ok) {
+            error = file.errorString();
+        } else {
+            QPdfWriter writer(&file);
+            writer.setTitle(m_definition.title);
+            writer.setCreator(QStringLiteral("Kovrano"));
+            writer.setResolution(600);
+            writer.setPageSize(QPageSize(QPageSize::A4));
+            ok = m_renderer.print(
+                writer, &error,
+                pageProgress(QStringLiteral("Export PDF"), "Writing page %1 of %2", &progress));
+        }
+        if (ok && !file.commit()) {
+            ok = false;
+            error = file.errorString();
+        }
     }
-    if (!ok)
+    if (!ok && !error.isEmpty())
         dialogs().message(this,
                           QStringLiteral("The report could not be saved as \"%1\": %2")
                               .arg(QDir::toNativeSeparators(path), error),
@@ -403,10 +436,14 @@ void ReportWindow::placeOnScreen()
     const QRect room = screen->availableGeometry();
     const int number = int(screenId()) - int(ScreenId::DataReport1);
     const int titleBar = 32;
-    const QSize size(std::min(room.width() * 3 / 4, 1100), room.height() / 2 - titleBar);
-    setGeometry(QRect(QPoint(room.left() + (room.width() - size.width()) / 2 + (number - 2) * 28,
-                             room.top() + titleBar),
-                      size));
+    // Never narrower than its tool bars, nor wider than the screen, nor past its right edge:
+    // the title bar's close box stays in view.
+    const int width = std::min(
+        std::max(std::min(room.width() * 3 / 4, 1100), minimumSizeHint().width()), room.width());
+    const QSize size(width, room.height() / 2 - titleBar);
+    const int left = std::min(room.left() + (room.width() - width) / 2 + (number - 2) * 28,
+                              room.right() + 1 - width);
+    setGeometry(QRect(QPoint(std::max(left, room.left()), room.top() + titleBar), size));
 }
 
 } // namespace kovrano

@@ -17,6 +17,7 @@ class QScrollArea;
 namespace kovrano {
 
 class BillReprintBar;
+class Progress;
 
 class ReportWindow : public Screen
 {
@@ -57,6 +58,9 @@ private:
     void updatePage();
     void updateControls();
     void placeOnScreen();
+    // The progress of printing or exporting, in a box made at the first page, kept in *box.
+    ReportRenderer::PageProgress pageProgress(const QString &title, const char *pageText,
+                                              std::unique_ptr<Progress> *box);
     double previewDpi() const;
     // The row's place on the shown page in twips from the sheet's corner; empty when not there.
     QRectF rowTwips(qint64 row) const;

@@ -22,7 +22,7 @@ run(2 ${KOVRANO} --no-such-option)
 
 # set-admin-password tells what it does rather than asking for a password.
 run(0 ${KOVRANO} set-admin-password --help)
-if(NOT OUT MATCHES "set-admin-password  Read a new administrator password")
+if(NOT OUT MATCHES "kovrano \\[--data-dir DIR\\] set-admin-password\n\nThe password")
   message(FATAL_ERROR "set-admin-password --help printed '${OUT}'")
 endif()
 

@@ -5,9 +5,11 @@
 #include "fixtures.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QPushButton>
+#include <QSet>
 #include <QTest>
 
 using namespace kovrano;
@@ -45,6 +47,8 @@ private slots:
     void enterPressesTheFocusedButton_data();
     void enterPressesTheFocusedButton();
     void enterInATextBoxPressesNothing();
+    void theFocusedControlIsMarked_data();
+    void theFocusedControlIsMarked();
 };
 
 void TestKeyboard::startPanelKeepsTheKeys_data()
@@ -65,6 +69,7 @@ void TestKeyboard::startPanelKeepsTheKeys()
     FlowFixture f;
     for (Transition t : before)
         f.flow->fire(t);
+    f.dialogs.clear(); // the bill screen's word on the empty store, as it opened
     if (closeStartPageUnderTheBill) {
         f.flow->startPage()->close();
         FlowFixture::settle();
@@ -156,6 +161,46 @@ void TestKeyboard::enterInATextBoxPressesNothing()
     FlowFixture::settle();
     QVERIFY(f.dialogs.shown().isEmpty());
     QCOMPARE(f.flow->front(), S::Form1);
+}
+
+void TestKeyboard::theFocusedControlIsMarked_data()
+{
+    QTest::addColumn<Rows>("rows");
+    QTest::addColumn<ScreenId>("screen");
+
+    QTest::newRow("login") << Rows{T::ApplicationStarted, T::StartPressed, T::SplashFinished,
+                                   T::SignUpPressed}
+                           << S::Form1;
+    QTest::newRow("main menu") << toMenu << S::Form5;
+    QTest::newRow("bill screen, its food list too") << toMenu + Rows{T::BillChosen} << S::Form4;
+}
+
+void TestKeyboard::theFocusedControlIsMarked()
+{
+    QFETCH(Rows, rows);
+    QFETCH(ScreenId, screen);
+    FlowFixture f;
+    for (Transition t : rows)
+        f.flow->fire(t);
+    QWidget *window = f.flow->screen(screen)->window();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+
+    // Round the screen by Tab: whatever takes the focus has the mark around it, on top.
+    QSet<QString> marked;
+    for (int i = 0; i < 40; ++i) {
+        QWidget *focused = QApplication::focusWidget();
+        QVERIFY(focused);
+        QWidget *parent = focused->parentWidget();
+        auto *mark = parent->findChild<QWidget *>("focusMark", Qt::FindDirectChildrenOnly);
+        QVERIFY2(mark && mark->isVisible(), qPrintable(focused->objectName()));
+        QVERIFY(mark->geometry().contains(focused->geometry() & parent->rect()));
+        QCOMPARE(parent->children().constLast(), mark);
+        marked << focused->objectName();
+        press(window, Qt::Key_Tab);
+    }
+    if (screen == S::Form4)
+        QVERIFY(marked.contains("DataGrid1"));
 }
 
 QTEST_MAIN(TestKeyboard)

@@ -88,12 +88,14 @@ void TestMenus::mainMenuButtons_data()
     QTest::addColumn<QString>("button");
     QTest::addColumn<ScreenId>("front");
     QTest::addColumn<Ids>("open");
+    QTest::addColumn<int>("messages"); // shown as the screen opens
 
-    QTest::newRow("employees") << "Command1" << S::Form3 << Ids{S::MDIForm1, S::Form3};
-    QTest::newRow("food items") << "Command2" << S::Form7 << Ids{S::MDIForm1, S::Form7};
-    QTest::newRow("customers") << "Command3" << S::Form8 << Ids{S::MDIForm1, S::Form8};
-    QTest::newRow("bill") << "Command4" << S::Form4 << Ids{S::MDIForm1, S::Form4};
-    QTest::newRow("Exit") << "Command5" << S::Form1 << Ids{S::MDIForm1, S::Form1};
+    QTest::newRow("employees") << "Command1" << S::Form3 << Ids{S::MDIForm1, S::Form3} << 0;
+    QTest::newRow("food items") << "Command2" << S::Form7 << Ids{S::MDIForm1, S::Form7} << 0;
+    QTest::newRow("customers") << "Command3" << S::Form8 << Ids{S::MDIForm1, S::Form8} << 0;
+    // The store has no dishes and no tables yet, and the bill screen says so.
+    QTest::newRow("bill") << "Command4" << S::Form4 << Ids{S::MDIForm1, S::Form4} << 1;
+    QTest::newRow("Exit") << "Command5" << S::Form1 << Ids{S::MDIForm1, S::Form1} << 0;
 }
 
 void TestMenus::mainMenuButtons()
@@ -101,13 +103,14 @@ void TestMenus::mainMenuButtons()
     QFETCH(QString, button);
     QFETCH(ScreenId, front);
     QFETCH(Ids, open);
+    QFETCH(int, messages);
 
     FlowFixture f;
     openMainMenu(f);
     click(f, S::Form5, button);
     QCOMPARE(f.flow->front(), front);
     QCOMPARE(f.flow->openScreens(), open);
-    QVERIFY(f.dialogs.shown().isEmpty());
+    QCOMPARE(f.dialogs.shown().size(), messages);
     if (front == S::Form1) { // the login screen opened afresh
         QCOMPARE(f.find<QLineEdit>(S::Form1, "username")->text(), QString());
         QCOMPARE(f.find<QLineEdit>(S::Form1, "password")->text(), QString());

@@ -1,7 +1,6 @@
 // The screen flow: every row of the transition table, the splash, and the bill screen's window
 // of its own. Screens are stand-ins here, so that only the flow is under test.
 
-#include "app/placeholderscreen.h"
 #include "app/screenflow.h"
 #include "app/splash.h"
 #include "app/startpage.h"
@@ -15,6 +14,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -528,6 +528,12 @@ void TestScreenFlow::startPageOpensMaximisedWithItsPanel()
     StartPage *page = f.flow->startPage();
     QCOMPARE(page->windowTitle(), QString("Kovrano 1.0"));
     QVERIFY(page->windowState() & Qt::WindowMaximized);
+    // Restored, it stands inside the workspace with room for its title bar above it.
+    const QRect room = page->screen()->availableGeometry();
+    page->showNormal();
+    QVERIFY(room.adjusted(0, 32, 0, 0).contains(page->geometry()));
+    QVERIFY(page->width() > room.width() / 2 && page->height() > room.height() / 2);
+    page->showMaximized();
     QWidget *panel = page->startPanel();
     QCOMPARE(panel->findChild<QLabel *>("Label1")->text(), QString("Welcome To Kovrano 1.0"));
     QCOMPARE(panel->findChild<QLabel *>("Label2")->text(),

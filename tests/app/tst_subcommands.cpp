@@ -16,9 +16,9 @@ using namespace kovrano;
 using namespace kovrano::test;
 
 namespace {
-const QStringList kCommands{"tables",     "header",  "tax",     "sample-data",
-                            "backup",     "restore", "reprint", "create-missing",
-                            "export-csv", "sales",   "bills"};
+const QStringList kCommands{"set-admin-password", "tables",     "header",  "tax",
+                            "sample-data",        "backup",     "restore", "reprint",
+                            "create-missing",     "export-csv", "sales",   "bills"};
 } // namespace
 
 class TestSubcommands : public QObject
@@ -78,6 +78,8 @@ void TestSubcommands::badArgumentsChangeNothing_data()
 
     QTest::newRow("unknown command") << QStringList{"tablez"} << "Unknown command";
     QTest::newRow("unknown option") << QStringList{"tables", "list", "--fast"} << "'fast'";
+    QTest::newRow("set-admin-password with more")
+        << QStringList{"set-admin-password", "Kitchen#42"} << "no arguments";
     QTest::newRow("tables alone") << QStringList{"tables"} << "\"list\" or \"set\"";
     QTest::newRow("tables other verb") << QStringList{"tables", "add", "3"} << "\"add\"";
     QTest::newRow("tables list more") << QStringList{"tables", "list", "3"} << "nothing more";

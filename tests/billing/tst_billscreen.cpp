@@ -4,6 +4,7 @@
 // printing through the printer dialog.
 
 #include "billing/billscreen.h"
+#include "core/choicelist.h"
 #include "data/billrecords.h"
 #include "data/recordsource.h"
 #include "data/restaurantheader.h"
@@ -12,6 +13,7 @@
 #include "lockholder.h"
 #include "pdftext.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
@@ -19,6 +21,7 @@
 #include <QLineEdit>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScreen>
 #include <QSqlQueryModel>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -132,12 +135,25 @@ public:
     FlowFixture f;
 };
 
+// The row of the cell that the list tells assistive technology is focused; -1 if none.
+int focusedCellRow(QTableView *list)
+{
+    QAccessibleInterface *table = QAccessible::queryAccessibleInterface(list);
+    for (int i = 0; table && i < table->childCount(); ++i) {
+        QAccessibleInterface *cell = table->child(i);
+        if (cell && cell->role() == QAccessible::Cell && cell->state().focused)
+            return cell->tableCellInterface()->rowIndex();
+    }
+    return -1;
+}
+
 // Everything the operator can see of the bill, to show that something changed nothing.
 QStringList screenState(const Bill &b)
 {
     QStringList state;
     for (QWidget *w : b.screen()->findChildren<QWidget *>()) {
-        if (w->objectName().isEmpty() || w->objectName().startsWith("qt_"))
+        if (w->objectName().isEmpty() || w->objectName().startsWith("qt_") ||
+            w->objectName() == "focusMark")
             continue;
         QString s = w->objectName() + (w->isVisible() ? " shown" : " hidden") +
                     (w->isEnabled() ? " enabled" : " disabled");
@@ -177,12 +193,15 @@ private slots:
     void addAndRevertThroughTheStacks_data();
     void addAndRevertThroughTheStacks();
     void addTakesTheSelectedFoodItem();
+    void opensWithAWordWhenThereIsNothingToBill_data();
+    void opensWithAWordWhenThereIsNothingToBill();
     void addRefusesWhatCannotBeBilled_data();
     void addRefusesWhatCannotBeBilled();
 
     void workedExampleStoresOneRow();
     void clearOpensTheNextBill();
     void unsettledExitLeavesTheNumberedRow();
+    void closingTheWindowIsExit_data();
     void closingTheWindowIsExit();
     void discountChecks_data();
     void discountChecks();
@@ -386,6 +405,35 @@ void TestBillScreen::addTakesTheSelectedFoodItem()
     }
 }
 
+void TestBillScreen::opensWithAWordWhenThereIsNothingToBill_data()
+{
+    QTest::addColumn<QList<Food>>("foods");
+    QTest::addColumn<int>("tables");
+    QTest::addColumn<QStringList>("said");
+
+    const QString dishes = "No dishes yet: add them on the food screen, or in Kovrano Set-up";
+    const QString tables = "No tables yet: add them in Kovrano Set-up";
+    QTest::newRow("dishes and tables") << kMenu << 3 << QStringList{};
+    QTest::newRow("no dishes") << QList<Food>{} << 3 << QStringList{dishes};
+    QTest::newRow("no tables") << kMenu << 0 << QStringList{tables};
+    QTest::newRow("neither") << QList<Food>{} << 0 << QStringList{dishes + "\n" + tables};
+}
+
+void TestBillScreen::opensWithAWordWhenThereIsNothingToBill()
+{
+    QFETCH(QList<Food>, foods);
+    QFETCH(int, tables);
+    QFETCH(QStringList, said);
+    Bill b(foods, {17}, tables);
+    QVERIFY(b.open());
+    QCOMPARE(b.messages(), said);
+    for (const ShownBox &box : b.f.dialogs.messages())
+        QCOMPARE(box.icon, MessageIcon::Information);
+    // Once, as it opens: showing it again says nothing more.
+    QVERIFY(b.open());
+    QCOMPARE(b.messages(), said);
+}
+
 void TestBillScreen::addRefusesWhatCannotBeBilled_data()
 {
     QTest::addColumn<QList<Food>>("foods");
@@ -401,6 +449,7 @@ void TestBillScreen::addRefusesWhatCannotBeBilled()
     QFETCH(QString, message);
     Bill b(foods);
     QVERIFY(b.open());
+    b.f.dialogs.clear(); // what the screen says as it opens
     b.add();
     QCOMPARE(b.f.dialogs.messages().size(), 1);
     QVERIFY2(b.messages().first().startsWith(message), qPrintable(b.messages().first()));
@@ -500,14 +549,49 @@ void TestBillScreen::unsettledExitLeavesTheNumberedRow()
     QCOMPARE(b.text("Label48"), QString("19"));
 }
 
+void TestBillScreen::closingTheWindowIsExit_data()
+{
+    QTest::addColumn<int>("added"); // item lines added before the close box
+    QTest::addColumn<QList<Qt::WindowState>>("states");
+
+    using States = QList<Qt::WindowState>;
+    QTest::newRow("fresh bill") << 0 << States{};
+    QTest::newRow("two items, not taxed") << 2 << States{};
+    QTest::newRow("two items, restored") << 2 << States{Qt::WindowNoState};
+    QTest::newRow("two items, restored and maximised again")
+        << 2 << States{Qt::WindowNoState, Qt::WindowMaximized};
+}
+
 void TestBillScreen::closingTheWindowIsExit()
 {
+    QFETCH(int, added);
+    QFETCH(QList<Qt::WindowState>, states);
+    // From the main menu, as the operator comes to it.
     Bill b;
-    QVERIFY(b.open());
+    for (Transition row :
+         {Transition::ApplicationStarted, Transition::StartPressed, Transition::SplashFinished,
+          Transition::SignUpPressed, Transition::LoginSucceeded, Transition::BillChosen})
+        b.f.flow->fire(row);
+    QVERIFY(b.screen());
+    QWidget *startPage = b.f.flow->screen(S::MDIForm1);
+    const QRect room = b.screen()->screen()->availableGeometry();
+    for (int i = 0; i < added; ++i)
+        b.add();
+    for (Qt::WindowState state : states) {
+        b.screen()->setWindowState(state);
+        FlowFixture::settle();
+        // Restored, the window and the title bar above it stand inside the workspace, so that
+        // the close box the operator sees is its own.
+        if (state == Qt::WindowNoState)
+            QVERIFY(room.adjusted(0, 32, 0, 0).contains(b.screen()->geometry()));
+    }
     b.screen()->close();
     FlowFixture::settle();
     QVERIFY(!b.f.flow->isOpen(S::Form4));
-    QVERIFY(b.f.flow->isOpen(S::Form5));
+    QCOMPARE(b.f.flow->front(), S::Form5);
+    QCOMPARE(b.f.flow->screen(S::MDIForm1), startPage);
+    QVERIFY(!b.f.flow->startPanelVisible());
+    QVERIFY(b.messages().isEmpty());
     QCOMPARE(b.bills().size(), 2);
     QVERIFY(numberedOnly(b.bills().last(), 18));
 }
@@ -951,13 +1035,24 @@ void TestBillScreen::keysReachOnlyTheTopOfEachStack()
     QCOMPARE(b.text(PriceLabelNames[2]), QString());
     QCOMPARE(b.text(PriceLabelNames[1]), QString("120"));
 
-    // Tab leaves the food list, and the row that Add takes stays where it was.
-    auto *grid = b.w<QTableView>("DataGrid1");
+    // Tab leaves the food list, and the row that Add takes stays where it was. Assistive
+    // technology hears of a focused cell of the list only while the list has the focus.
+    auto *grid = b.w<ChoiceList>("DataGrid1");
     b.selectFood(1);
     grid->setFocus();
+    QCOMPARE(focusedCellRow(grid), 1);
+    QTest::keyClick(grid, Qt::Key_Down);
+    QCOMPARE(focusedCellRow(grid), 2);
     QTest::keyClick(grid, Qt::Key_Tab);
     QVERIFY(QApplication::focusWidget() != grid);
-    QCOMPARE(grid->currentIndex().row(), 1);
+    QCOMPARE(grid->chosenRow(), 2);
+    QCOMPARE(focusedCellRow(grid), -1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), grid);
+    QCOMPARE(focusedCellRow(grid), 2);
+    b.topOfStack("Command1")->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QCOMPARE(b.text(ItemLabelNames[2]), grid->model()->index(2, 1).data().toString());
 }
 
 void TestBillScreen::lineChangedAfterTaxingIsTaxedAgain_data()
@@ -1034,16 +1129,26 @@ void TestBillScreen::storedBillKeepsItsLines()
 void TestBillScreen::printWritesTheBillAsItStands_data()
 {
     QTest::addColumn<bool>("settled");
-    QTest::newRow("before settling") << false;
-    QTest::newRow("settled") << true;
+    QTest::addColumn<bool>("composition"); // the restaurant charges no tax
+    QTest::newRow("before settling") << false << false;
+    QTest::newRow("settled") << true << false;
+    QTest::newRow("composition, before settling") << false << true;
+    QTest::newRow("composition, settled") << true << true;
 }
 
 void TestBillScreen::printWritesTheBillAsItStands()
 {
     QFETCH(bool, settled);
+    QFETCH(bool, composition);
     if (!canReadPdf())
         QSKIP("pdftotext is not installed");
     Bill b;
+    if (composition) {
+        TaxScheme scheme;
+        scheme.kind = TaxScheme::Kind::Composition;
+        QString error;
+        QVERIFY2(writeTaxScheme(b.f.data.store(), scheme, &error), qPrintable(error));
+    }
     b.f.settings.setText("bill/address1", "7 Ghat Street");
     b.f.settings.setText("bill/landline", "0294-2410000");
     QVERIFY(b.open());
@@ -1076,11 +1181,16 @@ void TestBillScreen::printWritesTheBillAsItStands()
     for (const char *expected :
          {"Hotel Velmora", "7 Ghat Street", "Udaipur, Rajasthan 313001, India", "9876543210",
           "0294-2410000", "Bill No:- 18", "Table No:- 2", "Date:- 12/12/2026", "Paneer Tikka",
-          "Dal Makhani", "120", "240", "85.5", "325.5", "8.1375", "41"})
+          "Dal Makhani", "120", "240", "85.5", "325.5", "41"})
         QVERIFY2(text.contains(expected),
                  qPrintable(QString(expected) + " is missing from:\n" + text));
     QVERIFY(!text.contains("Masala Dosa"));
-    QCOMPARE(text.contains("300.775"), settled);
+    // Under the composition scheme no tax is charged: the bill is a bill of supply.
+    QCOMPARE(text.contains("8.1375"), !composition);
+    QCOMPARE(text.contains("Composition taxable person, not eligible to collect tax on supplies"),
+             composition);
+    QCOMPARE(text.contains("Bill of Supply"), composition && settled);
+    QCOMPARE(text.contains(composition ? "284.5" : "300.775"), settled);
     QCOMPARE(text.contains("Thank You Visit Again"), settled);
     // Before it is settled the bill is only a provisional one, not an invoice.
     QCOMPARE(text.contains("Provisional bill - not a tax invoice"), !settled);

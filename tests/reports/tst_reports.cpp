@@ -13,12 +13,15 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTest>
 
 using namespace kovrano;
@@ -116,6 +119,8 @@ private slots:
     void exportPdfRefusesAnUnwritablePlace_data();
     void exportPdfRefusesAnUnwritablePlace();
     void printGoesThroughThePrinterDialog();
+    void longWorkShowsItsPagesAndCanBeCancelled_data();
+    void longWorkShowsItsPagesAndCanBeCancelled();
     void aPeriodListsItsBillsInTheTablesOrder_data();
     void aPeriodListsItsBillsInTheTablesOrder();
     void theBillsWindowChoosesAPeriodAndEndsWithItsTotals();
@@ -337,6 +342,17 @@ void TestReports::oneWindowPerReport()
     QCOMPARE(windowsTitled("DataReport4"), 1);
     QCOMPARE(windowsTitled("DataReport1"), 1);
 
+    // Each stands inside the screen, wide enough for its tool bars: its close box in view.
+    const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+    for (ScreenId id : {ScreenId::DataReport1, ScreenId::DataReport2, ScreenId::DataReport3,
+                        ScreenId::DataReport4, ScreenId::DataReport5}) {
+        f.flow->fire(Transition::ReportChosen, id);
+        QWidget *report = f.flow->screen(id);
+        QVERIFY2(room.contains(report->geometry()), qPrintable(report->windowTitle()));
+        QVERIFY2(report->width() >= report->minimumSizeHint().width(),
+                 qPrintable(report->windowTitle()));
+    }
+
     // Leaving the reports menu leaves the report windows open.
     QVERIFY(f.flow->show(ScreenId::Form9));
     f.flow->fire(Transition::ReportsMenuExited);
@@ -517,6 +533,78 @@ void TestReports::printGoesThroughThePrinterDialog()
     QCOMPARE(lines(pages[1]).value(1), QString("20 10/12/2026 200"));
 }
 
+void TestReports::longWorkShowsItsPagesAndCanBeCancelled_data()
+{
+    QTest::addColumn<bool>("print");      // else Export PDF
+    QTest::addColumn<int>("cancelAfter"); // pages; -1: not cancelled
+    QTest::addColumn<bool>("fileBefore"); // a file of the chosen name is there already
+    QTest::addColumn<int>("pagesAfter");  // in the file afterwards; -1: no file
+
+    QTest::newRow("export done") << false << -1 << false << 3;
+    QTest::newRow("export cancelled at once") << false << 0 << false << -1;
+    QTest::newRow("export cancelled midway") << false << 1 << false << -1;
+    QTest::newRow("export cancelled at the last page") << false << 3 << false << -1;
+    QTest::newRow("export cancelled over an older file") << false << 2 << true << 1;
+    QTest::newRow("export done over an older file") << false << -1 << true << 3;
+    QTest::newRow("print done") << true << -1 << false << 3;
+    QTest::newRow("print cancelled midway") << true << 1 << false << 1;
+}
+
+void TestReports::longWorkShowsItsPagesAndCanBeCancelled()
+{
+    QFETCH(bool, print);
+    QFETCH(int, cancelAfter);
+    QFETCH(bool, fileBefore);
+    QFETCH(int, pagesAfter);
+    if (!canReadPdf())
+        QSKIP("pdftotext is not installed");
+    FlowFixture f;
+    addBills(f.data, 1, 25); // three pages
+    f.flow->fire(Transition::ReportChosen, ScreenId::DataReport4);
+    auto *window = f.flow->screen(ScreenId::DataReport4);
+    QVERIFY(window);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("bills.pdf");
+    if (fileBefore) {
+        QPdfWriter older(path);
+        QPainter(&older).drawText(100, 100, "older");
+    }
+    if (cancelAfter >= 0)
+        f.dialogs.cancelProgressAfter(cancelAfter);
+    if (print) {
+        f.dialogs.answerPrinter(true, [path](QPrinter *p) {
+            p->setOutputFormat(QPrinter::PdfFormat);
+            p->setOutputFileName(path);
+        });
+    } else {
+        f.dialogs.answerSaveFile(path);
+    }
+    QTest::mouseClick(window->findChild<QPushButton *>(print ? "print" : "exportPdf"),
+                      Qt::LeftButton);
+
+    QVERIFY2(f.dialogs.messages().isEmpty(), qPrintable(f.dialogs.messages().value(0).text));
+    // One box, told the pages there are, shown each page as it is done until the cancel.
+    QCOMPARE(f.dialogs.progressSteps().size(), 1);
+    const int last = cancelAfter >= 0 ? cancelAfter : 3;
+    QList<int> expected{3};
+    for (int done = 0; done <= last; ++done)
+        expected << done;
+    QCOMPARE(f.dialogs.progressSteps().first(), expected);
+    const ShownBox box = f.dialogs.shown().constLast();
+    QCOMPARE(box.kind, ShownBox::Progress);
+    QCOMPARE(box.text, QString(print ? "Printing page %1 of 3" : "Writing page %1 of 3").arg(last));
+
+    if (pagesAfter < 0)
+        QVERIFY(!QFile::exists(path));
+    else
+        QCOMPARE(pdfPages(path).size(), pagesAfter);
+    if (fileBefore && cancelAfter >= 0)
+        QCOMPARE(lines(pdfPages(path).value(0)), QStringList{"older"});
+    // Nothing half-written is left beside it.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files),
+             pagesAfter < 0 ? QStringList() : QStringList{"bills.pdf"});
+}
+
 void TestReports::aPeriodListsItsBillsInTheTablesOrder_data()
 {
     QTest::addColumn<QDate>("from");
@@ -605,10 +693,10 @@ void TestReports::theBillsWindowChoosesAPeriodAndEndsWithItsTotals()
     QCOMPARE(period->currentText(), QString("All bills"));
     QVERIFY(!window->findChild<QDateEdit *>("periodFrom")->isEnabled());
     QCOMPARE(pdfLines(), everyBill);
-    // Tab goes from the zoom to the period, as they stand on the tool bar.
-    auto *zoom = window->findChild<QComboBox *>("zoom");
-    zoom->setFocus();
-    QTest::keyClick(zoom, Qt::Key_Tab);
+    // Tab goes from the tool bar's last button to the period on the row below.
+    auto *exportPdf = window->findChild<QPushButton *>("exportPdf");
+    exportPdf->setFocus();
+    QTest::keyClick(exportPdf, Qt::Key_Tab);
     QCOMPARE(window->focusWidget(), period);
 
     // Dates chosen: the bills of those days, then their totals.

@@ -2,9 +2,11 @@
 // printer dialog or into a PDF file, headed "DUPLICATE"; a bill from before the items were kept
 // prints its number, date and net total; what cannot be reprinted is told and nothing printed.
 
+#include "data/taxscheme.h"
 #include "fixtures.h"
 #include "pdftext.h"
 #include "reports/reportwindow.h"
+#include "salesbills.h"
 
 #include <QDir>
 #include <QFile>
@@ -48,6 +50,8 @@ private slots:
     void initTestCase();
     void clickedRowIsPrintedAgain();
     void typedNumberIsSavedAsPdf();
+    void aBillIsReprintedWithItsItemsUnderItsOwnScheme_data();
+    void aBillIsReprintedWithItsItemsUnderItsOwnScheme();
     void whatCannotBeReprintedIsTold_data();
     void whatCannotBeReprintedIsTold();
 };
@@ -118,6 +122,54 @@ void TestReprint::typedNumberIsSavedAsPdf()
     });
     QTest::keyClick(number, Qt::Key_Return);
     QVERIFY(pdfText(pdf).contains("Bill No:- 1"));
+}
+
+void TestReprint::aBillIsReprintedWithItsItemsUnderItsOwnScheme_data()
+{
+    QTest::addColumn<bool>("composition"); // the bill's scheme; the store has the other one now
+    QTest::addColumn<QStringList>("printed");
+    QTest::addColumn<QStringList>("notPrinted");
+    QTest::newRow("regular") << false
+                             << QStringList{"CGST 2.5% -: 8.1375", "SGST 2.5% -: 8.1375", "312.275"}
+                             << QStringList{"Bill of Supply", "Composition taxable person"};
+    QTest::newRow("composition")
+        << true
+        << QStringList{"Bill of Supply",
+                       "Composition taxable person, not eligible to collect tax on supplies", "296"}
+        << QStringList{"CGST", "SGST"};
+}
+
+// A bill kept with its details is printed again with its lines, totals and the scheme it was
+// settled under, whatever the store's scheme has become since.
+void TestReprint::aBillIsReprintedWithItsItemsUnderItsOwnScheme()
+{
+    QFETCH(bool, composition);
+    QFETCH(QStringList, printed);
+    QFETCH(QStringList, notPrinted);
+    FlowFixture f;
+    TestBill bill{7, QDate(2026, 12, 12), {{"Paneer Tikka", 2, 120}, {"Dal Makhani", 1, 85.5}}};
+    bill.discount = 29.5;
+    bill.composition = composition;
+    storeBills(f.data, {bill});
+    TaxScheme now;
+    now.kind = composition ? TaxScheme::Kind::Regular : TaxScheme::Kind::Composition;
+    QString error;
+    QVERIFY2(writeTaxScheme(f.data.store(), now, &error), qPrintable(error));
+
+    ReportWindow *window = openBills(f);
+    window->findChild<QLineEdit *>("reprintNumber")->setText("7");
+    QTemporaryDir dir;
+    f.dialogs.answerSaveFile(dir.filePath("seven.pdf"));
+    QTest::mouseClick(window->findChild<QPushButton *>("reprintPdf"), Qt::LeftButton);
+    QVERIFY(f.dialogs.messages().isEmpty());
+    const QString text = pdfText(dir.filePath("seven.pdf"));
+    for (const QString &expected :
+         QStringList{"DUPLICATE", "Bill No:- 7", "Date:- 12/12/2026", "Table No:- 3",
+                     "Paneer Tikka", "Dal Makhani", "240", "85.5", "325.5", "29.5"} +
+             printed)
+        QVERIFY2(text.contains(expected), qPrintable(expected + " is missing: " + text));
+    for (const QString &absent : QStringList{"Items not recorded"} + notPrinted)
+        QVERIFY2(!text.contains(absent), qPrintable(absent + " is printed: " + text));
 }
 
 void TestReprint::whatCannotBeReprintedIsTold_data()

@@ -81,4 +81,38 @@ bool ScriptedDialogs::choosePrinter(QWidget *, QPrinter *printer)
     return a.confirm;
 }
 
+// Records each advance into the box's entry; cancelled once the prepared step is reached.
+class ScriptedProgress : public Progress
+{
+public:
+    ScriptedProgress(ScriptedDialogs &owner, std::optional<int> cancelAfter)
+        : m_owner(owner), m_shownIndex(owner.m_shown.size() - 1),
+          m_progressIndex(owner.m_progress.size() - 1), m_cancelAfter(cancelAfter)
+    {
+    }
+    bool advance(int done, const QString &text) override
+    {
+        m_owner.m_shown[m_shownIndex].text = text;
+        m_owner.m_progress[m_progressIndex].append(done);
+        return !(m_cancelAfter && done >= *m_cancelAfter);
+    }
+
+private:
+    ScriptedDialogs &m_owner;
+    qsizetype m_shownIndex;
+    qsizetype m_progressIndex;
+    std::optional<int> m_cancelAfter;
+};
+
+std::unique_ptr<Progress> ScriptedDialogs::progress(QWidget *, const QString &title, int steps)
+{
+    m_shown.append(
+        {ShownBox::Progress, QString(), title, MessageIcon::Information, false, QString()});
+    m_progress.append(QList<int>{steps});
+    std::optional<int> cancelAfter;
+    if (!m_cancelAfter.isEmpty())
+        cancelAfter = m_cancelAfter.takeFirst();
+    return std::make_unique<ScriptedProgress>(*this, cancelAfter);
+}
+
 } // namespace kovrano::test

@@ -11,10 +11,12 @@
 
 namespace kovrano::test {
 
+class ScriptedProgress;
+
 struct ShownBox
 {
-    enum Kind { Message, Input, OpenFile, SaveFile, Folder, Question, Printer } kind;
-    QString text;  // message text, input prompt, question or file dialog caption
+    enum Kind { Message, Input, OpenFile, SaveFile, Folder, Question, Printer, Progress } kind;
+    QString text;  // message text, input prompt, question, file dialog caption or progress text
     QString title; // as passed (empty means the application title)
     MessageIcon icon = MessageIcon::Information;
     bool masked = false;
@@ -42,6 +44,10 @@ public:
     {
         m_printers.append({confirm, std::move(setUp)});
     }
+    // The next progress box is cancelled by the operator when its work has done `steps` steps.
+    void cancelProgressAfter(int steps) { m_cancelAfter.append(steps); }
+    // The steps each progress box was given and its advances, in order: {steps, done, done...}.
+    const QList<QList<int>> &progressSteps() const { return m_progress; }
     // Runs while a message box would be up, as if the operator acted in that moment.
     void onMessage(std::function<void(const ShownBox &)> hook) { m_onMessage = std::move(hook); }
 
@@ -51,7 +57,7 @@ public:
     int unusedAnswers() const
     {
         return int(m_inputs.size() + m_files.size() + m_saveFiles.size() + m_folders.size() +
-                   m_questions.size() + m_printers.size());
+                   m_questions.size() + m_printers.size() + m_cancelAfter.size());
     }
 
     void message(QWidget *parent, const QString &text, const QString &title,
@@ -64,8 +70,11 @@ public:
     QString chooseFolder(QWidget *parent, const QString &caption, const QString &start) override;
     bool confirm(QWidget *parent, const QString &text, const QString &title) override;
     bool choosePrinter(QWidget *parent, QPrinter *printer) override;
+    std::unique_ptr<kovrano::Progress> progress(QWidget *parent, const QString &title,
+                                                int steps) override;
 
 private:
+    friend class ScriptedProgress;
     struct PrinterAnswer
     {
         bool confirm;
@@ -79,6 +88,8 @@ private:
     QList<bool> m_questions;
     QList<PrinterAnswer> m_printers;
     std::function<void(const ShownBox &)> m_onMessage;
+    QList<int> m_cancelAfter;
+    QList<QList<int>> m_progress;
 };
 
 } // namespace kovrano::test

@@ -1,0 +1,54 @@
+#include "choicelist.h"
+
+#include <QItemSelectionModel>
+
+namespace kovrano {
+
+ChoiceList::ChoiceList(QWidget *parent) : QTableView(parent)
+{
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+}
+
+int ChoiceList::chosenRow() const
+{
+    if (!selectionModel())
+        return -1;
+    const QModelIndexList rows = selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+void ChoiceList::chooseRow(int row)
+{
+    if (!model() || !selectionModel())
+        return;
+    const QModelIndex index = model()->index(row, m_column);
+    if (hasFocus())
+        selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                     QItemSelectionModel::Rows);
+    else
+        selectionModel()->select(index,
+                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void ChoiceList::focusInEvent(QFocusEvent *event)
+{
+    // The chosen row becomes current again, before the view would make the first one current.
+    const int row = chosenRow();
+    if (row >= 0 && !currentIndex().isValid())
+        selectionModel()->setCurrentIndex(model()->index(row, m_column),
+                                          QItemSelectionModel::NoUpdate);
+    QTableView::focusInEvent(event);
+}
+
+void ChoiceList::focusOutEvent(QFocusEvent *event)
+{
+    QTableView::focusOutEvent(event);
+    if (!selectionModel())
+        return;
+    if (currentIndex().isValid())
+        m_column = currentIndex().column();
+    selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+}
+
+} // namespace kovrano
