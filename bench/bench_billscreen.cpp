@@ -17,6 +17,7 @@
 #include "core/screen.h"
 #include "data/store.h"
 #include "data/storebackup.h"
+#include "data/threadpriority.h"
 #include "filledstore.h"
 #include "quietseams.h"
 #include "ratios.h"
@@ -160,22 +161,26 @@ void BM_SettleBill(benchmark::State &state)
 BENCHMARK(BM_SettleBill)->Iterations(30)->Unit(benchmark::kMillisecond);
 
 // Backups of the store taken one after another on a thread of their own, as the automatic backup
-// takes one, for as long as the object lives.
+// takes one (at its priority), for as long as the object lives; the one under way when it goes
+// is stopped at its next step.
 class BackupsRunning
 {
 public:
     explicit BackupsRunning(Store &store) : m_store(store.twin())
     {
         m_thread = std::thread([this] {
+            lowerThreadPriority();
             QString message;
             if (!m_store->open(&message))
                 qFatal("%s", qPrintable(message));
             const QString file = m_dir.filePath(QStringLiteral("running.kovrano-backup"));
             while (!m_stop) {
-                if (backupStore(*m_store, file, &message) != StoreCopyResult::Done)
+                const StoreCopyResult result =
+                    backupStore(*m_store, file, &message, CopyProgress{{}, &m_stop});
+                if (result != StoreCopyResult::Done && !m_stop)
                     qFatal("the backup failed: %s", qPrintable(message));
                 QFile::remove(file);
-                ++m_taken;
+                m_taken += result == StoreCopyResult::Done;
             }
             m_store.reset();
         });

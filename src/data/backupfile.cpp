@@ -50,7 +50,10 @@ bool BackupFile::write(const QString &path, const QString &copies, QString *why)
     };
     if (!out.open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE))
         return failed(out.errorText());
-    if (!out.exec("PRAGMA synchronous=FULL") || !out.exec("BEGIN") ||
+    // Nothing of the file is synced while it is written: it has no name yet, and it is synced
+    // whole at the end, a little at a time, so that the store's commits meanwhile do not wait
+    // behind it.
+    if (!out.exec("PRAGMA synchronous=OFF") || !out.exec("BEGIN") ||
         !out.exec("CREATE TABLE kovrano_backup (name TEXT PRIMARY KEY, value TEXT NOT NULL)") ||
         !out.exec("CREATE TABLE databases (name TEXT PRIMARY KEY, sha256 TEXT NOT NULL, "
                   "content BLOB NOT NULL)"))
@@ -77,7 +80,7 @@ bool BackupFile::write(const QString &path, const QString &copies, QString *why)
     if (!out.exec("COMMIT"))
         return failed(out.errorText());
     out.close();
-    if (!storefiles::syncFile(path))
+    if (!storefiles::syncFileInSteps(path))
         return failed(storefiles::lastSystemError());
     return true;
 }

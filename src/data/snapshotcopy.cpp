@@ -21,6 +21,19 @@ QString native(const QString &path)
     return QDir::toNativeSeparators(path);
 }
 
+// The copies are working files, read into the backup file and deleted with their folder: they
+// are never synced, so that the disk stays free for the store's own commits meanwhile.
+const char *const kUnsynced = "PRAGMA synchronous=OFF";
+
+// Whether a finished copy is a plain file (no write-ahead log) that passes its integrity check.
+bool copyIntact(const QString &folder, Database which)
+{
+    SqliteFile copy;
+    return copy.open(QDir(folder).filePath(SqliteBackend::fileName(which)),
+                     SQLITE_OPEN_READWRITE) &&
+           copy.exec(kUnsynced) && copy.exec("PRAGMA journal_mode=DELETE") && copy.intact();
+}
+
 // Copies every row of one table between two stores, keys included, in key order; each value
 // goes through both dialects, so that dates and decimals arrive as the other store keeps them.
 // The caller holds the transactions.
@@ -91,7 +104,7 @@ bool copyServerStore(Store &server, const QString &folder, QString *why)
         Connection target = files->connect(which);
         QSqlDatabase to = target.database();
         QSqlQuery clear(to);
-        copied = target.isOpen() && to.transaction();
+        copied = target.isOpen() && clear.exec(QLatin1String(kUnsynced)) && to.transaction();
         for (const TableDef *table : catalogue::tables(which)) {
             // The new store's own first rows (its settings) give way to the server's.
             copied = copied &&
@@ -110,10 +123,7 @@ bool copyServerStore(Store &server, const QString &folder, QString *why)
         return false;
     // The copies are plain files, each whole.
     for (Database which : catalogue::databases()) {
-        SqliteFile copy;
-        if (!copy.open(QDir(folder).filePath(SqliteBackend::fileName(which)),
-                       SQLITE_OPEN_READWRITE) ||
-            !copy.exec("PRAGMA journal_mode=DELETE") || !copy.intact()) {
+        if (!copyIntact(folder, which)) {
             *why = QStringLiteral("the copy of \"%1\" did not pass its integrity check")
                        .arg(server.location(which));
             return false;
@@ -149,7 +159,8 @@ bool copyFolderStore(Store &store, const QString &folder, QString *why)
         sqlite3 *source = SqliteDialect::handle(db);
         SqliteFile copy;
         const QString path = QDir(folder).filePath(SqliteBackend::fileName(which));
-        bool done = source && copy.open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        bool done = source && copy.open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) &&
+                    copy.exec(kUnsynced);
         QString reason = source ? copy.errorText() : QStringLiteral("no SQLite connection");
         if (done) {
             sqlite3_backup *backup = sqlite3_backup_init(copy.handle(), "main", source, "main");
@@ -157,9 +168,16 @@ bool copyFolderStore(Store &store, const QString &folder, QString *why)
             if (sqlite3_backup_finish(backup) != SQLITE_OK || !done) {
                 done = false;
                 reason = copy.errorText();
-            } else if (!copy.exec("PRAGMA journal_mode=DELETE") || !copy.intact()) {
-                done = false;
-                reason = QStringLiteral("the copy did not pass its integrity check");
+            } else {
+                // The last copy made, the snapshots are let go before it is checked: until then
+                // the store's write-ahead logs cannot be folded back into its files.
+                if (size_t(index) == sources.size())
+                    for (Connection &c : sources)
+                        c.database().rollback();
+                if (!copy.exec("PRAGMA journal_mode=DELETE") || !copy.intact()) {
+                    done = false;
+                    reason = QStringLiteral("the copy did not pass its integrity check");
+                }
             }
         }
         db.rollback();

@@ -97,6 +97,26 @@ bool syncFile(const QString &path)
     return syncPath(path, O_RDONLY);
 }
 
+bool syncFileInSteps(const QString &path)
+{
+    constexpr off_t kStep = 2 << 20;
+    const int fd = ::open(encoded(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat info;
+    const off_t size = ::fstat(fd, &info) == 0 ? info.st_size : 0;
+    // The steps only spread the writing out (a file system without them goes straight on);
+    // the sync at the end is what makes the file, and its size, durable.
+    for (off_t at = 0; at < size; at += kStep)
+        if (::sync_file_range(fd, at, kStep,
+                              SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
+                                  SYNC_FILE_RANGE_WAIT_AFTER) != 0)
+            break;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
 bool syncFolder(const QString &path)
 {
     return syncPath(path, O_RDONLY | O_DIRECTORY);

@@ -25,6 +25,11 @@ bool nameTaken(const QString &path);
 bool syncFile(const QString &path);
 bool syncFolder(const QString &path);
 
+// Syncs a large file just written, as syncFile does, but hands it to the disk a few megabytes at
+// a time, each written before the next is begun: a commit of the store meanwhile waits behind a
+// few megabytes, not behind the whole file.
+bool syncFileInSteps(const QString &path);
+
 // A rename whose result is on the disk when it returns (the folder of the new name synced).
 bool renameDurably(const QString &from, const QString &to);
 

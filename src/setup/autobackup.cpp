@@ -5,6 +5,7 @@
 #include "core/machinesettings.h"
 #include "data/automaticbackup.h"
 #include "data/store.h"
+#include "data/threadpriority.h"
 
 #include <QDir>
 #include <QThread>
@@ -85,6 +86,8 @@ bool AutoBackup::check()
     std::shared_ptr<Store> twin = m_store.twin();
     const QDateTime now = m_clock.now();
     m_thread = QThread::create([twin, backup, now, run]() mutable {
+        // The backup gives way to the bill screen, whose presses it must never slow.
+        lowerThreadPriority();
         QString error;
         if (!twin || !twin->open(&error)) {
             run->result = AutomaticBackupRun::Failed;
@@ -100,7 +103,7 @@ bool AutoBackup::check()
         record(*run);
         emit finished();
     });
-    m_thread->start(QThread::LowPriority);
+    m_thread->start();
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "data/recordsource.h"
 #include "data/store.h"
 #include "data/storebackup.h"
+#include "data/threadpriority.h"
 #include "fixtures.h"
 
 #include <QSqlError>
@@ -13,7 +14,9 @@
 #include <QTest>
 
 #include <csignal>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace kovrano;
@@ -155,6 +158,7 @@ private slots:
     void restoreIsRefusedWhileOtherProgramsHaveTheStore();
     void backupMovesAStoreBetweenFolderAndServer_data();
     void backupMovesAStoreBetweenFolderAndServer();
+    void aBackupsThreadAloneGivesWay();
 };
 
 void TestStoreBackup::backupRestoresEveryRow()
@@ -272,6 +276,22 @@ void TestStoreBackup::backupMovesAStoreBetweenFolderAndServer()
     QCOMPARE(restoreStore(to, file, false, &message), StoreCopyResult::Done);
     QCOMPARE(dump(to), dump(from));
     QCOMPARE(keyOfANewBill(to), 4);
+}
+
+// The thread that takes a backup by itself gives way to the rest of the machine; the thread that
+// started it (the bill screen's) keeps its priority.
+void TestStoreBackup::aBackupsThreadAloneGivesWay()
+{
+    // On Linux, 0 names the calling thread alone.
+    const int before = getpriority(PRIO_PROCESS, 0);
+    int lowered = 0;
+    std::thread backups([&] {
+        lowerThreadPriority();
+        lowered = getpriority(PRIO_PROCESS, 0);
+    });
+    backups.join();
+    QCOMPARE(lowered, 19);
+    QCOMPARE(getpriority(PRIO_PROCESS, 0), before);
 }
 
 QTEST_MAIN(TestStoreBackup)
