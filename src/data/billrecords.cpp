@@ -4,6 +4,9 @@
 #include "recordsource.h"
 #include "storefailure.h"
 
+#include <QAtomicInt>
+#include <QSqlDriver>
+#include <QSqlField>
 #include <QSqlQuery>
 
 namespace kovrano {
@@ -20,8 +23,19 @@ QString q(const char *identifier)
     return Dialect::quote(QString::fromLatin1(identifier));
 }
 
+// A column of one of the bill tables. Every text of a settled bill is read through its column:
+// the tables are looked up in the catalogue once.
 const ColumnDef &columnOf(const QString &table, const char *name)
 {
+    static const TableDef *const billTables[] = {
+        catalogue::table(kBills), catalogue::table(kDetails), catalogue::table(kLines)};
+    for (const TableDef *t : billTables) {
+        if (t->name != table)
+            continue;
+        for (const ColumnDef &column : t->columns)
+            if (column.name == QLatin1StringView(name))
+                return column;
+    }
     return *catalogue::table(table)->column(QString::fromLatin1(name));
 }
 
@@ -297,23 +311,111 @@ BillPresence findBillAfter(Store &store, qint64 afterKey, const QString &number,
 
 struct BillSettling::Statements
 {
-    explicit Statements(const QSqlDatabase &db) : fill(db), details(db), lines(db) {}
+    explicit Statements(const QSqlDatabase &db) : fill(db), details(db), lines(db), run(db) {}
     QSqlQuery fill;    // the date and net total into the numbered row
-    QSqlQuery details; // the details, only where the row holds its amount (on a server that
-                       // chains writes, the item lines with them)
-    QSqlQuery lines;   // the item lines, where the details go apart from them
-    bool chained = false;
+    QSqlQuery details; // the details, only where the row holds its amount
+    QSqlQuery lines;   // the item lines
+    // On the server the statements are its own, named, prepared and planned there once when the
+    // bill opens, so that a press only runs them. Where the driver hands over the answers of
+    // several statements in turn, the whole bill (the row filled, the details and the lines
+    // beside it) and the look at the row once its triggers have run go with the BEGIN and the
+    // COMMIT in one round trip; otherwise the fill and the details with the lines go one by one.
+    // The details with the lines also store a bill given the next number.
+    bool onServer = false;
+    bool answersInTurn = false;
+    QString fillName, detailsName, wholeName, keptName;
+    QSqlQuery run; // what a press sends to the server
 };
+
+namespace {
+
+// Whether the driver writes the value as NULL when it is bound.
+bool boundAsNull(const QVariant &value)
+{
+    if (value.isNull())
+        return true;
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        return value.toString().isNull();
+    case QMetaType::QByteArray:
+        return value.toByteArray().isNull();
+    case QMetaType::QDate:
+        return value.toDate().isNull();
+    case QMetaType::QTime:
+        return !value.toTime().isValid();
+    case QMetaType::QDateTime:
+        return !value.toDateTime().isValid();
+    default:
+        return false;
+    }
+}
+
+// The values as the PostgreSQL driver writes bound values into the EXECUTE of a prepared
+// statement: each one quoted and escaped by the driver.
+QString executeArguments(const QSqlDatabase &db, const QVariantList &values)
+{
+    const QSqlDriver *driver = db.driver();
+    QStringList out;
+    QSqlField field;
+    for (const QVariant &value : values) {
+        if (boundAsNull(value)) {
+            out << QStringLiteral("NULL");
+            continue;
+        }
+        field.setMetaType(value.metaType());
+        field.setValue(value);
+        out << driver->formatValue(field);
+    }
+    return out.join(QStringLiteral(", "));
+}
+
+// The statement with its ? placeholders numbered as the server's PREPARE takes them ($1, $2,
+// ...). The statements here hold no ? of their own.
+QString numberedPlaceholders(const QString &sql, int *count)
+{
+    QString out;
+    *count = 0;
+    for (const QChar c : sql) {
+        if (c == QLatin1Char('?'))
+            out += QLatin1Char('$') + QString::number(++*count);
+        else
+            out += c;
+    }
+    return out;
+}
+
+QAtomicInt serverStatementCount;
+
+// The store's reason for a statement of several that gave no answer.
+QSqlError unanswered(const QSqlError &error)
+{
+    if (error.isValid())
+        return error;
+    return QSqlError(QStringLiteral("the server gave no answer to the bill's statements"),
+                     QString(), QSqlError::StatementError);
+}
+
+} // namespace
 
 BillSettling::BillSettling(Store &store, QSqlDatabase db) : m_store(store), m_db(std::move(db)) {}
 
-BillSettling::~BillSettling() = default;
+BillSettling::~BillSettling()
+{
+    if (!m_statements || !m_statements->onServer)
+        return;
+    // Gone with the connection anyway; let go of at once while it is still open.
+    Statements &s = *m_statements;
+    for (const QString &name : {s.fillName, s.detailsName, s.wholeName, s.keptName})
+        if (!name.isEmpty())
+            s.run.exec(QStringLiteral("DEALLOCATE %1").arg(name));
+}
 
 bool BillSettling::prepare(QSqlError *error)
 {
     m_statements = std::make_unique<Statements>(m_db);
     Statements &s = *m_statements;
-    s.chained = m_store.dialect().chainsWrites();
+    s.onServer = m_store.onServer();
+    s.answersInTurn = s.onServer && m_db.driver()->hasFeature(QSqlDriver::MultipleResultSets);
     const QString key = Dialect::quote(catalogue::keyColumn());
     constexpr int detailCount = int(std::size(kDetailColumns));
     constexpr int lineCount = int(std::size(kLineColumns));
@@ -340,11 +442,7 @@ bool BillSettling::prepare(QSqlError *error)
     const QString linesInto =
         QStringLiteral("INSERT INTO %1 (%2, %3) ")
             .arg(Dialect::quote(kLines), q("Bno"), columnList(kLineColumns, lineCount));
-    if (!s.fill.prepare(fill)) {
-        *error = s.fill.lastError();
-        return false;
-    }
-    if (s.chained) {
+    if (s.onServer) {
         // One statement for the details and the lines: one round trip to the server fewer.
         const QString chained =
             QStringLiteral("WITH d AS (%1 RETURNING %2), l AS (%3SELECT d.%2, %4 FROM d CROSS "
@@ -352,11 +450,32 @@ bool BillSettling::prepare(QSqlError *error)
                            "SELECT (SELECT COUNT(*) FROM d)")
                 .arg(details, q("Bno"), linesInto, picked.join(QStringLiteral(", ")),
                      rows.join(QStringLiteral(", ")));
-        if (!s.details.prepare(chained)) {
-            *error = s.details.lastError();
-            return false;
-        }
-        return true;
+        // The whole bill in one statement: the row filled, and the details and the lines only
+        // where it was; how many rows it filled.
+        const QString whole =
+            QStringLiteral("WITH f AS (%1 RETURNING %2), d AS (INSERT INTO %3 (%4) SELECT f.%2, "
+                           "%5 FROM f RETURNING %2), l AS (%6SELECT d.%2, %7 FROM d CROSS JOIN "
+                           "(VALUES %8) AS v WHERE v.column1 IS NOT NULL RETURNING 1) SELECT "
+                           "(SELECT COUNT(*) FROM f)")
+                .arg(fill, q("Bno"), Dialect::quote(kDetails),
+                     columnList(kDetailColumns, detailCount),
+                     castPlaceholders(m_store, kDetails, kDetailColumns + 1, detailCount - 1),
+                     linesInto, picked.join(QStringLiteral(", ")), rows.join(QStringLiteral(", ")));
+        // Once its triggers have run: fails (dividing by no rows) unless the row still holds
+        // its amount and its details are there, so that the COMMIT sent after it does not run.
+        const QString kept =
+            QStringLiteral("SELECT 1 / COUNT(*) FROM %1 b JOIN %2 d ON d.%3 = b.%3 WHERE b.%4 = ? "
+                           "AND b.%5 IS NOT NULL")
+                .arg(Dialect::quote(kBills), Dialect::quote(kDetails), q("Bno"), key, q("amt"));
+        return prepareOnServer({{&s.fillName, fill},
+                                {&s.detailsName, chained},
+                                {&s.wholeName, whole},
+                                {&s.keptName, kept}},
+                               error);
+    }
+    if (!s.fill.prepare(fill)) {
+        *error = s.fill.lastError();
+        return false;
     }
     if (!s.details.prepare(details)) {
         *error = s.details.lastError();
@@ -371,6 +490,35 @@ bool BillSettling::prepare(QSqlError *error)
         *error = s.lines.lastError();
         return false;
     }
+    return true;
+}
+
+bool BillSettling::prepareOnServer(const QList<std::pair<QString *, QString>> &statements,
+                                   QSqlError *error)
+{
+    Statements &s = *m_statements;
+    const int n = serverStatementCount.fetchAndAddRelaxed(1);
+    // Each statement planned once, for whatever values it is given, rather than planned again at
+    // each press. A server older than version 12 has no such setting and plans at each press.
+    s.run.exec(QStringLiteral("SET plan_cache_mode = force_generic_plan"));
+    int made = 0;
+    for (const auto &[name, sql] : statements) {
+        *name = QStringLiteral("kovrano_bill_%1_%2").arg(n).arg(made++);
+        int count = 0;
+        const QString numbered = numberedPlaceholders(sql, &count);
+        QStringList nulls;
+        for (int i = 0; i < count; ++i)
+            nulls << QStringLiteral("NULL");
+        // Explaining a statement makes its plan, which the server keeps with it.
+        if (!s.run.exec(QStringLiteral("PREPARE %1 AS %2").arg(*name, numbered)) ||
+            !s.run.exec(QStringLiteral("EXPLAIN EXECUTE %1 (%2)")
+                            .arg(*name, nulls.join(QStringLiteral(", "))))) {
+            *error = s.run.lastError();
+            name->clear();
+            return false;
+        }
+    }
+    s.run.finish();
     return true;
 }
 
@@ -431,20 +579,122 @@ BillSettling::Result BillSettling::settle(qint64 key, const BillRecord &bill,
         s.fill.finish();
         s.details.finish();
         s.lines.finish();
+        s.run.finish();
         m_db.rollback();
         return result;
     };
-    if (!m_db.transaction())
-        return failed(m_db.lastError());
-    s.fill.bindValue(0, date);
-    s.fill.bindValue(1, amount);
-    s.fill.bindValue(2, key);
-    s.fill.bindValue(3, number);
-    if (!s.fill.exec())
-        return failed(s.fill.lastError());
-    const bool filled = s.fill.numRowsAffected() == 1;
-    s.fill.finish();
+    // The values of the details and lines statement on the server: the number, the details, the
+    // row's key and the lines.
+    auto detailValues = [&](const QVariant &bno, qint64 rowKey) {
+        QVariantList values{bno};
+        values << details << rowKey << lines;
+        return values;
+    };
+    // The details where the table kept the bill's row, with the item lines; nothing, or the
+    // store's reason.
+    auto writeDetails = [&](bool *kept) -> std::optional<QSqlError> {
+        if (s.onServer) {
+            if (!s.run.exec(QStringLiteral("EXECUTE %1 (%2)")
+                                .arg(s.detailsName,
+                                     executeArguments(m_db, detailValues(number, result.key)))))
+                return s.run.lastError();
+            *kept = s.run.next() && s.run.value(0).toLongLong() == 1;
+            s.run.finish();
+            return std::nullopt;
+        }
+        s.details.addBindValue(number);
+        for (const QVariant &v : std::as_const(details))
+            s.details.addBindValue(v);
+        s.details.addBindValue(result.key);
+        if (!s.details.exec())
+            return s.details.lastError();
+        *kept = s.details.numRowsAffected() == 1;
+        s.details.finish();
+        if (*kept && !bill.lines.isEmpty()) {
+            s.lines.addBindValue(number);
+            for (const QVariant &v : std::as_const(lines))
+                s.lines.addBindValue(v);
+            if (!s.lines.exec())
+                return s.lines.lastError();
+            s.lines.finish();
+        }
+        return std::nullopt;
+    };
+
+    bool filled = false;
+    bool kept = false;
+    // The row filled in a transaction begun for it.
+    auto fillRow = [&]() -> std::optional<QSqlError> {
+        if (!m_db.transaction())
+            return m_db.lastError();
+        if (s.onServer) {
+            if (!s.run.exec(
+                    QStringLiteral("EXECUTE %1 (%2)")
+                        .arg(s.fillName, executeArguments(m_db, {date, amount, key, number}))))
+                return s.run.lastError();
+            filled = s.run.numRowsAffected() == 1;
+            s.run.finish();
+            return std::nullopt;
+        }
+        s.fill.bindValue(0, date);
+        s.fill.bindValue(1, amount);
+        s.fill.bindValue(2, key);
+        s.fill.bindValue(3, number);
+        if (!s.fill.exec())
+            return s.fill.lastError();
+        filled = s.fill.numRowsAffected() == 1;
+        s.fill.finish();
+        return std::nullopt;
+    };
+    if (s.answersInTurn) {
+        // The whole bill in one round trip: the transaction begun, the row filled with the
+        // details and lines beside it, the row looked at once its triggers have run, and the
+        // commit; the driver hands over each statement's answer in turn. A statement that fails
+        // ends the transaction there, before the commit.
+        QVariantList values{date, amount, key, number};
+        values << details << lines;
+        const QString sql =
+            QStringLiteral("BEGIN; EXECUTE %1 (%2); EXECUTE %3 (%4); COMMIT")
+                .arg(s.wholeName, executeArguments(m_db, values), s.keptName, QString::number(key));
+        if (!s.run.exec(sql))
+            return failed(s.run.lastError());
+        if (!s.run.nextResult())
+            return failed(unanswered(s.run.lastError()));
+        filled = s.run.next() && s.run.value(0).toLongLong() == 1;
+        if (filled) {
+            if (!s.run.nextResult()) {
+                // The row was taken away again once filled, or its details were not kept.
+                if (s.run.lastError().nativeErrorCode() != QLatin1String("22012"))
+                    return failed(unanswered(s.run.lastError()));
+                failed(QSqlError());
+                result.outcome = Outcome::NotKept;
+                return result;
+            }
+            if (!s.run.nextResult()) {
+                // A failed commit may or may not have reached the store.
+                result.error = unanswered(s.run.lastError());
+                s.run.finish();
+                m_db.rollback();
+                result.outcome = Outcome::CommitUnknown;
+                return result;
+            }
+            s.run.finish();
+            result.outcome = Outcome::Stored;
+            result.amount = bill.amount;
+            return result;
+        }
+        // Nothing of this press was written, whether or not its commit ran.
+        s.run.finish();
+    } else {
+        if (const std::optional<QSqlError> refused = fillRow())
+            return failed(*refused);
+        if (filled)
+            if (const std::optional<QSqlError> refused = writeDetails(&kept))
+                return failed(*refused);
+    }
     if (!filled) {
+        // Nothing of this press is kept; the row is looked at as every reader sees it.
+        m_db.rollback();
         // The bill's own row holds what a press of this bill handed over: stored already.
         QSqlQuery own(m_db);
         if (!own.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? AND %3 = ? AND %4 = ? "
@@ -467,7 +717,6 @@ BillSettling::Result BillSettling::settle(qint64 key, const BillRecord &bill,
             const bool ours = own.next();
             own.finish();
             if (ours) {
-                m_db.rollback();
                 result.outcome = Outcome::Stored;
                 result.amount = pressedAmount;
                 return result;
@@ -475,7 +724,6 @@ BillSettling::Result BillSettling::settle(qint64 key, const BillRecord &bill,
         }
         // The numbered row has gone (taken away, or the database put back from a copy) or holds
         // another bill: the bill is stored under the next number in one step.
-        m_db.rollback();
         const std::optional<NumberedBill> numbered =
             beginNextBill(m_store, m_db, date, amount, &result.error);
         if (!numbered)
@@ -484,32 +732,13 @@ BillSettling::Result BillSettling::settle(qint64 key, const BillRecord &bill,
         result.number = numbered->number;
         if (!storeValue(m_store, kBills, "Bno", result.number, &number, &result.problem))
             return failed(QSqlError());
+        if (const std::optional<QSqlError> refused = writeDetails(&kept))
+            return failed(*refused);
     }
-
-    s.details.addBindValue(number);
-    for (const QVariant &v : std::as_const(details))
-        s.details.addBindValue(v);
-    s.details.addBindValue(result.key);
-    if (s.chained)
-        for (const QVariant &v : std::as_const(lines))
-            s.details.addBindValue(v);
-    if (!s.details.exec())
-        return failed(s.details.lastError());
-    const bool kept = s.chained ? s.details.next() && s.details.value(0).toLongLong() == 1
-                                : s.details.numRowsAffected() == 1;
-    s.details.finish();
     if (!kept) {
         failed(QSqlError());
         result.outcome = Outcome::NotKept;
         return result;
-    }
-    if (!s.chained && !bill.lines.isEmpty()) {
-        s.lines.addBindValue(number);
-        for (const QVariant &v : std::as_const(lines))
-            s.lines.addBindValue(v);
-        if (!s.lines.exec())
-            return failed(s.lines.lastError());
-        s.lines.finish();
     }
     if (!m_db.commit()) {
         // A failed commit may or may not have reached the store.

@@ -129,6 +129,9 @@ public:
                   const QList<std::pair<QString, QString>> &earlierPresses);
 
 private:
+    // Prepares and plans the statements on the server, each under a name of its own.
+    bool prepareOnServer(const QList<std::pair<QString *, QString>> &statements, QSqlError *error);
+
     struct Statements;
     Store &m_store;
     QSqlDatabase m_db;

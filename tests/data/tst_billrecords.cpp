@@ -74,6 +74,7 @@ class TestBillRecords : public QObject
     Q_OBJECT
 private slots:
     void settledBillReadsBackWhole();
+    void textsAreStoredAsTyped();
     void failureAfterTheBillRowLeavesNothing_data();
     void failureAfterTheBillRowLeavesNothing();
     void billWithoutDetailsReadsAsBefore();
@@ -120,6 +121,30 @@ void TestBillRecords::settledBillReadsBackWhole()
     // Billl keeps its three columns, the row where the bill's number put it.
     QCOMPARE(rowsOf(t, "SELECT Bno, bdate, amt FROM Billl ORDER BY _key"),
              (QStringList{"17 2026-12-01 10", "18 2026-12-12 300.775"}));
+}
+
+// Quotes, backslashes, semicolons and letters beyond ASCII in the texts of a bill are stored as
+// they were typed, never read as part of a statement.
+void TestBillRecords::textsAreStoredAsTyped()
+{
+    TempStore t;
+    QVERIFY2(t.ok(), qPrintable(t.error()));
+    BillRecord typed = workedExample();
+    typed.userName = R"(o'neil\ "x";)";
+    typed.lines[0].item = R"(Chef's \'special'; DROP TABLE "Billl"; --)";
+    typed.lines[1].item =
+        QString::fromUtf8("\xe0\xa4\xa6\xe0\xa4\xbe\xe0\xa4\xb2 \xe2\x82\xb9 \\n");
+    const BillSettling::Result settled = settle(t.store(), typed);
+    QCOMPARE(settled.outcome, BillSettling::Outcome::Stored);
+
+    QString error;
+    const std::optional<BillRecord> bill = readBill(t.store(), settled.number.toLongLong(), &error);
+    QVERIFY2(bill, qPrintable(error));
+    QCOMPARE(bill->userName, typed.userName);
+    QCOMPARE(bill->lines.size(), 2);
+    QCOMPARE(bill->lines[0].item, typed.lines[0].item);
+    QCOMPARE(bill->lines[1].item, typed.lines[1].item);
+    QCOMPARE(t.scalar(Database::BillS, "SELECT COUNT(*) FROM Billl").toInt(), 1);
 }
 
 void TestBillRecords::failureAfterTheBillRowLeavesNothing_data()
