@@ -205,10 +205,10 @@ void DataPage::restore()
     const QString place = QDir::toNativeSeparators(context().store.place());
     const QString replaced =
         rows == 0 ? QStringLiteral("The store at %1 holds no records yet.").arg(place)
-                  : QStringLiteral("Every record of the store at %1 will be replaced by the "
-                                   "backup's: %2 of accounts, employees, dishes, customers, "
-                                   "tables and bills, and the bill's header and administrator "
-                                   "password. This cannot be undone.")
+                  : QStringLiteral("The store at %1 holds %2 of accounts, employees, dishes, "
+                                   "customers, tables and bills. Every one of them, and the "
+                                   "bill's header and administrator password, will be replaced "
+                                   "by the backup's. This cannot be undone.")
                         .arg(place, rows == 1 ? QStringLiteral("1 row")
                                               : QStringLiteral("%1 rows").arg(rows));
     if (!context().dialogs.confirm(

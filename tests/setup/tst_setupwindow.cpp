@@ -602,8 +602,8 @@ void TestSetupWindow::backupRestoreAndExport()
     s.click("restore");
     const ShownBox question = s.f.dialogs.shown().last();
     QCOMPARE(question.kind, ShownBox::Question);
-    QVERIFY2(question.text.contains("replaced by the backup's: 1 row of"),
-             qPrintable(question.text));
+    // The count is the store's own: one table now, where the backup has two.
+    QVERIFY2(question.text.contains("holds 1 row of"), qPrintable(question.text));
     QVERIFY2(question.text.contains(QDir::toNativeSeparators(file)), qPrintable(question.text));
     QVERIFY(!s.find<StoreWork>("work")->busy());
     s.f.dialogs.answerOpenFile(file);
