@@ -30,19 +30,17 @@ void paintPaleYellow(QWidget *widget)
     widget->setAutoFillBackground(true);
 }
 
-void setButtonFace(QPushButton *button, const QColor &face)
-{
-    QPalette pal = button->palette();
-    pal.setColor(QPalette::Button, face);
-    button->setPalette(pal);
-    button->setAutoFillBackground(false);
-}
-
 void setButtonFaces(QWidget *surface, const QColor &face)
 {
     QPalette pal = surface->palette();
     pal.setColor(QPalette::Button, face);
     surface->setPalette(pal);
+}
+
+void setButtonFace(QPushButton *button, const QColor &face)
+{
+    setButtonFaces(button, face);
+    button->setAutoFillBackground(false);
 }
 
 QColor highlightTextFace()
