@@ -1,4 +1,5 @@
 #include "subcommands.h"
+#include "subcommand.h"
 
 #include "commandline.h"
 #include "terminalpassword.h"
@@ -38,127 +39,6 @@
 namespace kovrano {
 
 namespace {
-
-void say(const QString &text)
-{
-    std::fputs(text.toLocal8Bit().constData(), stdout);
-}
-
-void complain(const QString &text)
-{
-    std::fputs(text.toLocal8Bit().constData(), stderr);
-}
-
-struct Subcommand;
-
-// One run of a subcommand: its parsed arguments and the way to its store.
-class Invocation
-{
-public:
-    Invocation(const Subcommand &command, QCommandLineParser &parser, const QString &dataDir,
-               const QString &database)
-        : m_command(command), m_parser(parser), m_dataDir(dataDir), m_database(database)
-    {
-    }
-
-    QCommandLineParser &parser() { return m_parser; }
-    QStringList words() const { return m_parser.positionalArguments().mid(1); }
-    QString value(const char *option) const { return m_parser.value(QString::fromLatin1(option)); }
-    bool isSet(const char *option) const { return m_parser.isSet(QString::fromLatin1(option)); }
-
-    int badArguments(const QString &message) const;
-    // A refusal: the reason, and that nothing was changed.
-    int refused(const QString &message) const
-    {
-        complain(QStringLiteral("kovrano: %1\nNothing was changed.\n").arg(message));
-        return ExitRefused;
-    }
-
-    // Opens the store into *store: the one the command line names, else the environment's or
-    // the settings' (see chooseStore). ExitDone when it is open; otherwise the message is told
-    // and the exit status returned. What the start did (a cut-off restore finished...) is told
-    // on the error output.
-    int openStore(std::unique_ptr<Store> *store,
-                  MissingDatabases missing = MissingDatabases::Refuse) const
-    {
-        QString error;
-        *store = chooseStore(m_dataDir, m_database, &error);
-        if (!*store) {
-            complain(QStringLiteral("kovrano: %1\n").arg(error));
-            return ExitBadArguments;
-        }
-        (*store)->setMissingDatabases(missing);
-        const bool opened = (*store)->open(&error);
-        for (const QString &notice : (*store)->notices())
-            complain(QStringLiteral("kovrano: %1\n").arg(notice));
-        if (!opened)
-            return refused(error);
-        return ExitDone;
-    }
-
-private:
-    const Subcommand &m_command;
-    QCommandLineParser &m_parser;
-    QString m_dataDir;
-    QString m_database;
-};
-
-struct Subcommand
-{
-    QString name;
-    QString synopsis; // the forms of the command line, one per line
-    QString summary;  // one line for "kovrano --help"
-    QString details;  // what it does, for its own --help
-    QList<QCommandLineOption> options;
-    std::function<int(Invocation &)> run;
-    // What it runs under: a window needs the windowing application, painting needs fonts.
-    SubcommandNeeds needs = SubcommandNeeds::Nothing;
-
-    QString help() const
-    {
-        QString text = QStringLiteral("Usage:\n");
-        const QString start = QStringLiteral("kovrano [--data-dir DIR] ");
-        for (const QString &line : synopsis.split(QLatin1Char('\n'))) {
-            // A line that begins with a blank goes on with the form above it.
-            const bool more = line.startsWith(QLatin1Char(' '));
-            text += QStringLiteral("  %1%2\n")
-                        .arg(more ? QString(start.size(), QLatin1Char(' ')) : start, line);
-        }
-        text += QLatin1Char('\n') + details + QLatin1Char('\n');
-        text += QStringLiteral("\nOptions:\n");
-        for (const QCommandLineOption &o : options) {
-            QString names = QStringLiteral("--") + o.names().constLast();
-            if (!o.valueName().isEmpty())
-                names += QLatin1Char(' ') + o.valueName();
-            text += QStringLiteral("  %1%2\n").arg(names.leftJustified(22), o.description());
-        }
-        text += QStringLiteral("  %1%2\n")
-                    .arg(QStringLiteral("--data-dir DIR").leftJustified(22),
-                         QStringLiteral("The data folder (see \"kovrano --help\")."));
-        text += QStringLiteral("  %1%2\n")
-                    .arg(QStringLiteral("--database URL").leftJustified(22),
-                         QStringLiteral("The database server (see \"kovrano --help\")."));
-        text += QStringLiteral("  %1%2\n")
-                    .arg(QStringLiteral("-h, --help").leftJustified(22),
-                         QStringLiteral("Show this help and end."));
-        text += QStringLiteral("\nExit status: 0 done, 1 refused (nothing was changed), 2 bad "
-                               "arguments.\n");
-        return text;
-    }
-};
-
-int Invocation::badArguments(const QString &message) const
-{
-    complain(QStringLiteral("kovrano %1: %2\nSee \"kovrano %1 --help\".\n")
-                 .arg(m_command.name, message));
-    return ExitBadArguments;
-}
-
-QCommandLineOption valueOption(const char *name, const char *valueName, const char *description)
-{
-    return QCommandLineOption(QString::fromLatin1(name), QString::fromLatin1(description),
-                              QString::fromLatin1(valueName));
-}
 
 // --- set-admin-password -------------------------------------------------------------------
 
@@ -753,167 +633,179 @@ int runReprint(Invocation &call)
 
 const QList<Subcommand> &subcommands()
 {
-    static const QList<Subcommand> all = {
-        {QStringLiteral("set-admin-password"),
-         QStringLiteral("set-admin-password"),
-         QStringLiteral("Read a new administrator password (twice) and store its hash."),
-         QStringLiteral("The password that opens the reports is read twice from standard "
-                        "input, not shown\nas it is typed on a terminal. Only its hash is "
-                        "stored. Refused when it is empty or\nblanks only, or when the two "
-                        "differ."),
-         {},
-         runSetAdminPassword},
-        {QStringLiteral("tables"),
-         QStringLiteral("tables list\ntables set LIST"),
-         QStringLiteral("List or set the restaurant's table numbers."),
-         QStringLiteral("\"tables list\" shows the table numbers that the bill screen offers.\n"
-                        "\"tables set LIST\" replaces them with LIST: numbers and ranges separated "
-                        "by\ncommas, in the order the bill screen lists them, for example "
-                        "1-12,20,21."),
-         {},
-         runTables},
-        {QStringLiteral("header"),
-         QStringLiteral("header show\nheader set [--name TEXT] [--address TEXT] [--city TEXT]\n"
-                        "           [--mobile NUMBER] [--landline NUMBER] [--gstin GSTIN]"),
-         QStringLiteral("Show or set the bill's header: name, address, telephones, GSTIN."),
-         QStringLiteral("The header heads the bill screen and every printed bill. It is kept in "
-                        "the store,\nso every terminal of the store shows and prints the same "
-                        "one. \"header set\"\nchanges only the parts given. With a GSTIN the "
-                        "printed bill is a \"Tax Invoice\"\nwith a \"GSTIN:\" line; --gstin \"\" "
-                        "takes the GSTIN off."),
-         {valueOption("name", "TEXT", "The restaurant's name."),
-          valueOption("address", "TEXT", "The street address."),
-          valueOption("city", "TEXT", "The city, state, postal code and country."),
-          valueOption("mobile", "NUMBER", "10 digits, for example 9876543210."),
-          valueOption("landline", "NUMBER",
-                      "2-4 digits, a hyphen, 6-8 digits, for example 029-41234567."),
-          valueOption("gstin", "GSTIN",
-                      "15 characters with a valid check character, for example "
-                      "27AAPFU0939F1ZV.")},
-         runHeader},
-        {QStringLiteral("sample-data"),
-         QStringLiteral("sample-data"),
-         QStringLiteral("Fill an empty store with a sample restaurant to try the program."),
-         QStringLiteral("Adds a menu of 20 dishes, 4 employees and 3 customers, and, where the "
-                        "store has none,\nten tables (1-10) and a header. No accounts are made. "
-                        "Refused when the store\nholds any employee, customer, dish or bill, so "
-                        "that it never mixes with real\nrecords."),
-         {},
-         runSampleData},
-        {QStringLiteral("backup"),
-         QStringLiteral("backup FILE"),
-         QStringLiteral("Write a copy of all five databases into one new file."),
-         QStringLiteral("The copy is of one moment of the whole store and may be taken while "
-                        "Kovrano is\nrunning and bills are being settled. FILE must not exist "
-                        "yet. A backup restores\ninto a data folder and onto a server alike."),
-         {},
-         runBackup},
-        {QStringLiteral("restore"),
-         QStringLiteral("restore FILE [--force]"),
-         QStringLiteral("Put the databases of a backup file back in place of the store's."),
-         QStringLiteral("The file is checked first (that it is a Kovrano backup of this or an "
-                        "older version,\nthat every copy in it is whole). A store that holds "
-                        "rows is replaced only with\n--force. The restored databases are made "
-                        "as new files and swapped in at the end;\non any failure the store "
-                        "stays as it was, and a restore cut off\nby a crash is finished or undone "
-                        "at the next start. "
-                        "It is refused while another\nprogram has the store open: close Kovrano "
-                        "on every terminal first."),
-         {QCommandLineOption(QStringLiteral("force"),
-                             QStringLiteral("Replace a store that holds rows."))},
-         runRestore},
-        {QStringLiteral("create-missing"),
-         QStringLiteral("create-missing --yes"),
-         QStringLiteral("Make the databases missing from the data folder anew, empty."),
-         QStringLiteral("A data folder holding some of the five databases but not all is refused "
-                        "by Kovrano\nand by every command: a database made anew is empty, and "
-                        "its rows would be\ngone for good. Restore the store from a backup "
-                        "that holds them (kovrano restore\nFILE --force). Only where none "
-                        "does, \"create-missing --yes\" makes the missing\nones anew, empty; "
-                        "without --yes it tells which are missing."),
-         {QCommandLineOption(QStringLiteral("yes"),
-                             QStringLiteral("Make the missing databases, empty."))},
-         runCreateMissing},
-        {QStringLiteral("tax"),
-         QStringLiteral("tax show\ntax set [--scheme regular|composition] "
-                        "[--discount after-tax|before-tax]\n        [--round exact|paise]"),
-         QStringLiteral("Show or set the restaurant's tax scheme."),
-         QStringLiteral("The scheme is kept in the store, so every terminal bills alike; a bill "
-                        "is stored with\nthe scheme it was settled under. \"tax set\" changes "
-                        "only the parts given.\n  --scheme regular: CGST and SGST of 2.5% each "
-                        "(the default); composition: a\n    composition taxable person collects "
-                        "no tax, both are 0.\n  --discount after-tax: the discount comes off the "
-                        "total with taxes (the default);\n    before-tax: the taxes are worked out "
-                        "again on the gross less the discount.\n  --round exact: the taxes as "
-                        "worked out (the default); paise: each tax rounded half\n    up to the "
-                        "paisa and the net worked out from them, written with two decimals.\nA "
-                        "bill screen already open keeps the scheme it opened with."),
-         {valueOption("scheme", "SCHEME", "regular or composition."),
-          valueOption("discount", "MODE", "after-tax or before-tax."),
-          valueOption("round", "ROUNDING", "exact or paise.")},
-         runTax},
-        {QStringLiteral("bills"),
-         QStringLiteral("bills repeats"),
-         QStringLiteral("List the bill numbers that more than one stored bill holds."),
-         QStringLiteral("Programs of older versions used at once on one store could give two "
-                        "bills the same\nnumber. Such a store keeps every bill: its bill numbers "
-                        "get a plain index instead\nof the unique one that keeps new bills "
-                        "from sharing a number. \"bills repeats\"\nlists each repeated number "
-                        "with how many bills hold it; nothing is changed."),
-         {},
-         runBills},
-        {QStringLiteral("export-csv"),
-         QStringLiteral("export-csv DIR [--from DATE] [--to DATE]"),
-         QStringLiteral("Write every table as a CSV file for a spreadsheet."),
-         QStringLiteral("Writes Log.csv, Emp.csv, Cust.csv, Food.csv, REST_TABLE.csv, Billl.csv,\n"
-                        "BillDetails.csv and BillLines.csv into DIR (made if missing; refused if "
-                        "one of\nthem is there already): UTF-8, a header row of column names, "
-                        "fields quoted as\nRFC 4180 says. Passwords are not written. --from and "
-                        "--to narrow the bills to\nthose dated between them, both days included; "
-                        "write a date as 31/12/2026 or\n2026-12-31."),
-         {valueOption("from", "DATE", "The first day of the bills written."),
-          valueOption("to", "DATE", "The last day of the bills written.")},
-         runExportCsv},
-        {QStringLiteral("sales"),
-         QStringLiteral("sales --from DATE --to DATE [--by day|item] [--csv FILE]"),
-         QStringLiteral("Sum the bills of a period by day or by item, for the accountant."),
-         QStringLiteral("Sums the bills dated from --from to --to, both days included; write a "
-                        "date as\n31/12/2026 or 2026-12-31. By day (the default): for each day "
-                        "the number of\nbills, the first and last bill number, gross, discount, "
-                        "taxable value, CGST, SGST\nand net, and a total line. By item: each "
-                        "item's quantity and amount. Bills\nsettled before their details were "
-                        "kept count in the number of bills and the net\nonly, and are said so. "
-                        "Amounts are in rupees with two decimals. --csv also writes\nthe table "
-                        "to FILE (refused if FILE exists), quoted as export-csv quotes."),
-         {valueOption("from", "DATE", "The first day of the bills summed."),
-          valueOption("to", "DATE", "The last day of the bills summed."),
-          valueOption("by", "day|item", "Sum by day (the default) or by item."),
-          valueOption("csv", "FILE", "Also write the table to this new CSV file.")},
-         runSales},
-        {QStringLiteral("setup"),
-         QStringLiteral("setup"),
-         QStringLiteral("Open Kovrano Set-up: restaurant, tables, printer, password, backups."),
-         QStringLiteral("Opens the set-up window (it needs a desktop) once the administrator "
-                        "password is given:\nthe bill's header, the tables, this PC's bill "
-                        "printer and paper, the administrator\npassword, backups (taken now "
-                        "or by themselves), restore and CSV export."),
-         {},
-         runSetup,
-         SubcommandNeeds::Windows},
-        {QStringLiteral("reprint"),
-         QStringLiteral("reprint BNO [--pdf FILE]"),
-         QStringLiteral("Print a stored bill again, headed \"DUPLICATE\"."),
-         QStringLiteral("Prints bill number BNO again from what the store keeps of it: its items, "
-                        "taxes,\ndiscount and scheme, as it was settled, under the store's "
-                        "header, headed\n\"DUPLICATE\". A bill settled before the items were "
-                        "kept prints its number, date\nand net total with the line \"Items not "
-                        "recorded for this bill\". It goes to this\nmachine's default printer "
-                        "(a receipt roll or a sheet, as the printer's page is),\nor with --pdf "
-                        "into a new PDF file on an A4 sheet."),
-         {valueOption("pdf", "FILE", "Write the bill into this new PDF file instead.")},
-         runReprint,
-         SubcommandNeeds::Painting},
-    };
+    static const QList<Subcommand> all =
+        QList<Subcommand>{
+            {QStringLiteral("set-admin-password"),
+             QStringLiteral("set-admin-password"),
+             QStringLiteral("Read a new administrator password (twice) and store its hash."),
+             QStringLiteral("The password that opens the reports is read twice from standard "
+                            "input, not shown\nas it is typed on a terminal. Only its hash is "
+                            "stored. Refused when it is empty or\nblanks only, or when the two "
+                            "differ."),
+             {},
+             runSetAdminPassword},
+            {QStringLiteral("tables"),
+             QStringLiteral("tables list\ntables set LIST"),
+             QStringLiteral("List or set the restaurant's table numbers."),
+             QStringLiteral(
+                 "\"tables list\" shows the table numbers that the bill screen offers.\n"
+                 "\"tables set LIST\" replaces them with LIST: numbers and ranges separated "
+                 "by\ncommas, in the order the bill screen lists them, for example "
+                 "1-12,20,21."),
+             {},
+             runTables},
+            {QStringLiteral("header"),
+             QStringLiteral("header show\nheader set [--name TEXT] [--address TEXT] [--city TEXT]\n"
+                            "           [--mobile NUMBER] [--landline NUMBER] [--gstin GSTIN]"),
+             QStringLiteral("Show or set the bill's header: name, address, telephones, GSTIN."),
+             QStringLiteral(
+                 "The header heads the bill screen and every printed bill. It is kept in "
+                 "the store,\nso every terminal of the store shows and prints the same "
+                 "one. \"header set\"\nchanges only the parts given. With a GSTIN the "
+                 "printed bill is a \"Tax Invoice\"\nwith a \"GSTIN:\" line; --gstin \"\" "
+                 "takes the GSTIN off."),
+             {valueOption("name", "TEXT", "The restaurant's name."),
+              valueOption("address", "TEXT", "The street address."),
+              valueOption("city", "TEXT", "The city, state, postal code and country."),
+              valueOption("mobile", "NUMBER", "10 digits, for example 9876543210."),
+              valueOption("landline", "NUMBER",
+                          "2-4 digits, a hyphen, 6-8 digits, for example 029-41234567."),
+              valueOption("gstin", "GSTIN",
+                          "15 characters with a valid check character, for example "
+                          "27AAPFU0939F1ZV.")},
+             runHeader},
+            {QStringLiteral("sample-data"),
+             QStringLiteral("sample-data"),
+             QStringLiteral("Fill an empty store with a sample restaurant to try the program."),
+             QStringLiteral(
+                 "Adds a menu of 20 dishes, 4 employees and 3 customers, and, where the "
+                 "store has none,\nten tables (1-10) and a header. No accounts are made. "
+                 "Refused when the store\nholds any employee, customer, dish or bill, so "
+                 "that it never mixes with real\nrecords."),
+             {},
+             runSampleData},
+            {QStringLiteral("backup"),
+             QStringLiteral("backup FILE"),
+             QStringLiteral("Write a copy of all five databases into one new file."),
+             QStringLiteral("The copy is of one moment of the whole store and may be taken while "
+                            "Kovrano is\nrunning and bills are being settled. FILE must not exist "
+                            "yet. A backup restores\ninto a data folder and onto a server alike."),
+             {},
+             runBackup},
+            {QStringLiteral("restore"),
+             QStringLiteral("restore FILE [--force]"),
+             QStringLiteral("Put the databases of a backup file back in place of the store's."),
+             QStringLiteral(
+                 "The file is checked first (that it is a Kovrano backup of this or an "
+                 "older version,\nthat every copy in it is whole). A store that holds "
+                 "rows is replaced only with\n--force. The restored databases are made "
+                 "as new files and swapped in at the end;\non any failure the store "
+                 "stays as it was, and a restore cut off\nby a crash is finished or undone "
+                 "at the next start. "
+                 "It is refused while another\nprogram has the store open: close Kovrano "
+                 "on every terminal first."),
+             {QCommandLineOption(QStringLiteral("force"),
+                                 QStringLiteral("Replace a store that holds rows."))},
+             runRestore},
+            {QStringLiteral("create-missing"),
+             QStringLiteral("create-missing --yes"),
+             QStringLiteral("Make the databases missing from the data folder anew, empty."),
+             QStringLiteral(
+                 "A data folder holding some of the five databases but not all is refused "
+                 "by Kovrano\nand by every command: a database made anew is empty, and "
+                 "its rows would be\ngone for good. Restore the store from a backup "
+                 "that holds them (kovrano restore\nFILE --force). Only where none "
+                 "does, \"create-missing --yes\" makes the missing\nones anew, empty; "
+                 "without --yes it tells which are missing."),
+             {QCommandLineOption(QStringLiteral("yes"),
+                                 QStringLiteral("Make the missing databases, empty."))},
+             runCreateMissing},
+            {QStringLiteral("tax"),
+             QStringLiteral("tax show\ntax set [--scheme regular|composition] "
+                            "[--discount after-tax|before-tax]\n        [--round exact|paise]"),
+             QStringLiteral("Show or set the restaurant's tax scheme."),
+             QStringLiteral(
+                 "The scheme is kept in the store, so every terminal bills alike; a bill "
+                 "is stored with\nthe scheme it was settled under. \"tax set\" changes "
+                 "only the parts given.\n  --scheme regular: CGST and SGST of 2.5% each "
+                 "(the default); composition: a\n    composition taxable person collects "
+                 "no tax, both are 0.\n  --discount after-tax: the discount comes off the "
+                 "total with taxes (the default);\n    before-tax: the taxes are worked out "
+                 "again on the gross less the discount.\n  --round exact: the taxes as "
+                 "worked out (the default); paise: each tax rounded half\n    up to the "
+                 "paisa and the net worked out from them, written with two decimals.\nA "
+                 "bill screen already open keeps the scheme it opened with."),
+             {valueOption("scheme", "SCHEME", "regular or composition."),
+              valueOption("discount", "MODE", "after-tax or before-tax."),
+              valueOption("round", "ROUNDING", "exact or paise.")},
+             runTax},
+            {QStringLiteral("bills"),
+             QStringLiteral("bills repeats"),
+             QStringLiteral("List the bill numbers that more than one stored bill holds."),
+             QStringLiteral(
+                 "Programs of older versions used at once on one store could give two "
+                 "bills the same\nnumber. Such a store keeps every bill: its bill numbers "
+                 "get a plain index instead\nof the unique one that keeps new bills "
+                 "from sharing a number. \"bills repeats\"\nlists each repeated number "
+                 "with how many bills hold it; nothing is changed."),
+             {},
+             runBills},
+            {QStringLiteral("export-csv"),
+             QStringLiteral("export-csv DIR [--from DATE] [--to DATE]"),
+             QStringLiteral("Write every table as a CSV file for a spreadsheet."),
+             QStringLiteral(
+                 "Writes Log.csv, Emp.csv, Cust.csv, Food.csv, REST_TABLE.csv, Billl.csv,\n"
+                 "BillDetails.csv and BillLines.csv into DIR (made if missing; refused if "
+                 "one of\nthem is there already): UTF-8, a header row of column names, "
+                 "fields quoted as\nRFC 4180 says. Passwords are not written. --from and "
+                 "--to narrow the bills to\nthose dated between them, both days included; "
+                 "write a date as 31/12/2026 or\n2026-12-31."),
+             {valueOption("from", "DATE", "The first day of the bills written."),
+              valueOption("to", "DATE", "The last day of the bills written.")},
+             runExportCsv},
+            {QStringLiteral("sales"),
+             QStringLiteral("sales --from DATE --to DATE [--by day|item] [--csv FILE]"),
+             QStringLiteral("Sum the bills of a period by day or by item, for the accountant."),
+             QStringLiteral(
+                 "Sums the bills dated from --from to --to, both days included; write a "
+                 "date as\n31/12/2026 or 2026-12-31. By day (the default): for each day "
+                 "the number of\nbills, the first and last bill number, gross, discount, "
+                 "taxable value, CGST, SGST\nand net, and a total line. By item: each "
+                 "item's quantity and amount. Bills\nsettled before their details were "
+                 "kept count in the number of bills and the net\nonly, and are said so. "
+                 "Amounts are in rupees with two decimals. --csv also writes\nthe table "
+                 "to FILE (refused if FILE exists), quoted as export-csv quotes."),
+             {valueOption("from", "DATE", "The first day of the bills summed."),
+              valueOption("to", "DATE", "The last day of the bills summed."),
+              valueOption("by", "day|item", "Sum by day (the default) or by item."),
+              valueOption("csv", "FILE", "Also write the table to this new CSV file.")},
+             runSales},
+            {QStringLiteral("setup"),
+             QStringLiteral("setup"),
+             QStringLiteral("Open Kovrano Set-up: restaurant, tables, printer, password, backups."),
+             QStringLiteral("Opens the set-up window (it needs a desktop) once the administrator "
+                            "password is given:\nthe bill's header, the tables, this PC's bill "
+                            "printer and paper, the administrator\npassword, backups (taken now "
+                            "or by themselves), restore and CSV export."),
+             {},
+             runSetup,
+             SubcommandNeeds::Windows},
+            {QStringLiteral("reprint"),
+             QStringLiteral("reprint BNO [--pdf FILE]"),
+             QStringLiteral("Print a stored bill again, headed \"DUPLICATE\"."),
+             QStringLiteral(
+                 "Prints bill number BNO again from what the store keeps of it: its items, "
+                 "taxes,\ndiscount and scheme, as it was settled, under the store's "
+                 "header, headed\n\"DUPLICATE\". A bill settled before the items were "
+                 "kept prints its number, date\nand net total with the line \"Items not "
+                 "recorded for this bill\". It goes to this\nmachine's default printer "
+                 "(a receipt roll or a sheet, as the printer's page is),\nor with --pdf "
+                 "into a new PDF file on an A4 sheet."),
+             {valueOption("pdf", "FILE", "Write the bill into this new PDF file instead.")},
+             runReprint,
+             SubcommandNeeds::Painting},
+        } +
+        orderSubcommands();
     return all;
 }
 

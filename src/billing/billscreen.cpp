@@ -1,7 +1,7 @@
 #include "billscreen.h"
 
-#include "billtotals.h"
 #include "data/numberconversions.h"
+#include "sales/billtotals.h"
 
 #include "core/billheader.h"
 #include "core/billprint.h"

@@ -11,9 +11,9 @@
 // lines and discount can no longer change.
 
 #include "billbook.h"
-#include "billtotals.h"
 #include "core/billdocument.h"
-#include "itemlines.h"
+#include "sales/billtotals.h"
+#include "sales/itemlines.h"
 
 #include "core/screen.h"
 #include "data/taxscheme.h"

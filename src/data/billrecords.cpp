@@ -307,6 +307,62 @@ BillPresence findBillAfter(Store &store, qint64 afterKey, const QString &number,
     return query.next() ? BillPresence::Present : BillPresence::Absent;
 }
 
+bool storeBillDetails(Store &store, QSqlDatabase &db, const BillRecord &bill, QSqlError *error,
+                      QString *problem)
+{
+    QVariantList details;
+    const QString detailTexts[] = {bill.number,       bill.gross,    bill.cgst,
+                                   bill.sgst,         bill.discount, bill.net,
+                                   bill.tableNo,      bill.userName, bill.scheme,
+                                   bill.discountMode, bill.rounding, settledAtText(bill.settledAt)};
+    for (int i = 0; i < int(std::size(detailTexts)); ++i) {
+        QVariant value;
+        if (!storeValue(store, kDetails, kDetailColumns[i], detailTexts[i], &value, problem))
+            return false;
+        details << value;
+    }
+    QSqlQuery query(db);
+    constexpr int detailCount = int(std::size(kDetailColumns));
+    QStringList marks;
+    for (int i = 0; i < detailCount; ++i)
+        marks << QStringLiteral("?");
+    if (!query.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                           .arg(Dialect::quote(kDetails), columnList(kDetailColumns, detailCount),
+                                marks.join(QStringLiteral(", "))))) {
+        *error = query.lastError();
+        return false;
+    }
+    for (const QVariant &v : std::as_const(details))
+        query.addBindValue(v);
+    if (!query.exec()) {
+        *error = query.lastError();
+        return false;
+    }
+    constexpr int lineCount = int(std::size(kLineColumns));
+    if (!query.prepare(
+            QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, ?, ?, ?, ?, ?)")
+                .arg(Dialect::quote(kLines), q("Bno"), columnList(kLineColumns, lineCount)))) {
+        *error = query.lastError();
+        return false;
+    }
+    for (const BillLineRecord &line : bill.lines) {
+        query.addBindValue(details.first());
+        const QString texts[] = {QString::number(line.lineNo), line.item, line.quantity, line.price,
+                                 line.amount};
+        for (int c = 0; c < lineCount; ++c) {
+            QVariant value;
+            if (!storeValue(store, kLines, kLineColumns[c], texts[c], &value, problem))
+                return false;
+            query.addBindValue(value);
+        }
+        if (!query.exec()) {
+            *error = query.lastError();
+            return false;
+        }
+    }
+    return true;
+}
+
 // --- settling ---------------------------------------------------------------------------
 
 struct BillSettling::Statements

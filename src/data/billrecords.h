@@ -91,6 +91,12 @@ enum class BillPresence { Present, Absent, Unknown };
 BillPresence findBillAfter(Store &store, qint64 afterKey, const QString &number,
                            const QString &date, const QString &amount, QString *error);
 
+// Writes a bill's details and every one of its item lines (any number), in the caller's
+// transaction on db, beside its Billl row. False with the store's reason, or with *problem set
+// when a text does not fit its column.
+bool storeBillDetails(Store &store, QSqlDatabase &db, const BillRecord &bill, QSqlError *error,
+                      QString *problem);
+
 // Settling bills on one open connection to the bills database: the statements are prepared once
 // and run for each bill.
 class BillSettling

@@ -40,8 +40,9 @@ inline const QString &keyColumn()
 // The schema version that this program writes and understands. Version 2 added the indexes,
 // version 3 made the settings unique by name, version 4 the bill numbers (a store that already
 // held a number twice keeps a plain index on it instead, losing no row), version 5 added the
-// settled bill's details and item lines.
-constexpr int kSchemaVersion = 5;
+// settled bill's details and item lines, version 6 the tables' open orders, their rounds and
+// voids, the kitchen tickets and the food items' stations.
+constexpr int kSchemaVersion = 6;
 
 // An index on one column, for today's bills, a bill by its number and the master screens'
 // searches by number.

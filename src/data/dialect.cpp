@@ -1,5 +1,7 @@
 #include "dialect.h"
 
+#include <algorithm>
+
 #include <QDate>
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -245,6 +247,67 @@ bool PostgresDialect::beginNumbering(QSqlDatabase &db, QSqlError *error) const
     // The same key on every terminal: "kovrano bills".
     constexpr qint64 kBillNumbering = 0x6b6f7662696c6c;
     return lockedTransaction(db, kBillNumbering, error);
+}
+
+bool SqliteDialect::beginOrderChange(QSqlDatabase &db, const QList<qint64> &,
+                                     QSqlError *error) const
+{
+    return beginNumbering(db, error);
+}
+
+namespace {
+bool advisoryLock(QSqlDatabase &db, qint64 key, QSqlError *error)
+{
+    QSqlQuery q(db);
+    if (!q.prepare(QStringLiteral("SELECT pg_advisory_xact_lock(?)"))) {
+        *error = q.lastError();
+        return false;
+    }
+    q.addBindValue(key);
+    if (!q.exec()) {
+        *error = q.lastError();
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+bool PostgresDialect::beginOrderChange(QSqlDatabase &db, const QList<qint64> &tables,
+                                       QSqlError *error) const
+{
+    QSqlQuery q(db);
+    // Read committed, as for the bill numbers: what is read after the locks is what the terminal
+    // that held them before committed.
+    if (!q.exec(QStringLiteral("BEGIN ISOLATION LEVEL READ COMMITTED"))) {
+        *error = q.lastError();
+        return false;
+    }
+    if (!lockOrderTables(db, tables, error)) {
+        db.rollback();
+        return false;
+    }
+    return true;
+}
+
+bool PostgresDialect::lockOrderTables(QSqlDatabase &db, const QList<qint64> &tables,
+                                      QSqlError *error) const
+{
+    // "kov" in the high bytes, the table number in the low ones: one lock per table, never the
+    // bills' own; taken in rising order so that two terminals never wait for each other.
+    constexpr qint64 kOrders = qint64(0x6b6f76) << 40;
+    QList<qint64> sorted = tables;
+    std::sort(sorted.begin(), sorted.end());
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    for (qint64 table : sorted)
+        if (!advisoryLock(db, kOrders | (table & ((qint64(1) << 40) - 1)), error))
+            return false;
+    return true;
+}
+
+bool PostgresDialect::lockTicketNumbers(QSqlDatabase &db, QSqlError *error) const
+{
+    constexpr qint64 kTickets = 0x6b6f766b6f74; // "kovkot"
+    return advisoryLock(db, kTickets, error);
 }
 
 bool Dialect::keysFollowRows(QSqlDatabase &, const QString &, QSqlError *) const

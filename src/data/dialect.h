@@ -56,6 +56,18 @@ public:
     // what keeps every other terminal out of that step until commit or rollback.
     virtual bool beginNumbering(QSqlDatabase &db, QSqlError *error) const = 0;
 
+    // Begins the transaction that changes the order of one table (a round, a void, a move...),
+    // holding what keeps every other terminal's change of that table out until it ends, so that
+    // what it reads of the order is what it changes. Changes of other tables go on beside it.
+    virtual bool beginOrderChange(QSqlDatabase &db, const QList<qint64> &tables,
+                                  QSqlError *error) const = 0;
+    // The same keeping-out, taken inside a transaction already begun (the settle's).
+    virtual bool lockOrderTables(QSqlDatabase &db, const QList<qint64> &tables,
+                                 QSqlError *error) const = 0;
+    // Inside such a transaction, before the next kitchen ticket number is read: keeps every
+    // other terminal's tickets out until it ends.
+    virtual bool lockTicketNumbers(QSqlDatabase &db, QSqlError *error) const = 0;
+
     // Whether one statement can write to several tables (data-modifying WITH): a bill's details
     // and item lines then go to the server in one round trip.
     virtual bool chainsWrites() const { return false; }
@@ -80,6 +92,14 @@ public:
     bool prepareConnection(QSqlDatabase &db, const BusyWait &wait, QSqlError *error) const override;
     // An immediate transaction: the write lock is taken before the last number is read.
     bool beginNumbering(QSqlDatabase &db, QSqlError *error) const override;
+    // The immediate transaction too: SQLite has one writer at a time.
+    bool beginOrderChange(QSqlDatabase &db, const QList<qint64> &tables,
+                          QSqlError *error) const override;
+    bool lockOrderTables(QSqlDatabase &, const QList<qint64> &, QSqlError *) const override
+    {
+        return true;
+    }
+    bool lockTicketNumbers(QSqlDatabase &, QSqlError *) const override { return true; }
     // Both sides folded by the function registered on every connection.
     QString caseBlindEquals(const QString &column, const QString &placeholder) const override;
     // The name by which a connection refers to the file: open an existing file only, or create
@@ -100,6 +120,12 @@ public:
     bool prepareConnection(QSqlDatabase &db, const BusyWait &wait, QSqlError *error) const override;
     // A transaction holding an advisory lock of the bills' own until it ends.
     bool beginNumbering(QSqlDatabase &db, QSqlError *error) const override;
+    // An advisory lock per table number, and one for the ticket numbers.
+    bool beginOrderChange(QSqlDatabase &db, const QList<qint64> &tables,
+                          QSqlError *error) const override;
+    bool lockOrderTables(QSqlDatabase &db, const QList<qint64> &tables,
+                         QSqlError *error) const override;
+    bool lockTicketNumbers(QSqlDatabase &db, QSqlError *error) const override;
     // Begins a read-committed transaction holding the advisory lock with this key until it ends;
     // every terminal asking for the same key waits, and reads after the lock see what the one
     // before committed.

@@ -302,7 +302,7 @@ bool Store::upgradeSchema(QSqlDatabase &db, Database which, int from, QString *e
     for (const TableDef *t : catalogue::tables(which))
         if (t->since > from && !createTable(q, *t))
             return fail(q.lastError());
-    if (from < 5 && !createIndexes(db, which, error)) {
+    if (from < catalogue::kSchemaVersion && !createIndexes(db, which, error)) {
         db.rollback();
         return false;
     }

@@ -122,16 +122,17 @@ void setBillNumberFault(TempStore &t, const QString &fault, bool on)
 
 void makeOlderVersion(Store &store, int version)
 {
-    QStringList statements;
-    if (version < 5)
-        statements << R"(DROP TABLE "BillLines")"
-                   << R"(DROP TABLE "BillDetails")";
-    if (version < 4)
-        statements << R"(DROP INDEX "Billl_Bno")";
     for (Database db : catalogue::databases()) {
         Connection c = store.connect(db);
         QSqlQuery q(c.database());
-        QStringList here = db == Database::BillS ? statements : QStringList();
+        // The tables that came later go, their indexes with them.
+        QStringList here;
+        const QList<const TableDef *> tables = catalogue::tables(db);
+        for (auto t = tables.crbegin(); t != tables.crend(); ++t)
+            if ((*t)->since > version)
+                here << QStringLiteral(R"(DROP TABLE "%1")").arg((*t)->name);
+        if (db == Database::BillS && version < 4)
+            here << QStringLiteral(R"(DROP INDEX "Billl_Bno")");
         here << QStringLiteral(R"(UPDATE "_meta" SET "Value" = '%1')").arg(version);
         for (const QString &statement : here)
             if (!q.exec(statement))

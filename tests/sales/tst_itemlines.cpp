@@ -1,6 +1,6 @@
 // The Add and Revert button stacks of the six item lines.
 
-#include "billing/itemlines.h"
+#include "sales/itemlines.h"
 
 #include <QTest>
 

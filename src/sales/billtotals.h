@@ -13,6 +13,7 @@
 #include "data/taxscheme.h"
 #include "itemlines.h"
 
+#include <QList>
 #include <QString>
 #include <array>
 
@@ -50,6 +51,20 @@ struct GstResult
 // total too large to write, stops it before any text is produced.
 GstResult calculateGst(const std::array<ItemLineTexts, ItemLineCount> &lines,
                        const TaxScheme &scheme = TaxScheme());
+
+// The same for any number of lines: the amounts of every line, in order.
+struct GstLines
+{
+    QString error;
+    int failedLine = 0;
+    QList<QString> amounts;
+    QString gross;
+    QString tax;
+
+    bool ok() const { return error.isEmpty(); }
+};
+GstLines calculateGstLines(const QList<ItemLineTexts> &lines,
+                           const TaxScheme &scheme = TaxScheme());
 
 enum class NetOutcome {
     Settled,            // net is the net total

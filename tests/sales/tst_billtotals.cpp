@@ -1,6 +1,6 @@
 // "Calculate GST" and "Calculate Net Amt" on the texts of the bill's controls.
 
-#include "billing/billtotals.h"
+#include "sales/billtotals.h"
 
 #include <QTest>
 

@@ -16,14 +16,6 @@ bool isBlankOnly(const QString &text)
     return true;
 }
 
-GstResult lineFailure(int line, const QString &reason)
-{
-    GstResult result;
-    result.failedLine = line;
-    result.error = QStringLiteral("Line %1: %2").arg(QString::number(line), reason);
-    return result;
-}
-
 // Rounded half up to the paisa. The paise are first taken to four decimals, so that a half
 // written in decimals (8.325) counts as a half whatever its nearest binary value.
 double toPaisa(double rupees)
@@ -54,11 +46,17 @@ std::optional<QString> taxOn(const QString &taxable, const TaxScheme &scheme)
 
 } // namespace
 
-GstResult calculateGst(const std::array<ItemLineTexts, ItemLineCount> &lines,
-                       const TaxScheme &scheme)
+GstLines calculateGstLines(const QList<ItemLineTexts> &lines, const TaxScheme &scheme)
 {
-    GstResult result;
-    for (int i = 0; i < ItemLineCount; ++i) {
+    auto lineFailure = [](int line, const QString &reason) {
+        GstLines result;
+        result.failedLine = line;
+        result.error = QStringLiteral("Line %1: %2").arg(QString::number(line), reason);
+        return result;
+    };
+    GstLines result;
+    result.amounts.resize(lines.size());
+    for (int i = 0; i < lines.size(); ++i) {
         const ItemLineTexts &line = lines[i];
         if (line.price.isEmpty()) {
             result.amounts[i] = line.amount;
@@ -93,16 +91,16 @@ GstResult calculateGst(const std::array<ItemLineTexts, ItemLineCount> &lines,
         result.amounts[i] = NumberText(amount);
     }
 
-    // The gross always sums all six boxes, in line order; a line not used adds what its box
+    // The gross always sums every line's box, in line order; a line not used adds what its box
     // holds, which is "0" on a fresh bill.
     auto tooLargeGross = [] {
-        GstResult failure;
+        GstLines failure;
         failure.error = QStringLiteral("The gross total is too large to work out. Please check "
                                        "the quantities.");
         return failure;
     };
     double gross = 0;
-    for (const QString &amount : result.amounts)
+    for (const QString &amount : std::as_const(result.amounts))
         gross += LeadingNumber(amount);
     if (!std::isfinite(gross))
         return tooLargeGross();
@@ -115,6 +113,21 @@ GstResult calculateGst(const std::array<ItemLineTexts, ItemLineCount> &lines,
     if (!tax)
         return tooLargeGross();
     result.tax = *tax;
+    return result;
+}
+
+GstResult calculateGst(const std::array<ItemLineTexts, ItemLineCount> &lines,
+                       const TaxScheme &scheme)
+{
+    const GstLines all =
+        calculateGstLines(QList<ItemLineTexts>(lines.begin(), lines.end()), scheme);
+    GstResult result;
+    result.error = all.error;
+    result.failedLine = all.failedLine;
+    result.gross = all.gross;
+    result.tax = all.tax;
+    for (int i = 0; i < ItemLineCount && i < all.amounts.size(); ++i)
+        result.amounts[i] = all.amounts[i];
     return result;
 }
 
