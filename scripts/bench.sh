@@ -22,6 +22,7 @@ for prog in build/bench/bench_*; do
   runs+=("$(basename "$prog")|$prog")
 done
 runs+=("bench_billscreen on PostgreSQL|scripts/with-postgres.sh scripts/bench-server.sh")
+runs+=("bench_orders on PostgreSQL|env BENCH_PROGRAM=bench_orders scripts/with-postgres.sh scripts/bench-server.sh")
 for run in "${runs[@]}"; do
   name=${run%%|*}
   read -r -a command <<<"${run#*|}"

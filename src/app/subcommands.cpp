@@ -754,9 +754,11 @@ const QList<Subcommand> &subcommands()
              QStringLiteral("export-csv DIR [--from DATE] [--to DATE]"),
              QStringLiteral("Write every table as a CSV file for a spreadsheet."),
              QStringLiteral(
-                 "Writes Log.csv, Emp.csv, Cust.csv, Food.csv, REST_TABLE.csv, Billl.csv,\n"
-                 "BillDetails.csv and BillLines.csv into DIR (made if missing; refused if "
-                 "one of\nthem is there already): UTF-8, a header row of column names, "
+                 "Writes Log.csv, Emp.csv, Cust.csv, Food.csv, FoodStations.csv, "
+                 "REST_TABLE.csv,\nBilll.csv, BillDetails.csv, BillLines.csv, Orders.csv, "
+                 "OrderLines.csv,\nOrderRounds.csv, OrderVoids.csv and Tickets.csv into DIR "
+                 "(made if missing; refused\nif one of them is there already): UTF-8, a header "
+                 "row of column names, "
                  "fields quoted as\nRFC 4180 says. Passwords are not written. --from and "
                  "--to narrow the bills to\nthose dated between them, both days included; "
                  "write a date as 31/12/2026 or\n2026-12-31."),

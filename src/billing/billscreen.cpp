@@ -14,15 +14,21 @@
 #include "data/billrecords.h"
 #include "data/datetext.h"
 #include "data/recordsource.h"
+#include "data/sales/fooditems.h"
+#include "sales/order.h"
+#include "sales/terminal.h"
+#include "sales/ticketqueue.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QStyledItemDelegate>
@@ -206,7 +212,13 @@ void BillScreen::buildItemTable(DesignSurface *surface)
                                 QRect(9480, top, 615, LineHeight), lineFont, m_numberLabels[i]);
         m_quantityBoxes[i]->setAccessibleName(QStringLiteral("Qty, line %1").arg(number));
         surface->keepWhole(m_quantityBoxes[i]);
-        connect(m_quantityBoxes[i], &QLineEdit::textChanged, this, &BillScreen::linesChanged);
+        m_quantityBoxes[i]->installEventFilter(this);
+        connect(m_quantityBoxes[i], &QLineEdit::textChanged, this, [this, i](const QString &text) {
+            if (m_showing)
+                return;
+            m_lines[m_first + i].quantity = text;
+            linesChanged();
+        });
         m_amountBoxes[i] = surface->addTextBox(Name(AmountBoxNames[i]), QStringLiteral("0"),
                                                QRect(10320, top, 855, LineHeight), lineFont,
                                                i == 0 ? amtCaption : nullptr);
@@ -215,6 +227,18 @@ void BillScreen::buildItemTable(DesignSurface *surface)
         surface->keepWhole(m_amountBoxes[i]);
     }
     qtyCaption->setBuddy(m_quantityBoxes[0]);
+    // Beside the rows, between the bill and the food list: the lines past the sixth.
+    m_scroll = new QScrollBar(Qt::Vertical);
+    surface->place(m_scroll, Name("VScroll1"),
+                   QRect(11310, LineTop(0), 195, LineTop(5) + LineHeight - LineTop(0)));
+    m_scroll->setAccessibleName(QStringLiteral("Item lines"));
+    m_scroll->setFocusPolicy(Qt::NoFocus);
+    m_scroll->setRange(0, 0);
+    m_scroll->hide();
+    connect(m_scroll, &QScrollBar::valueChanged, this, [this](int value) {
+        if (value != m_first)
+            scrollTo(value);
+    });
 }
 
 void BillScreen::buildTotals(DesignSurface *surface)
@@ -305,8 +329,19 @@ void BillScreen::buildWorkingArea(DesignSurface *surface)
     connect(m_calculateNet, &QPushButton::clicked, this, &BillScreen::calculateNet);
     connect(m_clear, &QPushButton::clicked, this, &BillScreen::clear);
     connect(print, &QPushButton::clicked, this, &BillScreen::print);
-    connect(exit, &QPushButton::clicked, this,
-            [this] { navigator().fire(Transition::BillExited); });
+    connect(exit, &QPushButton::clicked, this, &BillScreen::exitScreen);
+
+    // Table orders, beside the design's controls: the round to the kitchen, and what the table's
+    // order and the kitchen's printers have to say.
+    m_send = surface->addButton(Name("Command18"), QStringLiteral("Send to &kitchen"),
+                                QRect(16920, 3120, 3135, 735), buttonFont);
+    m_send->setToolTip(QStringLiteral("Send the new lines to the kitchen (Alt+K); the table's "
+                                      "order stays open"));
+    connect(m_send, &QPushButton::clicked, this, &BillScreen::sendToKitchen);
+    m_notice = surface->addLabel(Name("Label49"), QString(), QRect(16920, 4080, 5640, 2295),
+                                 FontSpec{11.25}, LeftAligned);
+    m_notice->setWordWrap(true);
+    connect(m_tables, qOverload<int>(&QComboBox::activated), this, &BillScreen::tableChosen);
 }
 
 void BillScreen::buildHiddenBoundControls()
@@ -373,6 +408,10 @@ bool BillScreen::load()
     m_tables->setModel(m_tableModel);
     m_tables->setModelColumn(0);
     m_tables->setCurrentIndex(-1);
+    // The kitchen takes every item that has no station of its own; a store that cannot say
+    // sends them all there.
+    QString ignored;
+    readFoodStations(context().store, &m_stations, &ignored);
 
     m_timer->start();
     return true;
@@ -414,22 +453,100 @@ void BillScreen::addLine(int line)
                  .arg(item));
         return;
     }
-    const int i = line - 1;
-    m_itemLabels[i]->setText(item);
-    m_priceLabels[i]->setText(priceText(price));
-    m_stacks.add(line);
+    // Past the sixth line the bill goes on: the rows move up and the new line is the last.
+    const bool more = usedLines() >= ItemLineCount;
+    if (more)
+        m_lines.append(Line());
+    Line &added = more ? m_lines.last() : m_lines[line - 1];
+    added.item = item;
+    added.price = priceText(price);
+    added.foodId = m_foodModel->index(row, 0).data().toLongLong();
+    added.station = m_stations.value(added.foodId, DefaultStation);
+    if (!more)
+        m_stacks.add(line);
+    scrollTo(int(m_lines.size()) - ItemLineCount);
     showStacks();
     linesChanged();
 }
 
 void BillScreen::revertLine(int line)
 {
-    const int i = line - 1;
-    m_itemLabels[i]->clear();
-    m_priceLabels[i]->clear();
-    m_stacks.revert(line);
+    const int last = usedLines() - 1;
+    if (last >= 0 && m_lines[last].key != 0) {
+        fail(QStringLiteral("Line %1 is part of table %2's order in the store, so Revert cannot "
+                            "take it off. Take it off with its reason: kovrano order void.")
+                 .arg(last + 1)
+                 .arg(chosenTable()));
+        return;
+    }
+    if (m_lines.size() > ItemLineCount) {
+        m_lines.removeLast();
+    } else {
+        m_lines[line - 1].item.clear();
+        m_lines[line - 1].price.clear();
+        m_stacks.revert(line);
+    }
+    scrollTo(int(m_lines.size()) - ItemLineCount);
     showStacks();
     linesChanged();
+}
+
+int BillScreen::usedLines() const
+{
+    int used = 0;
+    for (const Line &line : m_lines)
+        used += line.price.isEmpty() ? 0 : 1;
+    return used;
+}
+
+void BillScreen::scrollTo(int first)
+{
+    m_first = std::clamp(first, 0, int(m_lines.size()) - ItemLineCount);
+    showRows();
+}
+
+void BillScreen::showRows()
+{
+    m_showing = true;
+    const bool locked = linesLocked();
+    for (int r = 0; r < ItemLineCount; ++r) {
+        const Line &line = m_lines[m_first + r];
+        m_numberLabels[r]->setText(QString::number(m_first + r + 1));
+        m_itemLabels[r]->setText(line.item);
+        m_priceLabels[r]->setText(line.price);
+        if (m_quantityBoxes[r]->text() != line.quantity)
+            m_quantityBoxes[r]->setText(line.quantity);
+        m_quantityBoxes[r]->setReadOnly(locked || line.key != 0);
+        m_amountBoxes[r]->setText(line.amount);
+    }
+    const int most = int(m_lines.size()) - ItemLineCount;
+    m_scroll->setRange(0, most);
+    m_scroll->setValue(m_first);
+    m_scroll->setVisible(most > 0);
+    m_showing = false;
+}
+
+bool BillScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    // Tab from the sixth row's quantity goes on to the seventh line as to the second: the rows
+    // move up under the focus; Shift+Tab from the first row goes back the same way.
+    if (event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const bool forward = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Down;
+        const bool back = key->key() == Qt::Key_Backtab || key->key() == Qt::Key_Up;
+        if (watched == m_quantityBoxes[ItemLineCount - 1] && forward &&
+            m_first + ItemLineCount < usedLines()) {
+            scrollTo(m_first + 1);
+            m_quantityBoxes[ItemLineCount - 1]->selectAll();
+            return true;
+        }
+        if (watched == m_quantityBoxes[0] && back && m_first > 0) {
+            scrollTo(m_first - 1);
+            m_quantityBoxes[0]->selectAll();
+            return true;
+        }
+    }
+    return Screen::eventFilter(watched, event);
 }
 
 void BillScreen::showStacks()
@@ -455,6 +572,9 @@ void BillScreen::showStacks()
         revert->setVisible(revertState.visible);
         revert->setEnabled(revertState.enabled && !linesLocked());
     }
+    // Six lines used: the sixth line's Add goes on to a seventh.
+    if (usedLines() >= ItemLineCount && !linesLocked())
+        m_addButtons[ItemLineCount - 1]->setEnabled(true);
     if (addFocused && topAdd > 0 && m_addButtons[topAdd - 1]->isEnabled())
         m_addButtons[topAdd - 1]->setFocus();
     else if (revertFocused && topRevert > 0 && m_revertButtons[topRevert - 1]->isEnabled())
@@ -464,8 +584,8 @@ void BillScreen::showStacks()
 BillScreen::LineTexts BillScreen::lineTexts() const
 {
     LineTexts texts;
-    for (int i = 0; i < ItemLineCount; ++i)
-        texts[i] = {m_priceLabels[i]->text(), m_quantityBoxes[i]->text()};
+    for (const Line &line : m_lines)
+        texts.append({line.price, line.quantity});
     return texts;
 }
 
@@ -476,8 +596,9 @@ void BillScreen::linesChanged()
     if (!m_taxedLines || linesLocked() || lineTexts() == *m_taxedLines)
         return;
     m_taxedLines.reset();
-    for (QLineEdit *amount : m_amountBoxes)
-        amount->setText(QStringLiteral("0"));
+    for (Line &line : m_lines)
+        line.amount = QStringLiteral("0");
+    showRows();
     m_gross->clear();
     m_cgst->clear();
     m_sgst->clear();
@@ -495,30 +616,34 @@ bool BillScreen::linesLocked() const
 void BillScreen::applyLineLock()
 {
     const bool locked = linesLocked();
-    for (QLineEdit *quantity : m_quantityBoxes)
-        quantity->setReadOnly(locked);
+    showRows();
     m_discount->setReadOnly(locked);
+    m_send->setEnabled(!locked);
     showStacks();
 }
 
 void BillScreen::calculateGst()
 {
-    std::array<ItemLineTexts, ItemLineCount> lines;
-    for (int i = 0; i < ItemLineCount; ++i)
-        lines[i] = {m_priceLabels[i]->text(), m_quantityBoxes[i]->text(), m_amountBoxes[i]->text()};
-    const GstResult result = kovrano::calculateGst(lines, m_scheme);
+    QList<ItemLineTexts> lines;
+    for (const Line &line : m_lines)
+        lines.append({line.price, line.quantity, line.amount});
+    const GstLines result = kovrano::calculateGstLines(lines, m_scheme);
     if (!result.ok()) {
         // Nothing is written; the operator corrects the line and presses again.
         fail(result.error);
         if (result.failedLine > 0) {
-            QLineEdit *quantity = m_quantityBoxes[result.failedLine - 1];
+            const int index = result.failedLine - 1;
+            if (index < m_first || index >= m_first + ItemLineCount)
+                scrollTo(index - ItemLineCount + 1);
+            QLineEdit *quantity = m_quantityBoxes[index - m_first];
             quantity->setFocus();
             quantity->selectAll();
         }
         return;
     }
-    for (int i = 0; i < ItemLineCount; ++i)
-        m_amountBoxes[i]->setText(result.amounts[i]);
+    for (int i = 0; i < m_lines.size(); ++i)
+        m_lines[i].amount = result.amounts[i];
+    showRows();
     m_gross->setText(result.gross);
     m_cgst->setText(result.tax);
     m_sgst->setText(result.tax);
@@ -568,11 +693,19 @@ void BillScreen::calculateNet()
         m_clear->setEnabled(true);
         return;
     case BillBook::Outcome::NotStored:
-        // Told; the bill stays taxed with everything on it.
+        // Told; the bill stays taxed with everything on it. An order changed on another terminal
+        // is shown afresh, to be worked out again.
         m_rowDate->clear();
         m_rowAmount->clear();
         applyLineLock();
         fail(settled.message);
+        if (m_order) {
+            QString error;
+            if (const std::optional<OrderRow> order =
+                    OrderBook(context().store).openOrder(m_order->table, &error);
+                order && order->version != m_order->version)
+                loadOrder(*order);
+        }
         return;
     case BillBook::Outcome::Unconfirmed:
         // It may be stored: nothing of it changes until a later press has seen.
@@ -599,14 +732,20 @@ BillRecord BillScreen::settledBill(const NetResult &net) const
     bill.discountMode = discountName(m_scheme.discount);
     bill.rounding = roundingName(m_scheme.round);
     bill.settledAt = context().clock.now().toUTC();
-    for (int i = 0; i < ItemLineCount; ++i) {
-        if (m_priceLabels[i]->text().isEmpty())
+    for (int i = 0; i < m_lines.size(); ++i) {
+        const Line &line = m_lines[i];
+        if (line.price.isEmpty())
             continue; // not used
         // The quantity as "Calculate GST" read it, which took any number.
-        const std::optional<double> quantity = StrictNumber(m_quantityBoxes[i]->text());
-        bill.lines.append({i + 1, m_itemLabels[i]->text(),
-                           quantity ? NumberText(*quantity) : m_quantityBoxes[i]->text(),
-                           m_priceLabels[i]->text(), m_amountBoxes[i]->text()});
+        const std::optional<double> quantity = StrictNumber(line.quantity);
+        bill.lines.append({i + 1, line.item, quantity ? NumberText(*quantity) : line.quantity,
+                           line.price, line.amount});
+    }
+    // The table's order closes with the bill, as it was shown.
+    if (m_order) {
+        bill.orderNumber = m_order->number;
+        bill.orderSeen = m_order->version;
+        bill.terminal = terminalName(context().settings);
     }
     return bill;
 }
@@ -646,12 +785,12 @@ BillDocument BillScreen::billDocument() const
     bill.billNumber = m_billNumber->text();
     bill.table = m_tables->currentText();
     bill.date = m_date->text();
-    for (int i = 0; i < ItemLineCount; ++i) {
-        if (m_priceLabels[i]->text().isEmpty())
+    for (int i = 0; i < m_lines.size(); ++i) {
+        const Line &line = m_lines[i];
+        if (line.price.isEmpty())
             continue; // not used
-        bill.lines.append({m_numberLabels[i]->text(), m_itemLabels[i]->text(),
-                           m_priceLabels[i]->text(), m_quantityBoxes[i]->text(),
-                           m_amountBoxes[i]->text()});
+        bill.lines.append(
+            {QString::number(i + 1), line.item, line.price, line.quantity, line.amount});
     }
     bill.gross = m_gross->text();
     bill.cgst = m_cgst->text();
@@ -681,6 +820,219 @@ bool BillScreen::prepareClose()
 void BillScreen::closeEvent(QCloseEvent *event)
 {
     event->ignore();
+    exitScreen();
+}
+
+qint64 BillScreen::chosenTable() const
+{
+    bool ok = false;
+    const qint64 table = m_tables->currentText().trimmed().toLongLong(&ok);
+    return ok && table > 0 ? table : 0;
+}
+
+void BillScreen::showNotice(const QString &text)
+{
+    m_notice->setText(text);
+}
+
+void BillScreen::tableChosen()
+{
+    if (linesLocked())
+        return;
+    // The lines of another table's order go; the lines typed here stay.
+    QList<Line> typed;
+    for (const Line &line : std::as_const(m_lines))
+        if (!line.price.isEmpty() && line.key == 0)
+            typed.append(line);
+    m_order.reset();
+    showNotice(QString());
+    const qint64 table = chosenTable();
+    std::optional<OrderRow> order;
+    if (table > 0) {
+        QString error;
+        order = OrderBook(context().store).openOrder(table, &error);
+        if (!order && !error.isEmpty())
+            fail(QStringLiteral("Table %1's order cannot be read. %2").arg(table).arg(error));
+    }
+    if (order) {
+        loadOrder(*order);
+        return;
+    }
+    // No order: the typed lines alone, from the first line.
+    QList<Line> lines = typed;
+    while (lines.size() < ItemLineCount)
+        lines.append(Line());
+    const bool changed = lines.size() != m_lines.size() || usedLines() != typed.size();
+    if (changed) {
+        m_lines = lines;
+        m_stacks = ItemLineStacks();
+        for (int k = 1; k <= std::min<int>(typed.size(), ItemLineCount); ++k)
+            m_stacks.add(k);
+        scrollTo(int(m_lines.size()) - ItemLineCount);
+        showStacks();
+        linesChanged();
+    }
+}
+
+void BillScreen::loadOrder(const OrderRow &stored)
+{
+    QList<Line> typed;
+    for (const Line &line : std::as_const(m_lines))
+        if (!line.price.isEmpty() && line.key == 0)
+            typed.append(line);
+    m_order = stored;
+    const Order order(stored);
+    QList<Line> lines;
+    for (const OrderLine &o : order.lines()) {
+        if (o.remaining().sign() <= 0)
+            continue; // taken off whole
+        Line line;
+        line.item = o.item;
+        line.price = o.price.toString();
+        line.quantity = o.remaining().toString();
+        line.foodId = o.foodId;
+        line.station = o.station;
+        line.key = o.key;
+        line.round = o.round;
+        lines.append(line);
+    }
+    lines += typed;
+    const int used = int(lines.size());
+    while (lines.size() < ItemLineCount)
+        lines.append(Line());
+    m_lines = lines;
+    m_stacks = ItemLineStacks();
+    for (int k = 1; k <= std::min(used, ItemLineCount); ++k)
+        m_stacks.add(k);
+    scrollTo(int(m_lines.size()) - ItemLineCount);
+    showStacks();
+    m_taxedLines.reset();
+    m_calculateGst->setEnabled(true);
+    m_calculateNet->setEnabled(false);
+    linesChanged();
+    int unsent = 0;
+    for (const OrderLine &o : order.lines())
+        unsent += o.sent() ? 0 : 1;
+    showNotice(QStringLiteral("Table %1: open order of %2 %3 since %4, by %5 on %6.%7")
+                   .arg(stored.table)
+                   .arg(order.lineCount())
+                   .arg(order.lineCount() == 1 ? QStringLiteral("line") : QStringLiteral("lines"))
+                   .arg(stored.openedAt.toLocalTime().toString(QStringLiteral("HH:mm")),
+                        stored.openedBy, stored.terminal,
+                        unsent ? QStringLiteral(" %1 not yet sent to the kitchen.").arg(unsent)
+                               : QString()));
+}
+
+void BillScreen::sendToKitchen()
+{
+    if (linesLocked())
+        return;
+    const qint64 table = chosenTable();
+    if (table == 0) {
+        fail(QStringLiteral("Choose the table first: the kitchen ticket names it."));
+        m_tables->setFocus();
+        return;
+    }
+    QList<NewOrderLine> lines;
+    for (int i = 0; i < m_lines.size(); ++i) {
+        const Line &line = m_lines[i];
+        if (line.price.isEmpty() || line.key != 0)
+            continue;
+        const std::optional<Decimal> quantity = orderQuantity(line.quantity);
+        if (!quantity) {
+            fail(QStringLiteral("Line %1: the quantity \"%2\" is not a number above 0. Please "
+                                "enter the quantity in digits.")
+                     .arg(i + 1)
+                     .arg(line.quantity));
+            return;
+        }
+        lines.append(
+            {line.foodId, line.item, quantity->toString(), line.price, line.station, QString()});
+    }
+    OrderActor who{context().signedInUser, terminalName(context().settings),
+                   context().clock.now().toUTC()};
+    OrderBook book(context().store);
+    SentRound sent;
+    QString message;
+    const QString day = businessDay(context().clock.now(), dayCutoffHour(context().settings));
+    if (lines.isEmpty() &&
+        !(m_order && std::any_of(m_order->lines.cbegin(), m_order->lines.cend(),
+                                 [](const OrderLineRow &l) { return l.round == 0; }))) {
+        dialogs().message(this, QStringLiteral("Nothing new to send to the kitchen."), QString(),
+                          MessageIcon::Information);
+        return;
+    }
+    if (book.sendRound(table, lines, who, day, &sent, &message) != OrderBook::Outcome::Done) {
+        fail(message);
+        return;
+    }
+    // The lines sent are the order's now: shown as the store keeps them.
+    QList<Line> kept;
+    for (const Line &line : std::as_const(m_lines))
+        if (line.key != 0)
+            kept.append(line);
+    m_lines = kept;
+    while (m_lines.size() < ItemLineCount)
+        m_lines.append(Line());
+    QString error;
+    if (const std::optional<OrderRow> order = book.openOrder(table, &error))
+        loadOrder(*order);
+    printTickets(sent.tickets);
+}
+
+void BillScreen::printTickets(const QList<TicketRow> &tickets)
+{
+    OrderBook book(context().store);
+    QStringList failures;
+    const OrderActor who{context().signedInUser, terminalName(context().settings),
+                         context().clock.now().toUTC()};
+    printQueued(
+        book, tickets,
+        [this](const TicketRow &ticket, QString *error) {
+            return printTicketOn(stationPrinter(context().settings, ticket.station), ticket, false,
+                                 error);
+        },
+        who, &failures);
+    QList<TicketRow> queued;
+    QString error;
+    if (!failures.isEmpty() && book.queuedTickets(&queued, &error)) {
+        const QString notice = queueNotices(queued).join(QLatin1Char('\n'));
+        showNotice(m_notice->text() + QLatin1Char('\n') + notice);
+    }
+}
+
+bool BillScreen::keepOrder()
+{
+    if (linesLocked())
+        return true;
+    const qint64 table = chosenTable();
+    QList<NewOrderLine> lines;
+    for (const Line &line : std::as_const(m_lines)) {
+        const std::optional<Decimal> quantity = orderQuantity(line.quantity);
+        if (line.price.isEmpty() || line.key != 0 || !quantity)
+            continue;
+        lines.append(
+            {line.foodId, line.item, quantity->toString(), line.price, line.station, QString()});
+    }
+    if (table == 0 || lines.isEmpty())
+        return true;
+    // The items stay with the table's order, not yet sent, for whoever settles it.
+    OrderBook book(context().store);
+    qint64 order = 0;
+    QString message;
+    const OrderActor who{context().signedInUser, terminalName(context().settings),
+                         context().clock.now().toUTC()};
+    if (book.addLines(table, lines, who, &order, &message) != OrderBook::Outcome::Done) {
+        fail(QStringLiteral("%1\n\nThe items stay on the screen.").arg(message));
+        return false;
+    }
+    return true;
+}
+
+void BillScreen::exitScreen()
+{
+    if (!keepOrder())
+        return;
     navigator().fire(Transition::BillExited);
 }
 

@@ -16,7 +16,10 @@
 #include "sales/itemlines.h"
 
 #include "core/screen.h"
+#include "data/sales/orderbook.h"
 #include "data/taxscheme.h"
+
+#include <QHash>
 
 #include <array>
 #include <optional>
@@ -26,6 +29,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollBar;
 class QSqlQueryModel;
 class QTimer;
 
@@ -75,8 +79,24 @@ private:
     void revertLine(int line);
     void showStacks();
     // Price and quantity texts of each line, line 1 first.
-    using LineTexts = std::array<std::pair<QString, QString>, ItemLineCount>;
+    using LineTexts = QList<std::pair<QString, QString>>;
     LineTexts lineTexts() const;
+    // The six rows show the lines from m_first on; a line typed is kept in its line.
+    void showRows();
+    void scrollTo(int first);
+    int usedLines() const;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+    // Table orders: the chosen table's open order loaded onto the bill, its new lines sent to
+    // the kitchen, and kept as the table's order when the screen is left unsettled.
+    void tableChosen();
+    void loadOrder(const OrderRow &order);
+    void sendToKitchen();
+    bool keepOrder();
+    void exitScreen();
+    void printTickets(const QList<TicketRow> &tickets);
+    void showNotice(const QString &text);
+    qint64 chosenTable() const;
     void linesChanged();
     // Whether the bill's lines and discount are closed to changes, as the bill book says.
     bool linesLocked() const;
@@ -90,6 +110,26 @@ private:
     void fail(const QString &message);
 
     RestaurantHeader m_header;
+    // One line of the bill: the six rows are a view of these, from m_first on. There are never
+    // fewer than six; a line not used has no price.
+    struct Line
+    {
+        QString item, price;
+        QString quantity = QStringLiteral("1");
+        QString amount = QStringLiteral("0");
+        qint64 foodId = 0;
+        QString station;
+        qint64 key = 0; // stored with the table's order
+        int round = 0;  // sent to the kitchen with that round
+    };
+    QList<Line> m_lines = QList<Line>(ItemLineCount);
+    int m_first = 0;
+    bool m_showing = false;            // the rows are being filled from the lines
+    std::optional<OrderRow> m_order;   // the chosen table's open order, as shown
+    QHash<qint64, QString> m_stations; // the food items' kitchen stations
+    QPushButton *m_send = nullptr;     // Command18, "Send to kitchen"
+    QLabel *m_notice = nullptr;        // Label49: the table's order, tickets not printed
+    QScrollBar *m_scroll = nullptr;    // VScroll1: the lines past the sixth
     std::array<QLabel *, ItemLineCount> m_numberLabels{};
     std::array<QLabel *, ItemLineCount> m_itemLabels{};
     std::array<QLabel *, ItemLineCount> m_priceLabels{};

@@ -702,7 +702,51 @@ BillSettling::Result BillSettling::settle(qint64 key, const BillRecord &bill,
         s.fill.finish();
         return std::nullopt;
     };
-    if (s.answersInTurn) {
+    // Lines beyond the sixth, and the order the bill closes, go step by step in the same
+    // transaction, once the details are in.
+    const bool plain = bill.lines.size() <= kMostLines && bill.orderNumber == 0;
+    auto writeExtras = [&]() -> std::optional<QSqlError> {
+        if (bill.lines.size() > kMostLines) {
+            QSqlQuery extra(m_db);
+            if (!extra.prepare(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, ?, ?, ?, ?, ?)")
+                                   .arg(Dialect::quote(kLines), q("Bno"),
+                                        columnList(kLineColumns, int(std::size(kLineColumns))))))
+                return extra.lastError();
+            for (int i = kMostLines; i < bill.lines.size(); ++i) {
+                const BillLineRecord &line = bill.lines[i];
+                extra.addBindValue(number);
+                const QString texts[] = {QString::number(line.lineNo), line.item, line.quantity,
+                                         line.price, line.amount};
+                for (int c = 0; c < int(std::size(kLineColumns)); ++c) {
+                    QVariant value;
+                    if (!storeValue(m_store, kLines, kLineColumns[c], texts[c], &value,
+                                    &result.problem))
+                        return QSqlError();
+                    extra.addBindValue(value);
+                }
+                if (!extra.exec())
+                    return extra.lastError();
+            }
+        }
+        if (bill.orderNumber != 0) {
+            QSqlError why;
+            QString refusal;
+            const OrderActor who{bill.userName, bill.terminal, bill.settledAt};
+            switch (OrderBook::closeBySettle(m_store, m_db, bill.orderNumber, bill.orderSeen,
+                                             number, who, &refusal, &why)) {
+            case OrderBook::Outcome::Done:
+                break;
+            case OrderBook::Outcome::Refused:
+                result.problem = refusal;
+                return QSqlError();
+            case OrderBook::Outcome::Failed:
+                return why;
+            }
+        }
+        return std::nullopt;
+    };
+
+    if (s.answersInTurn && plain) {
         // The whole bill in one round trip: the transaction begun, the row filled with the
         // details and lines beside it, the row looked at once its triggers have run, and the
         // commit; the driver hands over each statement's answer in turn. A statement that fails
@@ -747,6 +791,9 @@ BillSettling::Result BillSettling::settle(qint64 key, const BillRecord &bill,
         if (filled)
             if (const std::optional<QSqlError> refused = writeDetails(&kept))
                 return failed(*refused);
+        if (filled && kept)
+            if (const std::optional<QSqlError> refused = writeExtras())
+                return failed(*refused);
     }
     if (!filled) {
         // Nothing of this press is kept; the row is looked at as every reader sees it.
@@ -790,6 +837,9 @@ BillSettling::Result BillSettling::settle(qint64 key, const BillRecord &bill,
             return failed(QSqlError());
         if (const std::optional<QSqlError> refused = writeDetails(&kept))
             return failed(*refused);
+        if (kept)
+            if (const std::optional<QSqlError> refused = writeExtras())
+                return failed(*refused);
     }
     if (!kept) {
         failed(QSqlError());

@@ -10,6 +10,7 @@
 // transaction, so that the last row is read after the lock is held whatever the server's default
 // isolation). The settled bill then fills in its own row.
 
+#include "sales/orderbook.h"
 #include "store.h"
 
 #include <QDateTime>
@@ -39,6 +40,11 @@ struct BillRecord
     QString scheme, discountMode, rounding;
     QDateTime settledAt; // UTC
     QList<BillLineRecord> lines;
+    // The table's open order the bill settles, closed in the same transaction only where it is
+    // still as it was seen (0: a bill of no stored order).
+    qint64 orderNumber = 0;
+    OrderVersion orderSeen;
+    QString terminal;
 };
 
 // The bill with that number, found through the index on Bno (never a scan); std::nullopt with

@@ -52,6 +52,7 @@ struct IndexDef
     QString table;
     QString column;
     bool unique = false;
+    QString second; // a second column, for an index on two
 };
 QList<IndexDef> indexes(Database db);
 

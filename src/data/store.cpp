@@ -249,7 +249,10 @@ bool Store::createIndexes(QSqlDatabase &db, Database which, QString *error)
         if (!q.exec(QStringLiteral("CREATE %1INDEX IF NOT EXISTS %2 ON %3 (%4)")
                         .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(),
                              Dialect::quote(index.name), Dialect::quote(index.table),
-                             Dialect::quote(index.column)))) {
+                             Dialect::quote(index.column) +
+                                 (index.second.isEmpty()
+                                      ? QString()
+                                      : QStringLiteral(", ") + Dialect::quote(index.second))))) {
             *error = storeFailureMessage(QStringLiteral("The database \"%1\" cannot be prepared.")
                                              .arg(fileLabel(location(which))),
                                          q.lastError(), location(which));

@@ -16,9 +16,20 @@ using namespace kovrano;
 using namespace kovrano::test;
 
 namespace {
-const QStringList kCommands{"set-admin-password", "tables",     "header",  "tax",
-                            "sample-data",        "backup",     "restore", "reprint",
-                            "create-missing",     "export-csv", "sales",   "bills"};
+const QStringList kCommands{"set-admin-password",
+                            "tables",
+                            "header",
+                            "tax",
+                            "sample-data",
+                            "backup",
+                            "restore",
+                            "reprint",
+                            "create-missing",
+                            "export-csv",
+                            "sales",
+                            "bills",
+                            "order",
+                            "kot"};
 } // namespace
 
 class TestSubcommands : public QObject
@@ -408,7 +419,7 @@ void TestSubcommands::exportCsvNarrowsTheBills()
     QVERIFY(bills.open(QIODevice::ReadOnly));
     QCOMPARE(bills.readAll(),
              QByteArray("Bno,bdate,amt\r\n2,01/12/2026,10\r\n3,31/12/2026,10\r\n"));
-    QCOMPARE(QDir(out.path() + "/december").entryList(QDir::Files).size(), 8);
+    QCOMPARE(QDir(out.path() + "/december").entryList(QDir::Files).size(), 14);
 }
 
 void TestSubcommands::reprintWritesADuplicate()

@@ -181,10 +181,10 @@ void TestCsvExport::everyTableIsReadBackUnchanged()
     const CsvExportResult result = exportCsv(t.store(), folder, {}, {}, &written, &message);
     ::umask(umaskBefore);
     QCOMPARE(result, CsvExportResult::Written);
-    QCOMPARE(written.size(), 8); // every table, the bills' details and lines too
+    QCOMPARE(written.size(), 14); // every table: the bills' details and lines, the orders too
     QVERIFY(!QFile::exists(folder + "/Settings.csv"));
     // Only the owner reads them: they hold customers' addresses and phones.
-    QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 8);
+    QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 14);
     for (const QString &file : written)
         QCOMPARE(QFile::permissions(file),
                  QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
