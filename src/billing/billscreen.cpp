@@ -28,6 +28,7 @@
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <utility>
 
 #include <algorithm>
 
@@ -286,6 +287,18 @@ void BillScreen::buildWorkingArea(DesignSurface *surface)
         m_addButtons[i]->raise();
         m_revertButtons[i]->raise();
     }
+    // Tab goes from the list to Add, then to Revert, whichever buttons of the stacks are shown.
+    QWidget *previous = m_foods;
+    for (QPushButton *button : m_addButtons)
+        setTabOrder(std::exchange(previous, button), button);
+    for (QPushButton *button : m_revertButtons)
+        setTabOrder(std::exchange(previous, button), button);
+    // Enter on a dish adds it, as the Add on top of its stack does.
+    connect(m_foods, &ChoiceList::taken, this, [this] {
+        const int top = m_stacks.topAdd();
+        if (top > 0)
+            m_addButtons[top - 1]->click(); // nothing when the top Add is disabled
+    });
     showStacks();
 
     m_calculateGst = surface->addButton(Name("Command2"), QStringLiteral("Calculate GST"),

@@ -26,6 +26,7 @@ namespace kovrano {
 
 namespace {
 const QString kBackupFilter = QStringLiteral("Kovrano backups (*.kovrano-backup);;All files (*)");
+const QString kSavedHere = QStringLiteral("Saved for this PC");
 }
 
 DataPage::DataPage(SetupContext &context, QWidget *parent)
@@ -47,6 +48,13 @@ DataPage::DataPage(SetupContext &context, QWidget *parent)
     connect(choose, &QPushButton::clicked, this, &DataPage::chooseFolder);
     connect(save, &QPushButton::clicked, this, &DataPage::saveAutomatic);
     connect(m_work, &StoreWork::ended, this, [this] { setButtonsEnabled(true); });
+    const auto changed = [this] {
+        if (m_said->text().startsWith(kSavedHere))
+            showChanged();
+    };
+    connect(m_folder, &QLineEdit::textChanged, this, changed);
+    connect(m_keep, &QSpinBox::valueChanged, this, changed);
+    connect(m_on, &QCheckBox::toggled, this, changed);
 
     auto *now = new QGroupBox(QStringLiteral("Now"), this);
     auto *nowLayout = new QVBoxLayout(now);
@@ -111,8 +119,25 @@ void DataPage::reload()
     m_folder->setText(QDir::toNativeSeparators(backup.folder));
     m_keep->setValue(backup.keep);
     m_on->setChecked(backup.on);
+    m_storedAutomatic = shownAutomatic();
     m_folderRefusal->clear();
     showRecord();
+}
+
+AutoBackupSettings DataPage::shownAutomatic() const
+{
+    AutoBackupSettings backup;
+    backup.folder = QDir::fromNativeSeparators(m_folder->text().trimmed());
+    backup.keep = m_keep->value();
+    backup.on = m_on->isChecked();
+    return backup;
+}
+
+bool DataPage::unsaved() const
+{
+    const AutoBackupSettings shown = shownAutomatic();
+    return shown.folder != m_storedAutomatic.folder || shown.keep != m_storedAutomatic.keep ||
+           shown.on != m_storedAutomatic.on;
 }
 
 void DataPage::showRecord()
@@ -283,10 +308,7 @@ void DataPage::chooseFolder()
 
 bool DataPage::saveAutomatic()
 {
-    AutoBackupSettings backup;
-    backup.folder = QDir::fromNativeSeparators(m_folder->text().trimmed());
-    backup.keep = m_keep->value();
-    backup.on = m_on->isChecked();
+    const AutoBackupSettings backup = shownAutomatic();
     QString refusal;
     if (backup.on && backup.folder.isEmpty())
         refusal = QStringLiteral("Choose the folder the backups go into.");
@@ -298,9 +320,11 @@ bool DataPage::saveAutomatic()
         return false;
     }
     writeAutoBackupSettings(context().settings, backup);
-    say(backup.on ? QStringLiteral("Saved for this PC. A backup is taken when Kovrano next "
-                                   "starts, or within the hour while it runs, if one is due.")
-                  : QStringLiteral("Saved for this PC: no automatic backups."));
+    m_storedAutomatic = backup;
+    say(backup.on ? kSavedHere + QStringLiteral(". A backup is taken when Kovrano next "
+                                                "starts, or within the hour while it runs, if "
+                                                "one is due.")
+                  : kSavedHere + QStringLiteral(": no automatic backups."));
     return true;
 }
 

@@ -30,6 +30,11 @@ void SetupPage::say(const QString &text)
     m_said->setText(text);
 }
 
+void SetupPage::showChanged()
+{
+    say(unsaved() ? QStringLiteral("Not saved yet.") : QString());
+}
+
 QLabel *SetupPage::addRow(QGridLayout *grid, const QString &caption, QWidget *box,
                           const QString &refusalName, QWidget *buddy)
 {

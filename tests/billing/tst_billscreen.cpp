@@ -221,6 +221,8 @@ private slots:
     void figuresShowWhole();
     void foodListShowsPricesAsTheBill();
     void keysReachOnlyTheTopOfEachStack();
+    void foodListByKeyboard_data();
+    void foodListByKeyboard();
     void lineChangedAfterTaxingIsTaxedAgain_data();
     void lineChangedAfterTaxingIsTaxedAgain();
     void storedBillKeepsItsLines();
@@ -1001,6 +1003,53 @@ void TestBillScreen::foodListShowsPricesAsTheBill()
         QCOMPARE(b.text(PriceLabelNames[row]), shown[row]);
     }
     QLocale::setDefault(QLocale::c());
+}
+
+void TestBillScreen::foodListByKeyboard_data()
+{
+    QTest::addColumn<int>("linesBefore"); // filled before the list takes the keys
+    QTest::newRow("no line yet") << 0;
+    QTest::newRow("two lines") << 2;
+    QTest::newRow("one line left") << ItemLineCount - 1;
+}
+
+// From the food list Tab reaches Add before Revert, and Enter on a dish adds it to the next
+// line, until every line is filled.
+void TestBillScreen::foodListByKeyboard()
+{
+    QFETCH(int, linesBefore);
+    Bill b;
+    QVERIFY(b.open());
+    BillScreen *s = b.screen();
+    s->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(s));
+    for (int i = 0; i < linesBefore; ++i)
+        b.add();
+    auto *grid = b.w<ChoiceList>("DataGrid1");
+
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), b.topOfStack("Command1"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    if (linesBefore > 0)
+        QCOMPARE(QApplication::focusWidget(), b.topOfStack("Command9"));
+
+    b.selectFood(1);
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Down); // Masala Dosa
+    QTest::keyClick(grid, Qt::Key_Return);
+    QCOMPARE(b.text(ItemLabelNames[linesBefore]), QString("Masala Dosa"));
+    QCOMPARE(QApplication::focusWidget(), grid); // ready for the next dish
+    QTest::keyClick(grid, Qt::Key_Up);
+    QTest::keyClick(grid, Qt::Key_Enter);
+    if (linesBefore + 1 < ItemLineCount)
+        QCOMPARE(b.text(ItemLabelNames[linesBefore + 1]), QString("Dal Makhani"));
+    // Every line filled: Enter adds nothing and says nothing.
+    for (int i = 0; i < ItemLineCount; ++i)
+        QTest::keyClick(grid, Qt::Key_Return);
+    QVERIFY(b.messages().isEmpty());
+    for (int i = 0; i < ItemLineCount; ++i)
+        QVERIFY(!b.text(ItemLabelNames[i]).isEmpty());
 }
 
 void TestBillScreen::keysReachOnlyTheTopOfEachStack()

@@ -15,12 +15,23 @@ class ScriptedProgress;
 
 struct ShownBox
 {
-    enum Kind { Message, Input, OpenFile, SaveFile, Folder, Question, Printer, Progress } kind;
+    enum Kind {
+        Message,
+        Input,
+        OpenFile,
+        SaveFile,
+        Folder,
+        Question,
+        SaveQuestion,
+        Printer,
+        Progress
+    } kind;
     QString text;  // message text, input prompt, question, file dialog caption or progress text
     QString title; // as passed (empty means the application title)
     MessageIcon icon = MessageIcon::Information;
     bool masked = false;
     QString filter; // the file dialog's filter
+    QString start;  // the folder a folder dialog starts on
 
     QString shownTitle() const { return title.isEmpty() ? applicationTitle() : title; }
 };
@@ -39,6 +50,8 @@ public:
     void answerFolder(const QString &path) { m_folders.append(path); }
     // A question with no prepared answer is answered No.
     void answerQuestion(bool yes) { m_questions.append(yes); }
+    // A question about unsaved changes with no prepared answer goes back to them.
+    void answerSaveQuestion(SaveAnswer answer) { m_saveAnswers.append(answer); }
     // A confirmed printer dialog; the callback may set the printer up (say, for a PDF file).
     void answerPrinter(bool confirm, std::function<void(QPrinter *)> setUp = {})
     {
@@ -57,7 +70,7 @@ public:
     int unusedAnswers() const
     {
         return int(m_inputs.size() + m_files.size() + m_saveFiles.size() + m_folders.size() +
-                   m_questions.size() + m_printers.size() + m_cancelAfter.size());
+                   m_questions.size() + m_saveAnswers.size() + m_printers.size() + m_cancelAfter.size());
     }
 
     void message(QWidget *parent, const QString &text, const QString &title,
@@ -69,6 +82,7 @@ public:
                      const QString &filter) override;
     QString chooseFolder(QWidget *parent, const QString &caption, const QString &start) override;
     bool confirm(QWidget *parent, const QString &text, const QString &title) override;
+    SaveAnswer askToSave(QWidget *parent, const QString &text, const QString &title) override;
     bool choosePrinter(QWidget *parent, QPrinter *printer) override;
     std::unique_ptr<kovrano::Progress> progress(QWidget *parent, const QString &title,
                                                 int steps) override;
@@ -86,6 +100,7 @@ private:
     QList<QString> m_saveFiles;
     QList<QString> m_folders;
     QList<bool> m_questions;
+    QList<SaveAnswer> m_saveAnswers;
     QList<PrinterAnswer> m_printers;
     std::function<void(const ShownBox &)> m_onMessage;
     QList<int> m_cancelAfter;
