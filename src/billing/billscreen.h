@@ -107,6 +107,9 @@ private:
     QLabel *m_net = nullptr;               // Label42
     QLabel *m_greeting = nullptr;          // Label43
     QWidget *m_hands = nullptr;            // Image1
+    // Under the composition scheme, in place of the two taxes: what the Bill of Supply says.
+    QLabel *m_supplyNote = nullptr;
+    QList<QWidget *> m_taxRows; // the two taxes' captions, figures and the rule between them
     QLineEdit *m_discount = nullptr;       // Text7
     QComboBox *m_tables = nullptr;         // DataCombo2
     ChoiceList *m_foods = nullptr;         // DataGrid1

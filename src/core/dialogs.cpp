@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -87,12 +88,16 @@ QString Dialogs::chooseFolder(QWidget *, const QString &, const QString &)
 
 QString existingFolder(const QString &start)
 {
-    QDir dir(QDir::fromNativeSeparators(start.trimmed()));
-    if (!start.trimmed().isEmpty() && dir.isAbsolute()) {
-        do {
-            if (dir.exists())
-                return QDir::toNativeSeparators(dir.absolutePath());
-        } while (dir.cdUp());
+    QString path = QDir::cleanPath(QDir::fromNativeSeparators(start.trimmed()));
+    if (!start.trimmed().isEmpty() && QDir::isAbsolutePath(path)) {
+        for (;;) {
+            if (QFileInfo(path).isDir())
+                return QDir::toNativeSeparators(path);
+            const QString up = QFileInfo(path).path();
+            if (up == path)
+                break;
+            path = up;
+        }
     }
     return QDir::toNativeSeparators(QDir::homePath());
 }

@@ -92,8 +92,11 @@ DataPage::DataPage(SetupContext &context, QWidget *parent)
     grid->setColumnStretch(1, 1);
     auto *note = new QLabel(QStringLiteral("Whenever Kovrano starts, and every hour while it runs, "
                                            "a backup is taken into this folder (another disk or "
-                                           "a USB stick) if the newest there is a day old; the "
-                                           "oldest beyond the number kept are deleted."),
+                                           "a USB stick) if this store's newest there is a day "
+                                           "old; the oldest of this store's beyond the number "
+                                           "kept are deleted. Each backup's name begins with "
+                                           "its store's own mark, so stores can share a "
+                                           "folder."),
                             this);
     note->setWordWrap(true);
     auto *autoLayout = new QVBoxLayout(automatic);
@@ -274,7 +277,7 @@ void DataPage::exportCsv()
 {
     const QString folder = context().dialogs.chooseFolder(
         this, QStringLiteral("Export CSV files into a folder"),
-        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+        existingFolder(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)));
     if (folder.isEmpty())
         return;
     auto written = std::make_shared<QStringList>();
@@ -296,7 +299,7 @@ void DataPage::exportCsv()
 void DataPage::chooseFolder()
 {
     const QString folder = context().dialogs.chooseFolder(
-        this, QStringLiteral("Folder for the automatic backups"), m_folder->text());
+        this, QStringLiteral("Folder for the automatic backups"), existingFolder(m_folder->text()));
     if (folder.isEmpty())
         return;
     // Choosing a folder where there was none turns the backups on.

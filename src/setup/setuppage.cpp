@@ -41,7 +41,11 @@ QLabel *SetupPage::addRow(QGridLayout *grid, const QString &caption, QWidget *bo
     const int row = grid->rowCount();
     auto *label = new QLabel(caption, this);
     // Read as the box's name, and Alt with its letter reaches the box.
-    label->setBuddy(buddy ? buddy : box);
+    QWidget *named = buddy ? buddy : box;
+    label->setBuddy(named);
+    // Assistive technology looks for the buddy's label only beside it, not in a row of several.
+    if (named->parentWidget() != this)
+        named->setAccessibleName(QString(caption).remove(QLatin1Char('&')));
     grid->addWidget(label, row, 0);
     grid->addWidget(box, row, 1);
     if (refusalName.isEmpty())

@@ -227,6 +227,8 @@ private slots:
     void lineChangedAfterTaxingIsTaxedAgain();
     void storedBillKeepsItsLines();
 
+    void compositionBillShowsNoTaxes_data();
+    void compositionBillShowsNoTaxes();
     void printWritesTheBillAsItStands_data();
     void printWritesTheBillAsItStands();
     void cancelledPrintChangesNothing();
@@ -1183,6 +1185,45 @@ void TestBillScreen::printWritesTheBillAsItStands_data()
     QTest::newRow("settled") << true << false;
     QTest::newRow("composition, before settling") << false << true;
     QTest::newRow("composition, settled") << true << true;
+}
+
+void TestBillScreen::compositionBillShowsNoTaxes_data()
+{
+    QTest::addColumn<bool>("composition");
+    QTest::newRow("regular") << false;
+    QTest::newRow("composition") << true;
+}
+
+// On screen, a bill under the composition scheme reads as the printed Bill of Supply: no tax
+// lines, and the declaration in their place, from opening to settling.
+void TestBillScreen::compositionBillShowsNoTaxes()
+{
+    QFETCH(bool, composition);
+    Bill b;
+    if (composition) {
+        TaxScheme scheme;
+        scheme.kind = TaxScheme::Kind::Composition;
+        QString error;
+        QVERIFY2(writeTaxScheme(b.f.data.store(), scheme, &error), qPrintable(error));
+    }
+    QVERIFY(b.open());
+    b.screen()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(b.screen()));
+    const auto check = [&] {
+        for (const char *tax : {"Label29", "Label30", "Label40", "Label41", "Line11"})
+            QVERIFY2(b.shown(tax) == !composition, tax);
+        QCOMPARE(b.shown("supplyNote"), composition);
+        if (composition)
+            QCOMPARE(b.text("supplyNote"),
+                     QString("Bill of Supply\nComposition taxable person, not eligible to collect "
+                             "tax on supplies"));
+    };
+    check();
+    b.taxWorkedExample();
+    check();
+    b.press("Command3");
+    check();
+    QCOMPARE(b.text("Label42"), QString(composition ? "325.5" : "341.775"));
 }
 
 void TestBillScreen::printWritesTheBillAsItStands()

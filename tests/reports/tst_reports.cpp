@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTest>
 
 using namespace kovrano;
@@ -342,7 +343,8 @@ void TestReports::oneWindowPerReport()
     QCOMPARE(windowsTitled("DataReport4"), 1);
     QCOMPARE(windowsTitled("DataReport1"), 1);
 
-    // Each stands inside the screen, wide enough for its tool bars: its close box in view.
+    // Each stands inside the screen, wide enough for its tool bars: its close box in view. It
+    // is as tall as the screen lets it be, so the preview shows most of a page, not a strip.
     const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
     for (ScreenId id : {ScreenId::DataReport1, ScreenId::DataReport2, ScreenId::DataReport3,
                         ScreenId::DataReport4, ScreenId::DataReport5}) {
@@ -350,6 +352,12 @@ void TestReports::oneWindowPerReport()
         QWidget *report = f.flow->screen(id);
         QVERIFY2(room.contains(report->geometry()), qPrintable(report->windowTitle()));
         QVERIFY2(report->width() >= report->minimumSizeHint().width(),
+                 qPrintable(report->windowTitle()));
+        QVERIFY2(report->height() >= room.height() * 9 / 10 - 40,
+                 qPrintable(QString("%1: %2 of %3").arg(report->windowTitle())
+                                .arg(report->height()).arg(room.height())));
+        auto *preview = report->findChild<QScrollArea *>("preview");
+        QVERIFY2(preview && preview->height() >= room.height() / 2,
                  qPrintable(report->windowTitle()));
     }
 
@@ -451,7 +459,12 @@ void TestReports::exportPdf()
     QTemporaryDir dir;
     f.dialogs.answerSaveFile(dir.filePath("food"));
     QTest::mouseClick(window->findChild<QPushButton *>("exportPdf"), Qt::LeftButton);
-    QVERIFY(f.dialogs.messages().isEmpty());
+    // Said where it went, once it is there.
+    QCOMPARE(f.dialogs.messages().size(), 1);
+    QCOMPARE(f.dialogs.messages()[0].icon, MessageIcon::Information);
+    QCOMPARE(f.dialogs.messages()[0].text,
+             QString("The report was written to \"%1\".")
+                 .arg(QDir::toNativeSeparators(dir.filePath("food.pdf"))));
     const QStringList pages = pdfPages(dir.filePath("food.pdf"));
     QCOMPARE(pages.size(), 1);
     QCOMPARE(lines(pages.first()),

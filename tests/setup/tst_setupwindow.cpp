@@ -16,6 +16,8 @@
 #include "setup/storework.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -27,6 +29,9 @@
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QDir>
+#include <QFile>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace kovrano;
@@ -147,6 +152,8 @@ private slots:
     void passwordRefusals_data();
     void passwordRefusals();
     void backupRestoreAndExport();
+    void folderDialogsStartOnAFolderThatIsThere();
+    void everyTextBoxIsNamed();
     void backupAndExportCancelled_data();
     void backupAndExportCancelled();
     void restoreCancelled_data();
@@ -818,6 +825,54 @@ void TestSetupWindow::backupRestoreAndExport()
     s.click("exportCsv");
     QVERIFY(s.workEnds());
     QVERIFY(QFileInfo::exists(dir.filePath("csv/REST_TABLE.csv")));
+}
+
+void TestSetupWindow::folderDialogsStartOnAFolderThatIsThere()
+{
+    // A home without a Documents folder, as a new PC's often is.
+    QTemporaryDir home;
+    const QByteArray oldHome = qgetenv("HOME"), oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(".config")));
+    const auto restore = qScopeGuard([&] {
+        qputenv("HOME", oldHome);
+        if (oldConfig.isNull())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", oldConfig);
+    });
+    SetupFixture s;
+    QVERIFY(s.open());
+    s.click("exportCsv");
+    s.type("backupFolder", QDir::toNativeSeparators(home.filePath("usb/kovrano")));
+    s.click("chooseBackupFolder");
+    QStringList starts;
+    for (const ShownBox &box : s.f.dialogs.shown())
+        if (box.kind == ShownBox::Folder)
+            starts << box.start;
+    QCOMPARE(starts, QStringList(2, QDir::toNativeSeparators(home.path())));
+}
+
+// Assistive technology reads every text box of every page by its caption, boxes in a row with
+// their buttons too.
+void TestSetupWindow::everyTextBoxIsNamed()
+{
+    SetupFixture s;
+    QVERIFY(s.open());
+    int boxes = 0;
+    for (QLineEdit *box : s.window->findChildren<QLineEdit *>()) {
+        if (qobject_cast<QAbstractSpinBox *>(box->parentWidget()) ||
+            qobject_cast<QComboBox *>(box->parentWidget()))
+            continue;
+        QAccessibleInterface *spoken = QAccessible::queryAccessibleInterface(box);
+        QVERIFY(spoken);
+        QVERIFY2(!spoken->text(QAccessible::Name).isEmpty(), qPrintable(box->objectName()));
+        ++boxes;
+    }
+    QVERIFY(boxes >= 10);
+    QCOMPARE(QAccessible::queryAccessibleInterface(s.find<QLineEdit>("backupFolder"))
+                 ->text(QAccessible::Name),
+             QStringLiteral("Folder:"));
 }
 
 void TestSetupWindow::backupAndExportCancelled_data()
