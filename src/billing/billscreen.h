@@ -107,15 +107,17 @@ private:
     QLabel *m_net = nullptr;               // Label42
     QLabel *m_greeting = nullptr;          // Label43
     QWidget *m_hands = nullptr;            // Image1
-    // Under the composition scheme, in place of the two taxes: what the Bill of Supply says.
-    QLabel *m_supplyNote = nullptr;
-    QList<QWidget *> m_taxRows; // the two taxes' captions, figures and the rule between them
     QLineEdit *m_discount = nullptr;       // Text7
     QComboBox *m_tables = nullptr;         // DataCombo2
     ChoiceList *m_foods = nullptr;         // DataGrid1
     QPushButton *m_calculateGst = nullptr; // Command2
     QPushButton *m_calculateNet = nullptr; // Command3
     QPushButton *m_clear = nullptr;        // Command15
+
+    // Under the composition scheme, in place of the two taxes: what the Bill of Supply says.
+    QLabel *m_supplyNote = nullptr;
+    // The two taxes' captions, figures and the rule between them.
+    QList<QWidget *> m_taxRows;
 
     // Hidden, the bill rows' texts: the last stored bill and this bill's row.
     QLabel *m_lastNumber = nullptr;   // Label45

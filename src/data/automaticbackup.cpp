@@ -28,7 +28,8 @@ const QRegularExpression &identityForm()
 QRegularExpression automaticName(const QString &identity)
 {
     return QRegularExpression(
-        QStringLiteral("^kovrano-%1-[0-9]{4}-[0-9]{2}-[0-9]{2}-[0-9]{6}(-[0-9]+)?\\.kovrano-backup$")
+        QStringLiteral(
+            "^kovrano-%1-[0-9]{4}-[0-9]{2}-[0-9]{2}-[0-9]{6}(-[0-9]+)?\\.kovrano-backup$")
             .arg(QRegularExpression::escape(identity)));
 }
 
@@ -59,8 +60,8 @@ bool storeIdentity(Store &store, QString *identity, QString *error)
     if (!settings.setting(kIdentitySetting, &stored, error))
         return false;
     if (!stored) {
-        const QString made =
-            QStringLiteral("%1").arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0'));
+        const QString made = QStringLiteral("%1").arg(QRandomGenerator::system()->generate(), 8, 16,
+                                                      QLatin1Char('0'));
         // Another terminal may make one meanwhile; whichever is stored first is the store's.
         if (!settings.addSettingIfMissing(kIdentitySetting, made, error) ||
             !settings.setting(kIdentitySetting, &stored, error))
@@ -94,8 +95,7 @@ QFileInfoList automaticBackups(const QString &folder, const QString &identity)
     return found;
 }
 
-bool pruneAutomaticBackups(const QString &folder, const QString &identity, int keep,
-                           QString *error)
+bool pruneAutomaticBackups(const QString &folder, const QString &identity, int keep, QString *error)
 {
     const QFileInfoList backups = automaticBackups(folder, identity);
     bool allGone = true;

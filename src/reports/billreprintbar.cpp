@@ -139,8 +139,7 @@ void BillReprintBar::reprintPdf()
     m_context.dialogs.message(
         window(),
         QStringLiteral("Bill %1, headed \"DUPLICATE\", was written to \"%2\".")
-            .arg(bill->billNumber,
-                 QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())),
+            .arg(bill->billNumber, QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())),
         QString(), MessageIcon::Information);
 }
 

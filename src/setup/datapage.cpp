@@ -27,7 +27,7 @@ namespace kovrano {
 namespace {
 const QString kBackupFilter = QStringLiteral("Kovrano backups (*.kovrano-backup);;All files (*)");
 const QString kSavedHere = QStringLiteral("Saved for this PC");
-}
+} // namespace
 
 DataPage::DataPage(SetupContext &context, QWidget *parent)
     : SetupPage(context, parent), m_work(new StoreWork(context.store, this)),

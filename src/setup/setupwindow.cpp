@@ -163,11 +163,11 @@ bool SetupWindow::leavesNothingUnsaved()
     }
     if (unsaved.isEmpty())
         return true;
-    const QString pages = names.size() == 1
-                              ? QStringLiteral("the %1 page").arg(names.first())
-                              : QStringLiteral("the %1 and %2 pages")
-                                    .arg(names.mid(0, names.size() - 1).join(QStringLiteral(", ")),
-                                         names.last());
+    const QString pages =
+        names.size() == 1
+            ? QStringLiteral("the %1 page").arg(names.first())
+            : QStringLiteral("the %1 and %2 pages")
+                  .arg(names.mid(0, names.size() - 1).join(QStringLiteral(", ")), names.last());
     const SaveAnswer answer = m_context.dialogs.askToSave(
         this,
         QStringLiteral("The changes on %1 are not saved. Save them before Kovrano Set-up "

@@ -345,10 +345,12 @@ void TestMenus::buttonsAreHeardByTheirCaptions_data()
     const auto row = [](const char *menu, ScreenId screen, const char *button, const char *heard) {
         QTest::addRow("%s %s", menu, button) << screen << button << heard;
     };
-    row("main", S::Form5, "Command1", "Click Below For Adding , Removing, Updating Employee Details");
+    row("main", S::Form5, "Command1",
+        "Click Below For Adding , Removing, Updating Employee Details");
     row("main", S::Form5, "Command2",
         "Click Below For Adding , Removing, Updating Food Items Details");
-    row("main", S::Form5, "Command3", "Click Below For Adding , Removing, Updating Customer Details");
+    row("main", S::Form5, "Command3",
+        "Click Below For Adding , Removing, Updating Customer Details");
     row("main", S::Form5, "Command4", "Click Here For Generating Bill");
     row("main", S::Form5, "Command6", "Click Here For Genrating Report");
     row("main", S::Form5, "Command5", "Exit To Login Screen");

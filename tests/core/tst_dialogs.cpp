@@ -64,12 +64,18 @@ void TestDialogs::folderDialogStartsOnAFolderThatIsThere_data()
 {
     QTest::addColumn<QString>("start"); // under the temporary folder T
     QTest::addColumn<QString>("startsOn");
-    QTest::newRow("there") << "T/backups" << "T/backups";
-    QTest::newRow("not there") << "T/Documents" << "T";
-    QTest::newRow("two levels not there") << "T/usb/kovrano" << "T";
-    QTest::newRow("below a file") << "T/notes.txt/more" << "T";
-    QTest::newRow("empty") << "" << "HOME";
-    QTest::newRow("relative") << "Documents" << "HOME";
+    QTest::newRow("there") << "T/backups"
+                           << "T/backups";
+    QTest::newRow("not there") << "T/Documents"
+                               << "T";
+    QTest::newRow("two levels not there") << "T/usb/kovrano"
+                                          << "T";
+    QTest::newRow("below a file") << "T/notes.txt/more"
+                                  << "T";
+    QTest::newRow("empty") << ""
+                           << "HOME";
+    QTest::newRow("relative") << "Documents"
+                              << "HOME";
 }
 
 void TestDialogs::folderDialogStartsOnAFolderThatIsThere()

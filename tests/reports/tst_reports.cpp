@@ -354,8 +354,10 @@ void TestReports::oneWindowPerReport()
         QVERIFY2(report->width() >= report->minimumSizeHint().width(),
                  qPrintable(report->windowTitle()));
         QVERIFY2(report->height() >= room.height() * 9 / 10 - 40,
-                 qPrintable(QString("%1: %2 of %3").arg(report->windowTitle())
-                                .arg(report->height()).arg(room.height())));
+                 qPrintable(QString("%1: %2 of %3")
+                                .arg(report->windowTitle())
+                                .arg(report->height())
+                                .arg(room.height())));
         auto *preview = report->findChild<QScrollArea *>("preview");
         QVERIFY2(preview && preview->height() >= room.height() / 2,
                  qPrintable(report->windowTitle()));

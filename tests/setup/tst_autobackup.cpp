@@ -45,11 +45,11 @@ struct BackupFixture
     QString oldBackup(int hoursAgo, const QString &store = QString())
     {
         const QDateTime when = f.clock.now().addSecs(-3600 * hoursAgo);
-        QFile file(QDir(folder.path())
-                       .filePath(store == "before identities"
-                                     ? "kovrano-" + when.toString("yyyy-MM-dd-HHmmss") +
-                                           ".kovrano-backup"
-                                     : automaticBackupName(store.isEmpty() ? id : store, when)));
+        QFile file(
+            QDir(folder.path())
+                .filePath(store == "before identities"
+                              ? "kovrano-" + when.toString("yyyy-MM-dd-HHmmss") + ".kovrano-backup"
+                              : automaticBackupName(store.isEmpty() ? id : store, when)));
         if (!file.open(QIODevice::WriteOnly) || file.write("old") != 3 || !file.flush() ||
             !file.setFileTime(when, QFileDevice::FileModificationTime))
             qWarning("cannot write %s", qPrintable(file.fileName()));

@@ -20,18 +20,18 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
-#include <QDir>
-#include <QFile>
-#include <QScopeGuard>
 #include <QTest>
 
 using namespace kovrano;
@@ -318,20 +318,28 @@ void TestSetupWindow::closingAsksAboutUnsavedChanges_data()
     QTest::addColumn<bool>("stored");
     using A = std::optional<SaveAnswer>;
     QTest::newRow("restaurant, Escape, go back")
-        << "restaurant" << "escape" << A(SaveAnswer::GoBack) << false << false;
+        << "restaurant"
+        << "escape" << A(SaveAnswer::GoBack) << false << false;
     QTest::newRow("restaurant, close box, save")
-        << "restaurant" << "closeBox" << A(SaveAnswer::Save) << true << true;
+        << "restaurant"
+        << "closeBox" << A(SaveAnswer::Save) << true << true;
     QTest::newRow("restaurant, Close, discard")
-        << "restaurant" << "button" << A(SaveAnswer::Discard) << true << false;
-    QTest::newRow("tables, Escape, save")
-        << "tables" << "escape" << A(SaveAnswer::Save) << true << true;
+        << "restaurant"
+        << "button" << A(SaveAnswer::Discard) << true << false;
+    QTest::newRow("tables, Escape, save") << "tables"
+                                          << "escape" << A(SaveAnswer::Save) << true << true;
     QTest::newRow("tables, close box, go back")
-        << "tables" << "closeBox" << A(SaveAnswer::GoBack) << false << false;
-    QTest::newRow("both, Close, save") << "both" << "button" << A(SaveAnswer::Save) << true << true;
+        << "tables"
+        << "closeBox" << A(SaveAnswer::GoBack) << false << false;
+    QTest::newRow("both, Close, save") << "both"
+                                       << "button" << A(SaveAnswer::Save) << true << true;
     QTest::newRow("a refused mobile is not saved and stays")
-        << "badMobile" << "button" << A(SaveAnswer::Save) << false << false;
-    QTest::newRow("nothing changed") << "nothing" << "escape" << A() << true << false;
-    QTest::newRow("changed back") << "changedBack" << "button" << A() << true << false;
+        << "badMobile"
+        << "button" << A(SaveAnswer::Save) << false << false;
+    QTest::newRow("nothing changed") << "nothing"
+                                     << "escape" << A() << true << false;
+    QTest::newRow("changed back") << "changedBack"
+                                  << "button" << A() << true << false;
 }
 
 void TestSetupWindow::closingAsksAboutUnsavedChanges()
@@ -391,8 +399,8 @@ void TestSetupWindow::closingAsksAboutUnsavedChanges()
         QCOMPARE(s.stored().name, stored ? QString("Velmora Garden") : oldName);
     QList<qint64> tables;
     QVERIFY(readTableNumbers(s.f.data.store(), &tables, &error));
-    QCOMPARE(tables, stored && change != "restaurant" ? (QList<qint64>{1, 2, 7})
-                                                       : (QList<qint64>{1, 2}));
+    QCOMPARE(tables,
+             stored && change != "restaurant" ? (QList<qint64>{1, 2, 7}) : (QList<qint64>{1, 2}));
     if (change == "badMobile")
         QVERIFY(!s.text("mobileRefusal").isEmpty());
 }

@@ -70,7 +70,8 @@ public:
     int unusedAnswers() const
     {
         return int(m_inputs.size() + m_files.size() + m_saveFiles.size() + m_folders.size() +
-                   m_questions.size() + m_saveAnswers.size() + m_printers.size() + m_cancelAfter.size());
+                   m_questions.size() + m_saveAnswers.size() + m_printers.size() +
+                   m_cancelAfter.size());
     }
 
     void message(QWidget *parent, const QString &text, const QString &title,
