@@ -854,11 +854,7 @@ void TestSetupWindow::folderDialogsStartOnAFolderThatIsThere()
     s.click("exportCsv");
     s.type("backupFolder", QDir::toNativeSeparators(home.filePath("usb/kovrano")));
     s.click("chooseBackupFolder");
-    QStringList starts;
-    for (const ShownBox &box : s.f.dialogs.shown())
-        if (box.kind == ShownBox::Folder)
-            starts << box.start;
-    QCOMPARE(starts, QStringList(2, QDir::toNativeSeparators(home.path())));
+    QCOMPARE(s.f.dialogs.folderStarts(), QStringList(2, QDir::toNativeSeparators(home.path())));
 }
 
 // Assistive technology reads every text box of every page by its caption, boxes in a row with

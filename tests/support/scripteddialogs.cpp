@@ -59,7 +59,8 @@ QString ScriptedDialogs::saveFile(QWidget *, const QString &caption, const QStri
 QString ScriptedDialogs::chooseFolder(QWidget *, const QString &caption, const QString &start)
 {
     m_shown.append(
-        {ShownBox::Folder, caption, QString(), MessageIcon::Information, false, QString(), start});
+        {ShownBox::Folder, caption, QString(), MessageIcon::Information, false, QString()});
+    m_folderStarts.append(start);
     return m_folders.isEmpty() ? QString() : m_folders.takeFirst();
 }
 

@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -31,7 +32,6 @@ struct ShownBox
     MessageIcon icon = MessageIcon::Information;
     bool masked = false;
     QString filter; // the file dialog's filter
-    QString start;  // the folder a folder dialog starts on
 
     QString shownTitle() const { return title.isEmpty() ? applicationTitle() : title; }
 };
@@ -65,6 +65,8 @@ public:
     void onMessage(std::function<void(const ShownBox &)> hook) { m_onMessage = std::move(hook); }
 
     const QList<ShownBox> &shown() const { return m_shown; }
+    // The folder each folder dialog started on, in order.
+    const QStringList &folderStarts() const { return m_folderStarts; }
     QList<ShownBox> messages() const;
     void clear() { m_shown.clear(); }
     int unusedAnswers() const
@@ -100,6 +102,7 @@ private:
     QList<QString> m_files;
     QList<QString> m_saveFiles;
     QList<QString> m_folders;
+    QStringList m_folderStarts;
     QList<bool> m_questions;
     QList<SaveAnswer> m_saveAnswers;
     QList<PrinterAnswer> m_printers;
