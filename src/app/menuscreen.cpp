@@ -114,7 +114,7 @@ MenuScreen::MenuScreen(const MenuDesign &design, ScreenContext &context, QWidget
         QStringList heard;
         for (const MenuCaption &c : design.captions)
             if (c.twips.left() <= b.twips.right() && b.twips.left() <= c.twips.right() &&
-                c.twips.top() >= rowTop && c.twips.bottom() <= b.twips.top())
+                c.twips.top() >= rowTop && c.twips.top() < b.twips.top())
                 heard << QString::fromLatin1(c.text).simplified();
         button->setAccessibleName(heard.join(QLatin1Char(' ')));
         connect(button, &QPushButton::clicked, this, [this, &b] { press(b); });

@@ -597,7 +597,11 @@ void TestReports::longWorkShowsItsPagesAndCanBeCancelled()
     QTest::mouseClick(window->findChild<QPushButton *>(print ? "print" : "exportPdf"),
                       Qt::LeftButton);
 
-    QVERIFY2(f.dialogs.messages().isEmpty(), qPrintable(f.dialogs.messages().value(0).text));
+    // Only an export that ran to its end says so, and where it went; nothing else is told.
+    const bool written = !print && cancelAfter < 0;
+    QCOMPARE(f.dialogs.messages().size(), written ? 1 : 0);
+    if (written)
+        QCOMPARE(f.dialogs.messages().first().icon, MessageIcon::Information);
     // One box, told the pages there are, shown each page as it is done until the cancel.
     QCOMPARE(f.dialogs.progressSteps().size(), 1);
     const int last = cancelAfter >= 0 ? cancelAfter : 3;
@@ -605,7 +609,7 @@ void TestReports::longWorkShowsItsPagesAndCanBeCancelled()
     for (int done = 0; done <= last; ++done)
         expected << done;
     QCOMPARE(f.dialogs.progressSteps().first(), expected);
-    const ShownBox box = f.dialogs.shown().constLast();
+    const ShownBox box = f.dialogs.shown().value(f.dialogs.shown().size() - (written ? 2 : 1));
     QCOMPARE(box.kind, ShownBox::Progress);
     QCOMPARE(box.text, QString(print ? "Printing page %1 of 3" : "Writing page %1 of 3").arg(last));
 
@@ -691,6 +695,8 @@ void TestReports::theBillsWindowChoosesAPeriodAndEndsWithItsTotals()
         const QString file = dir.filePath(QString("bills%1.pdf").arg(++exported));
         f.dialogs.answerSaveFile(file);
         QTest::mouseClick(window->findChild<QPushButton *>("exportPdf"), Qt::LeftButton);
+        // Each export says where it went (see exportPdf); only the other boxes matter here.
+        f.dialogs.clear();
         QStringList all;
         for (const QString &page : pdfPages(file))
             all << lines(page);
