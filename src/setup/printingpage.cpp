@@ -78,8 +78,7 @@ void PrintingPage::printSample()
     choice.paper = BillPaper(m_paper->currentData().toInt());
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(QStringLiteral("Sample bill"));
-    applyBillPrinter(printer, choice);
-    if (!context().dialogs.choosePrinter(this, &printer))
+    if (!chooseBillPrinter(context().dialogs, this, printer, choice))
         return;
     RestaurantHeader header;
     TaxScheme scheme;
