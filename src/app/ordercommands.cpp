@@ -5,6 +5,7 @@
 
 #include "core/billheader.h"
 #include "core/billprint.h"
+#include "core/billprinter.h"
 #include "core/billreprint.h"
 #include "core/machinesettings.h"
 
@@ -382,7 +383,8 @@ int runOrder(Invocation &call)
         }
         BillDocument document = duplicateOf(settled.bill, header);
         document.marking = BillMarking::Original;
-        if (!writeBillPdf(pdf, document, &error))
+        if (!writeBillPdf(pdf, document, billPageSize(readBillPrinter(QtMachineSettings()).paper),
+                          &error))
             complain(
                 QStringLiteral("kovrano: the bill is stored, but not written: %1\n").arg(error));
         else

@@ -53,7 +53,8 @@ bool printBill(QPagedPaintDevice &device, const BillDocument &bill, QString *err
     return true;
 }
 
-bool writeBillPdf(const QString &path, const BillDocument &bill, QString *error)
+bool writeBillPdf(const QString &path, const BillDocument &bill, const QPageSize &paper,
+                  QString *error)
 {
     const QFileInfo target(path);
     const QFileInfo folder(target.absolutePath());
@@ -68,7 +69,7 @@ bool writeBillPdf(const QString &path, const BillDocument &bill, QString *error)
     writer.setTitle(QStringLiteral("Bill %1").arg(bill.billNumber));
     writer.setCreator(QStringLiteral("Kovrano"));
     writer.setResolution(600);
-    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setPageSize(paper);
     return printBill(writer, bill, error);
 }
 

@@ -45,7 +45,14 @@ struct BillRecord
     qint64 orderNumber = 0;
     OrderVersion orderSeen;
     QString terminal;
+
+    // A numbered row of a bill left before it was settled holds its number only: no date, no
+    // amount and no details. It is no bill to print or count.
+    bool settled() const { return hasDetails || !date.isEmpty() || !amount.isEmpty(); }
 };
+
+// What such a row reads as wherever a bill is shown.
+inline const QString NotSettledText = QStringLiteral("not settled");
 
 // The bill with that number, found through the index on Bno (never a scan); std::nullopt with
 // *error empty when there is no such bill, with *error set when the store could not be read.
