@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QPageSize>
 #include <QRegularExpression>
 
 namespace kovrano {

@@ -69,6 +69,7 @@ const MasterDesign &employeeDesign()
                        Transition::EmployeesExited,
                        QSize(19080, 8400),
                        {},
+                       {},
                        {}};
         d.controls = {
             {K::Caption, "Label1", "Employee Number -:", QRect(1560, 1440, 2775, 375)},
@@ -123,6 +124,7 @@ const MasterDesign &foodDesign()
                        Transition::FoodItemsExited,
                        QSize(19080, 8400),
                        {},
+                       {},
                        {}};
         d.controls = {
             {K::Caption, "Label1", "Food Item Number -:", QRect(1560, 1440, 2775, 375)},
@@ -165,6 +167,7 @@ const MasterDesign &customerDesign()
                        false, // Update and Delete finish without a message here
                        Transition::CustomersExited,
                        QSize(19080, 8400),
+                       {},
                        {},
                        {}};
         d.controls = {

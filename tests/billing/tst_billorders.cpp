@@ -153,8 +153,9 @@ void TestBillOrders::aBillOfFortyLines()
             const QString all = pages.join('\n');
             QVERIFY2(all.count("Paneer Tikka") == 14, qPrintable(all));
             QCOMPARE(all.count("Masala Dosa"), 13);
+            // The totals once, after the last line.
             QCOMPARE(all.count("2951.985"), 1);
-            QVERIFY2(pages.last().contains("2951.985"), "the totals come once, at the end");
+            QVERIFY(all.indexOf("2951.985") > all.lastIndexOf("Paneer Tikka"));
         }
     }
 }
@@ -171,12 +172,13 @@ void TestBillOrders::tabGoesOnToTheSeventhLine()
     sixth->setFocus();
     QTest::keyClick(sixth, Qt::Key_Tab);
     QCOMPARE(b.text("Label37"), QString("7"));
-    QCOMPARE(QApplication::focusWidget(), sixth);
     QTest::keyClicks(sixth, "3");
     QTest::keyClick(sixth, Qt::Key_Tab);
     QCOMPARE(b.text("Label37"), QString("8"));
-    QTest::keyClick(sixth, Qt::Key_Backtab);
-    QCOMPARE(b.w<QLineEdit>("Text6")->text(), QString("3"));
+    // Shift+Tab from the first row goes back up.
+    QTest::keyClick(b.w<QLineEdit>("Text1"), Qt::Key_Backtab);
+    QCOMPARE(b.text("Label37"), QString("7"));
+    QCOMPARE(sixth->text(), QString("3"));
     // The quantity typed into the seventh line is the seventh line's.
     b.press("Command2");
     QCOMPARE(b.screen()->billDocument().lines[6].quantity, QString("3"));

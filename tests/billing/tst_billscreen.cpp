@@ -352,12 +352,11 @@ void TestBillScreen::addAndRevertThroughTheStacks_data()
         << "AAARA" << 3 << "Command6" << true << "Command10" << true;
     QTest::newRow("revert only once") << "AAARR" << 2 << "Command5" << true << "Command10" << false;
     QTest::newRow("five") << "AAAAA" << 5 << "Command8" << true << "Command13" << true;
-    QTest::newRow("six") << "AAAAAA" << 6 << "Command8" << false << "Command14" << true;
-    QTest::newRow("seventh add refused")
-        << "AAAAAAA" << 6 << "Command8" << false << "Command14" << true;
+    // With six lines used, the sixth line's Add goes on to a seventh line (see tst_billorders).
+    QTest::newRow("six") << "AAAAAA" << 6 << "Command8" << true << "Command14" << true;
     QTest::newRow("six, line 6 reverted")
         << "AAAAAAR" << 5 << "Command8" << true << "Command14" << false;
-    QTest::newRow("line 6 again") << "AAAAAARA" << 6 << "Command8" << false << "Command14" << true;
+    QTest::newRow("line 6 again") << "AAAAAARA" << 6 << "Command8" << true << "Command14" << true;
 }
 
 void TestBillScreen::addAndRevertThroughTheStacks()
