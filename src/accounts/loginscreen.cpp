@@ -75,11 +75,15 @@ LoginScreen::LoginScreen(ScreenContext &context, QWidget *parent)
     m_loginado->setVisible(false);
     reportFailures(m_loginado);
 
-    setTabOrder(m_login, cancel);
-    setTabOrder(cancel, m_username);
+    // The keyboard starts where the work does, in the user name, and goes on in reading order.
     setTabOrder(m_username, m_password);
-    setTabOrder(m_password, create);
-    m_login->setFocus();
+    setTabOrder(m_password, m_login);
+    setTabOrder(m_login, cancel);
+    setTabOrder(cancel, create);
+    m_username->setFocus();
+    // Enter in the user name goes on to the password; Enter in the password logs in.
+    connect(m_username, &QLineEdit::returnPressed, m_password, [this] { m_password->setFocus(); });
+    connect(m_password, &QLineEdit::returnPressed, this, &LoginScreen::logIn);
 
     connect(m_login, &QPushButton::clicked, this, &LoginScreen::logIn);
     connect(cancel, &QPushButton::clicked, this,

@@ -108,6 +108,15 @@ MenuScreen::MenuScreen(const MenuDesign &design, ScreenContext &context, QWidget
         QPushButton *button = surface->addButton(QString::fromLatin1(b.name),
                                                  QString::fromLatin1(b.caption), b.twips, font);
         setButtonFace(button, highlightTextFace());
+        // A screen reader names the button by the caption above it (in its row of the grid),
+        // not by the "Click Here" that every button shows.
+        const int rowTop = b.twips.top() > 8640 ? 8640 : 840;
+        QStringList heard;
+        for (const MenuCaption &c : design.captions)
+            if (c.twips.left() <= b.twips.right() && b.twips.left() <= c.twips.right() &&
+                c.twips.top() >= rowTop && c.twips.top() < b.twips.top())
+                heard << QString::fromLatin1(c.text).simplified();
+        button->setAccessibleName(heard.join(QLatin1Char(' ')));
         connect(button, &QPushButton::clicked, this, [this, &b] { press(b); });
         if (previous)
             setTabOrder(previous, button);

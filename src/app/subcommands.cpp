@@ -760,7 +760,8 @@ const QList<Subcommand> &subcommands()
          QStringLiteral("The password that opens the reports is read twice from standard "
                         "input, not shown\nas it is typed on a terminal. Only its hash is "
                         "stored. Refused when it is empty or\nblanks only, or when the two "
-                        "differ."),
+                        "differ. On a new store the password is\nGr33nT1p until it is "
+                        "changed; Kovrano Set-up asks for it to be changed first."),
          {},
          runSetAdminPassword},
         {QStringLiteral("tables"),
@@ -896,7 +897,11 @@ const QList<Subcommand> &subcommands()
          QStringLiteral("Opens the set-up window (it needs a desktop) once the administrator "
                         "password is given:\nthe bill's header, the tables, this PC's bill "
                         "printer and paper, the administrator\npassword, backups (taken now "
-                        "or by themselves), restore and CSV export."),
+                        "or by themselves), restore and CSV export.\nOn a new store the "
+                        "administrator password is Gr33nT1p; Set-up then opens on\nits "
+                        "password page and asks for one of the restaurant's own first. A "
+                        "wrong\npassword is told and asked again; Cancel leaves Set-up "
+                        "closed."),
          {},
          runSetup,
          SubcommandNeeds::Windows},

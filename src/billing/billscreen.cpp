@@ -3,6 +3,7 @@
 #include "billtotals.h"
 #include "data/numberconversions.h"
 
+#include "core/billdocument.h"
 #include "core/billheader.h"
 #include "core/billprint.h"
 #include "core/billprinter.h"
@@ -28,6 +29,7 @@
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <utility>
 
 #include <algorithm>
 
@@ -221,7 +223,7 @@ void BillScreen::buildTotals(DesignSurface *surface)
 {
     surface->addLine(Name("Line13"), QPoint(6960, 8640), QPoint(6960, 11640));
     surface->addLine(Name("Line9"), QPoint(6960, 9240), QPoint(11280, 9240));
-    surface->addLine(Name("Line11"), QPoint(6960, 9840), QPoint(11280, 9840));
+    QWidget *taxRule = surface->addLine(Name("Line11"), QPoint(6960, 9840), QPoint(11280, 9840));
     surface->addLine(Name("Line10"), QPoint(6960, 10440), QPoint(11280, 10440));
     surface->addLine(Name("Line12"), QPoint(3960, 11040), QPoint(11280, 11040));
 
@@ -237,10 +239,18 @@ void BillScreen::buildTotals(DesignSurface *surface)
     };
     caption("Label28", "Gross Total-:", QRect(7440, 8760, 1815, 375));
     m_gross = value("Label38", 8760);
-    caption("Label29", "CGST 2.5% -:", QRect(7440, 9360, 1815, 375));
+    QLabel *cgstCaption = caption("Label29", "CGST 2.5% -:", QRect(7440, 9360, 1815, 375));
     m_cgst = value("Label40", 9360);
-    caption("Label30", "SGST 2.5% -:", QRect(7440, 9960, 1815, 375));
+    QLabel *sgstCaption = caption("Label30", "SGST 2.5% -:", QRect(7440, 9960, 1815, 375));
     m_sgst = value("Label41", 9960);
+    m_taxRows = {cgstCaption, m_cgst, sgstCaption, m_sgst, taxRule};
+    BillDocument supply;
+    supply.scheme = BillScheme::Composition;
+    m_supplyNote =
+        surface->addLabel(QStringLiteral("supplyNote"),
+                          documentTitle(supply) + QLatin1Char('\n') + schemeStatement(supply),
+                          QRect(7080, 9300, 4140, 1110), FontSpec{9.75}, Centred);
+    m_supplyNote->hide();
     QLabel *discountCaption = caption("Label31", "Discount-:", QRect(7320, 10560, 2295, 375));
     m_discount = surface->addTextBox(Name("Text7"), QStringLiteral("0"),
                                      QRect(9360, 10560, 1815, 375), valueFont, discountCaption);
@@ -286,6 +296,18 @@ void BillScreen::buildWorkingArea(DesignSurface *surface)
         m_addButtons[i]->raise();
         m_revertButtons[i]->raise();
     }
+    // Tab goes from the list to Add, then to Revert, whichever buttons of the stacks are shown.
+    QWidget *previous = m_foods;
+    for (QPushButton *button : m_addButtons)
+        setTabOrder(std::exchange(previous, button), button);
+    for (QPushButton *button : m_revertButtons)
+        setTabOrder(std::exchange(previous, button), button);
+    // Enter on a dish adds it, as the Add on top of its stack does.
+    connect(m_foods, &ChoiceList::taken, this, [this] {
+        const int top = m_stacks.topAdd();
+        if (top > 0)
+            m_addButtons[top - 1]->click(); // nothing when the top Add is disabled
+    });
     showStacks();
 
     m_calculateGst = surface->addButton(Name("Command2"), QStringLiteral("Calculate GST"),
@@ -345,6 +367,11 @@ bool BillScreen::load()
         return false;
     }
     m_scheme = *scheme;
+    // A bill of supply collects no tax and says so, as it does when printed.
+    const bool composition = m_scheme.kind == TaxScheme::Kind::Composition;
+    for (QWidget *row : std::as_const(m_taxRows))
+        row->setVisible(!composition);
+    m_supplyNote->setVisible(composition);
     // The bill's number follows the last stored bill and is taken at once by a row holding only
     // that number; settling the bill fills in that row.
     if (!m_book.open(&error)) {

@@ -114,6 +114,11 @@ private:
     QPushButton *m_calculateNet = nullptr; // Command3
     QPushButton *m_clear = nullptr;        // Command15
 
+    // Under the composition scheme, in place of the two taxes: what the Bill of Supply says.
+    QLabel *m_supplyNote = nullptr;
+    // The two taxes' captions, figures and the rule between them.
+    QList<QWidget *> m_taxRows;
+
     // Hidden, the bill rows' texts: the last stored bill and this bill's row.
     QLabel *m_lastNumber = nullptr;   // Label45
     QLabel *m_lastDate = nullptr;     // Label46

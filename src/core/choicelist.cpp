@@ -1,6 +1,7 @@
 #include "choicelist.h"
 
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 
 namespace kovrano {
 
@@ -29,6 +30,19 @@ void ChoiceList::chooseRow(int row)
     else
         selectionModel()->select(index,
                                  QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void ChoiceList::keyPressEvent(QKeyEvent *event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (!enter || (event->modifiers() & ~Qt::KeyboardModifiers(Qt::KeypadModifier))) {
+        QTableView::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    const int row = chosenRow();
+    if (row >= 0 && !event->isAutoRepeat())
+        emit taken(row);
 }
 
 void ChoiceList::focusInEvent(QFocusEvent *event)

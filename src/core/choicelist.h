@@ -18,7 +18,12 @@ public:
     int chosenRow() const;
     void chooseRow(int row);
 
+signals:
+    // Enter or Return pressed on the chosen row: the operator takes it.
+    void taken(int row);
+
 protected:
+    void keyPressEvent(QKeyEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
 

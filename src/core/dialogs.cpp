@@ -1,8 +1,10 @@
 #include "dialogs.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -84,9 +86,25 @@ QString Dialogs::chooseFolder(QWidget *, const QString &, const QString &)
     return QString();
 }
 
+QString existingFolder(const QString &start)
+{
+    QString path = QDir::cleanPath(QDir::fromNativeSeparators(start.trimmed()));
+    if (!start.trimmed().isEmpty() && QDir::isAbsolutePath(path)) {
+        for (;;) {
+            if (QFileInfo(path).isDir())
+                return QDir::toNativeSeparators(path);
+            const QString up = QFileInfo(path).path();
+            if (up == path)
+                break;
+            path = up;
+        }
+    }
+    return QDir::toNativeSeparators(QDir::homePath());
+}
+
 QString QtDialogs::chooseFolder(QWidget *parent, const QString &caption, const QString &start)
 {
-    return QFileDialog::getExistingDirectory(parent, caption, start);
+    return QFileDialog::getExistingDirectory(parent, caption, existingFolder(start));
 }
 
 bool Dialogs::confirm(QWidget *, const QString &, const QString &)
@@ -101,6 +119,28 @@ bool QtDialogs::confirm(QWidget *parent, const QString &text, const QString &tit
     box.setDefaultButton(QMessageBox::No);
     box.setMinimumWidth(widthForTitle(box.windowTitle()));
     return box.exec() == QMessageBox::Yes;
+}
+
+SaveAnswer Dialogs::askToSave(QWidget *, const QString &, const QString &)
+{
+    return SaveAnswer::GoBack;
+}
+
+SaveAnswer QtDialogs::askToSave(QWidget *parent, const QString &text, const QString &title)
+{
+    QMessageBox box(QMessageBox::Warning, title.isEmpty() ? applicationTitle() : title, text,
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent);
+    box.setDefaultButton(QMessageBox::Save);
+    box.setEscapeButton(QMessageBox::Cancel);
+    box.setMinimumWidth(widthForTitle(box.windowTitle()));
+    switch (box.exec()) {
+    case QMessageBox::Save:
+        return SaveAnswer::Save;
+    case QMessageBox::Discard:
+        return SaveAnswer::Discard;
+    default:
+        return SaveAnswer::GoBack;
+    }
 }
 
 bool QtDialogs::choosePrinter(QWidget *parent, QPrinter *printer)

@@ -16,6 +16,9 @@ namespace kovrano {
 
 enum class MessageIcon { Information, Critical };
 
+// The answers to changes not saved yet: save them, throw them away, or go back to them.
+enum class SaveAnswer { Save, Discard, GoBack };
+
 // The progress box of a piece of long work done in steps (say, the pages of a report), with a
 // Cancel. It is up from its making until it is destroyed.
 class Progress
@@ -63,6 +66,10 @@ public:
     // A question with Yes and No, No the default; true for Yes. A door that cannot ask says No.
     virtual bool confirm(QWidget *parent, const QString &text, const QString &title);
 
+    // Changes not saved yet, with Save (the default), Discard and Cancel; Cancel or closing the
+    // box goes back to them, as does a door that cannot ask.
+    virtual SaveAnswer askToSave(QWidget *parent, const QString &text, const QString &title);
+
     // The printer dialog over the given printer; true when the operator confirmed it.
     virtual bool choosePrinter(QWidget *parent, QPrinter *printer) = 0;
 
@@ -70,6 +77,11 @@ public:
     // such box gives one that shows nothing and is never cancelled).
     virtual std::unique_ptr<Progress> progress(QWidget *parent, const QString &title, int steps);
 };
+
+// The folder a folder dialog starts on: the one given if it is there, else the nearest folder
+// above it that is, else the home folder. A dialog started on a folder that is not there offers
+// nothing to choose.
+QString existingFolder(const QString &start);
 
 // How wide a box must be for the window manager to show its whole title: the title in a bold
 // title-bar font, the box's icon and its window buttons beside it.
@@ -92,6 +104,7 @@ public:
                      const QString &filter) override;
     QString chooseFolder(QWidget *parent, const QString &caption, const QString &start) override;
     bool confirm(QWidget *parent, const QString &text, const QString &title) override;
+    SaveAnswer askToSave(QWidget *parent, const QString &text, const QString &title) override;
     bool choosePrinter(QWidget *parent, QPrinter *printer) override;
     // A window-modal progress dialog; each step lets the window answer the operator, Cancel too.
     std::unique_ptr<Progress> progress(QWidget *parent, const QString &title, int steps) override;

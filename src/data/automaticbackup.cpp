@@ -1,9 +1,11 @@
 #include "automaticbackup.h"
 
+#include "accountstore.h"
 #include "storebackup.h"
 
 #include <QDir>
 #include <QLockFile>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -14,11 +16,21 @@ namespace {
 
 const QString kSuffix = QStringLiteral(".kovrano-backup");
 
-const QRegularExpression &automaticName()
+const QString kIdentitySetting = QStringLiteral("StoreIdentity");
+
+// The identity goes into file names: only these, whatever a restored store brought with it.
+const QRegularExpression &identityForm()
 {
-    static const QRegularExpression name(
-        QStringLiteral("^kovrano-[0-9]{4}-[0-9]{2}-[0-9]{2}-[0-9]{6}(-[0-9]+)?\\.kovrano-backup$"));
-    return name;
+    static const QRegularExpression form(QStringLiteral("^[0-9a-f]{8}$"));
+    return form;
+}
+
+QRegularExpression automaticName(const QString &identity)
+{
+    return QRegularExpression(
+        QStringLiteral(
+            "^kovrano-%1-[0-9]{4}-[0-9]{2}-[0-9]{2}-[0-9]{6}(-[0-9]+)?\\.kovrano-backup$")
+            .arg(QRegularExpression::escape(identity)));
 }
 
 // The same key on every terminal: "kovrano automatic backup".
@@ -41,26 +53,51 @@ public:
 
 } // namespace
 
-QString automaticBackupName(const QDateTime &when)
+bool storeIdentity(Store &store, QString *identity, QString *error)
 {
-    return QStringLiteral("kovrano-%1%2")
-        .arg(when.toString(QStringLiteral("yyyy-MM-dd-HHmmss")), kSuffix);
+    AccountStore settings(store);
+    std::optional<QString> stored;
+    if (!settings.setting(kIdentitySetting, &stored, error))
+        return false;
+    if (!stored) {
+        const QString made = QStringLiteral("%1").arg(QRandomGenerator::system()->generate(), 8, 16,
+                                                      QLatin1Char('0'));
+        // Another terminal may make one meanwhile; whichever is stored first is the store's.
+        if (!settings.addSettingIfMissing(kIdentitySetting, made, error) ||
+            !settings.setting(kIdentitySetting, &stored, error))
+            return false;
+    }
+    if (!stored || !identityForm().match(*stored).hasMatch()) {
+        *error = QStringLiteral("The store's identity, which names its automatic backups, is "
+                                "damaged (setting %1).")
+                     .arg(kIdentitySetting);
+        return false;
+    }
+    *identity = *stored;
+    return true;
 }
 
-QFileInfoList automaticBackups(const QString &folder)
+QString automaticBackupName(const QString &identity, const QDateTime &when)
+{
+    return QStringLiteral("kovrano-%1-%2%3")
+        .arg(identity, when.toString(QStringLiteral("yyyy-MM-dd-HHmmss")), kSuffix);
+}
+
+QFileInfoList automaticBackups(const QString &folder, const QString &identity)
 {
     QFileInfoList found;
+    const QRegularExpression name = automaticName(identity);
     const QFileInfoList all =
         QDir(folder).entryInfoList({QLatin1Char('*') + kSuffix}, QDir::Files, QDir::Time);
     for (const QFileInfo &file : all)
-        if (automaticName().match(file.fileName()).hasMatch())
+        if (name.match(file.fileName()).hasMatch())
             found << file;
     return found;
 }
 
-bool pruneAutomaticBackups(const QString &folder, int keep, QString *error)
+bool pruneAutomaticBackups(const QString &folder, const QString &identity, int keep, QString *error)
 {
-    const QFileInfoList backups = automaticBackups(folder);
+    const QFileInfoList backups = automaticBackups(folder, identity);
     bool allGone = true;
     for (qsizetype i = qMax(keep, 1); i < backups.size(); ++i) {
         QFile file(backups[i].filePath());
@@ -120,8 +157,13 @@ AutomaticBackupRun takeAutomaticBackup(Store &store, const QString &folder, int 
                           .arg(shown);
         return run;
     }
+    QString identity;
+    if (!storeIdentity(store, &identity, &run.message)) {
+        run.result = AutomaticBackupRun::Failed;
+        return run;
+    }
     const auto due = [&] {
-        const QFileInfoList backups = automaticBackups(folder);
+        const QFileInfoList backups = automaticBackups(folder, identity);
         return backups.isEmpty() || backups.first().lastModified().secsTo(now) >= 24 * 60 * 60;
     };
     if (!due())
@@ -138,7 +180,7 @@ AutomaticBackupRun takeAutomaticBackup(Store &store, const QString &folder, int 
         return run;
 
     // Two taken within one second (a clock set back) get a number after the time.
-    const QString stem = automaticBackupName(now.toLocalTime()).chopped(kSuffix.size());
+    const QString stem = automaticBackupName(identity, now.toLocalTime()).chopped(kSuffix.size());
     QString name = stem + kSuffix;
     for (int n = 2; QFileInfo::exists(QDir(folder).filePath(name)); ++n)
         name = QStringLiteral("%1-%2%3").arg(stem).arg(n).arg(kSuffix);
@@ -149,7 +191,7 @@ AutomaticBackupRun takeAutomaticBackup(Store &store, const QString &folder, int 
     }
     run.result = AutomaticBackupRun::Taken;
     run.message.clear();
-    if (!pruneAutomaticBackups(folder, keep, &error))
+    if (!pruneAutomaticBackups(folder, identity, keep, &error))
         run.message = error;
     return run;
 }

@@ -179,6 +179,12 @@ MasterScreen::MasterScreen(const MasterDesign &design, ScreenContext &context, Q
                 (this->*handler)();
             });
     }
+    // Enter in the search box searches, as the Search button beside it does.
+    for (const MasterControl &c : design.controls)
+        if (c.role == MasterRole::Search && m_searchBox)
+            if (auto *search =
+                    qobject_cast<QPushButton *>(controls.value(QString::fromLatin1(c.name))))
+                connect(m_searchBox, &QLineEdit::returnPressed, search, &QPushButton::click);
 
     QWidget *previous = nullptr;
     for (const QString &name : design.keyboardOrder) {

@@ -132,8 +132,15 @@ void BillReprintBar::reprintPdf()
         WaitCursor busy;
         ok = writeBillPdf(path, *bill, &error);
     }
-    if (!ok)
+    if (!ok) {
         fail(QStringLiteral("The bill could not be saved as a PDF file: %1").arg(error));
+        return;
+    }
+    m_context.dialogs.message(
+        window(),
+        QStringLiteral("Bill %1, headed \"DUPLICATE\", was written to \"%2\".")
+            .arg(bill->billNumber, QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())),
+        QString(), MessageIcon::Information);
 }
 
 void BillReprintBar::fail(const QString &message)

@@ -346,7 +346,12 @@ void ReportWindow::exportPdf()
             error = file.errorString();
         }
     }
-    if (!ok && !error.isEmpty())
+    if (ok)
+        dialogs().message(this,
+                          QStringLiteral("The report was written to \"%1\".")
+                              .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())),
+                          QString(), MessageIcon::Information);
+    else if (!error.isEmpty())
         dialogs().message(this,
                           QStringLiteral("The report could not be saved as \"%1\": %2")
                               .arg(QDir::toNativeSeparators(path), error),
@@ -425,9 +430,9 @@ void ReportWindow::showEvent(QShowEvent *event)
 
 void ReportWindow::placeOnScreen()
 {
-    // Over the upper part of the screen, where the menus keep their pictures and captions, not
-    // over their buttons; each report a little to the right of the one before. The place is the
-    // inside of the window: its title bar stands above it, inside the screen too.
+    // As tall as the screen, so that the preview shows most of a page at the page's width;
+    // each report a little to the right of the one before. The place is the inside of the
+    // window: its title bar stands above it, inside the screen too.
     QScreen *screen = QGuiApplication::primaryScreen();
     if (!screen) {
         resize(900, 700);
@@ -440,7 +445,7 @@ void ReportWindow::placeOnScreen()
     // the title bar's close box stays in view.
     const int width = std::min(
         std::max(std::min(room.width() * 3 / 4, 1100), minimumSizeHint().width()), room.width());
-    const QSize size(width, room.height() / 2 - titleBar);
+    const QSize size(width, room.height() - titleBar - 8);
     const int left = std::min(room.left() + (room.width() - width) / 2 + (number - 2) * 28,
                               room.right() + 1 - width);
     setGeometry(QRect(QPoint(std::max(left, room.left()), room.top() + titleBar), size));

@@ -26,7 +26,8 @@ namespace kovrano {
 
 namespace {
 const QString kBackupFilter = QStringLiteral("Kovrano backups (*.kovrano-backup);;All files (*)");
-}
+const QString kSavedHere = QStringLiteral("Saved for this PC");
+} // namespace
 
 DataPage::DataPage(SetupContext &context, QWidget *parent)
     : SetupPage(context, parent), m_work(new StoreWork(context.store, this)),
@@ -47,6 +48,13 @@ DataPage::DataPage(SetupContext &context, QWidget *parent)
     connect(choose, &QPushButton::clicked, this, &DataPage::chooseFolder);
     connect(save, &QPushButton::clicked, this, &DataPage::saveAutomatic);
     connect(m_work, &StoreWork::ended, this, [this] { setButtonsEnabled(true); });
+    const auto changed = [this] {
+        if (m_said->text().startsWith(kSavedHere))
+            showChanged();
+    };
+    connect(m_folder, &QLineEdit::textChanged, this, changed);
+    connect(m_keep, &QSpinBox::valueChanged, this, changed);
+    connect(m_on, &QCheckBox::toggled, this, changed);
 
     auto *now = new QGroupBox(QStringLiteral("Now"), this);
     auto *nowLayout = new QVBoxLayout(now);
@@ -84,8 +92,11 @@ DataPage::DataPage(SetupContext &context, QWidget *parent)
     grid->setColumnStretch(1, 1);
     auto *note = new QLabel(QStringLiteral("Whenever Kovrano starts, and every hour while it runs, "
                                            "a backup is taken into this folder (another disk or "
-                                           "a USB stick) if the newest there is a day old; the "
-                                           "oldest beyond the number kept are deleted."),
+                                           "a USB stick) if this store's newest there is a day "
+                                           "old; the oldest of this store's beyond the number "
+                                           "kept are deleted. Each backup's name begins with "
+                                           "its store's own mark, so stores can share a "
+                                           "folder."),
                             this);
     note->setWordWrap(true);
     auto *autoLayout = new QVBoxLayout(automatic);
@@ -111,8 +122,25 @@ void DataPage::reload()
     m_folder->setText(QDir::toNativeSeparators(backup.folder));
     m_keep->setValue(backup.keep);
     m_on->setChecked(backup.on);
+    m_storedAutomatic = shownAutomatic();
     m_folderRefusal->clear();
     showRecord();
+}
+
+AutoBackupSettings DataPage::shownAutomatic() const
+{
+    AutoBackupSettings backup;
+    backup.folder = QDir::fromNativeSeparators(m_folder->text().trimmed());
+    backup.keep = m_keep->value();
+    backup.on = m_on->isChecked();
+    return backup;
+}
+
+bool DataPage::unsaved() const
+{
+    const AutoBackupSettings shown = shownAutomatic();
+    return shown.folder != m_storedAutomatic.folder || shown.keep != m_storedAutomatic.keep ||
+           shown.on != m_storedAutomatic.on;
 }
 
 void DataPage::showRecord()
@@ -249,7 +277,7 @@ void DataPage::exportCsv()
 {
     const QString folder = context().dialogs.chooseFolder(
         this, QStringLiteral("Export CSV files into a folder"),
-        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+        existingFolder(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)));
     if (folder.isEmpty())
         return;
     auto written = std::make_shared<QStringList>();
@@ -271,7 +299,7 @@ void DataPage::exportCsv()
 void DataPage::chooseFolder()
 {
     const QString folder = context().dialogs.chooseFolder(
-        this, QStringLiteral("Folder for the automatic backups"), m_folder->text());
+        this, QStringLiteral("Folder for the automatic backups"), existingFolder(m_folder->text()));
     if (folder.isEmpty())
         return;
     // Choosing a folder where there was none turns the backups on.
@@ -283,10 +311,7 @@ void DataPage::chooseFolder()
 
 bool DataPage::saveAutomatic()
 {
-    AutoBackupSettings backup;
-    backup.folder = QDir::fromNativeSeparators(m_folder->text().trimmed());
-    backup.keep = m_keep->value();
-    backup.on = m_on->isChecked();
+    const AutoBackupSettings backup = shownAutomatic();
     QString refusal;
     if (backup.on && backup.folder.isEmpty())
         refusal = QStringLiteral("Choose the folder the backups go into.");
@@ -298,9 +323,11 @@ bool DataPage::saveAutomatic()
         return false;
     }
     writeAutoBackupSettings(context().settings, backup);
-    say(backup.on ? QStringLiteral("Saved for this PC. A backup is taken when Kovrano next "
-                                   "starts, or within the hour while it runs, if one is due.")
-                  : QStringLiteral("Saved for this PC: no automatic backups."));
+    m_storedAutomatic = backup;
+    say(backup.on ? kSavedHere + QStringLiteral(". A backup is taken when Kovrano next "
+                                                "starts, or within the hour while it runs, if "
+                                                "one is due.")
+                  : kSavedHere + QStringLiteral(": no automatic backups."));
     return true;
 }
 

@@ -34,6 +34,8 @@ PrintingPage::PrintingPage(SetupContext &context, QWidget *parent)
     QPushButton *save = addButton("savePrinting", QStringLiteral("&Save"));
     QPushButton *sample = addButton("printSample", QStringLiteral("Print a sa&mple bill"));
     connect(save, &QPushButton::clicked, this, &PrintingPage::save);
+    for (QComboBox *box : {m_printer, m_paper})
+        connect(box, &QComboBox::currentIndexChanged, this, &PrintingPage::showChanged);
     connect(sample, &QPushButton::clicked, this, &PrintingPage::printSample);
 
     auto *buttons = new QHBoxLayout;
@@ -60,25 +62,38 @@ void PrintingPage::reload()
         m_printer->addItem(name, name);
     m_printer->setCurrentIndex(qMax(0, m_printer->findData(choice.printer)));
     m_paper->setCurrentIndex(qMax(0, m_paper->findData(int(choice.paper))));
+    say(QString());
 }
 
-void PrintingPage::save()
+BillPrinterChoice PrintingPage::chosen() const
 {
     BillPrinterChoice choice;
     choice.printer = m_printer->currentData().toString();
     choice.paper = BillPaper(m_paper->currentData().toInt());
-    writeBillPrinter(context().settings, choice);
+    return choice;
+}
+
+bool PrintingPage::unsaved() const
+{
+    const BillPrinterChoice stored = readBillPrinter(context().settings);
+    const BillPrinterChoice shown = chosen();
+    return shown.printer != stored.printer || shown.paper != stored.paper;
+}
+
+void PrintingPage::save()
+{
+    writeBillPrinter(context().settings, chosen());
     say(QStringLiteral("Saved for this PC."));
 }
 
 void PrintingPage::printSample()
 {
-    BillPrinterChoice choice;
-    choice.printer = m_printer->currentData().toString();
-    choice.paper = BillPaper(m_paper->currentData().toInt());
+    const BillPrinterChoice choice = chosen();
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(QStringLiteral("Sample bill"));
     applyBillPrinter(printer, choice);
+    // What an earlier print said is not true of this one.
+    showChanged();
     if (!context().dialogs.choosePrinter(this, &printer))
         return;
     RestaurantHeader header;

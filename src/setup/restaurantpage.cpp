@@ -17,6 +17,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace kovrano {
 
 namespace {
@@ -45,6 +47,8 @@ QString boxName(HeaderField field)
     const char *names[] = {"name", "address", "city", "mobile", "landline", "gstin"};
     return QString::fromLatin1(names[int(field)]);
 }
+
+const QString kPutRight = QStringLiteral("Nothing was saved: put right what is marked in red.");
 
 // The preview is drawn at the screen's usual 96 dots to the inch.
 constexpr double PreviewDpi = 96;
@@ -87,6 +91,12 @@ RestaurantPage::RestaurantPage(SetupContext &context, QWidget *parent)
             const QString value = headerFieldValue(field, m_boxes[field]->text());
             m_refusals[field]->setText(checkHeaderField(field, value));
             paintPreview();
+            // "Put right what is red" holds while something is red; then the line tells the
+            // change.
+            const bool red = std::any_of(m_refusals.cbegin(), m_refusals.cend(),
+                                         [](const QLabel *r) { return !r->text().isEmpty(); });
+            if (!red || m_said->text() != kPutRight)
+                showChanged();
         });
     }
     m_boxes[HeaderField::Gstin]->setPlaceholderText(QStringLiteral("empty: no GSTIN on the bill"));
@@ -100,7 +110,11 @@ RestaurantPage::RestaurantPage(SetupContext &context, QWidget *parent)
         box->setObjectName(QString::fromLatin1(name));
         for (const auto &[text, value] : items)
             box->addItem(text, value);
-        connect(box, &QComboBox::currentIndexChanged, this, &RestaurantPage::paintPreview);
+        connect(box, &QComboBox::currentIndexChanged, this, [this] {
+            paintPreview();
+            if (m_said->text() != kPutRight)
+                showChanged();
+        });
         return box;
     };
     using Kind = TaxScheme::Kind;
@@ -177,7 +191,15 @@ void RestaurantPage::reload()
         m_boxes[field]->setText(header.*headerMember(field));
         m_refusals[field]->clear();
     }
+    m_storedHeader = typedHeader();
+    m_storedScheme = chosenScheme();
+    say(QString());
     paintPreview();
+}
+
+bool RestaurantPage::unsaved() const
+{
+    return !(typedHeader() == m_storedHeader) || !(chosenScheme() == m_storedScheme);
 }
 
 TaxScheme RestaurantPage::chosenScheme() const
@@ -216,7 +238,7 @@ bool RestaurantPage::check()
 bool RestaurantPage::save()
 {
     if (!check()) {
-        say(QStringLiteral("Nothing was saved: put right what is marked in red."));
+        say(kPutRight);
         return false;
     }
     const RestaurantHeader header = typedHeader();
@@ -229,6 +251,8 @@ bool RestaurantPage::save()
     }
     for (HeaderField field : headerFields())
         m_boxes[field]->setText(header.*headerMember(field));
+    m_storedHeader = header;
+    m_storedScheme = chosenScheme();
     say(QStringLiteral("Saved. Every bill from now on is headed and taxed this way."));
     return true;
 }

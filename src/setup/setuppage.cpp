@@ -30,13 +30,22 @@ void SetupPage::say(const QString &text)
     m_said->setText(text);
 }
 
+void SetupPage::showChanged()
+{
+    say(unsaved() ? QStringLiteral("Not saved yet.") : QString());
+}
+
 QLabel *SetupPage::addRow(QGridLayout *grid, const QString &caption, QWidget *box,
                           const QString &refusalName, QWidget *buddy)
 {
     const int row = grid->rowCount();
     auto *label = new QLabel(caption, this);
     // Read as the box's name, and Alt with its letter reaches the box.
-    label->setBuddy(buddy ? buddy : box);
+    QWidget *named = buddy ? buddy : box;
+    label->setBuddy(named);
+    // Assistive technology looks for the buddy's label only beside it, not in a row of several.
+    if (named->parentWidget() != this)
+        named->setAccessibleName(QString(caption).remove(QLatin1Char('&')));
     grid->addWidget(label, row, 0);
     grid->addWidget(box, row, 1);
     if (refusalName.isEmpty())

@@ -3,9 +3,11 @@
 // changed, and stores it with its own Save in one go; a refusal shows beside its box, a store
 // failure in a box, and what was typed stays.
 
+#include "autobackup.h"
 #include "setupcontext.h"
 
 #include "core/billdocument.h"
+#include "core/billprinter.h"
 #include "data/restaurantheader.h"
 #include "data/taxscheme.h"
 
@@ -38,6 +40,10 @@ public:
     SetupPage(SetupContext &context, QWidget *parent);
     // Shows again what the store keeps (after a restore).
     virtual void reload() = 0;
+    // True while what the page shows differs from what is stored.
+    virtual bool unsaved() const { return false; }
+    // Stores what the page shows, as its Save does; false when it was refused or failed (told).
+    virtual bool saveShown() { return true; }
 
 protected:
     SetupContext &context() const { return m_context; }
@@ -45,6 +51,9 @@ protected:
     void fail(const QString &what, const QString &error);
     // The line under the page's buttons that says what was done.
     void say(const QString &text);
+    // After a change: the line says that it is not saved yet, or nothing once what is shown is
+    // what is stored again.
+    void showChanged();
     // A caption, its box and the refusal beside it, on one row of the grid. The caption names
     // the box (or the buddy given, when the box is a row of several).
     QLabel *addRow(QGridLayout *grid, const QString &caption, QWidget *box,
@@ -71,6 +80,8 @@ class RestaurantPage : public SetupPage
 public:
     RestaurantPage(SetupContext &context, QWidget *parent = nullptr);
     void reload() override;
+    bool unsaved() const override;
+    bool saveShown() override { return save(); }
     bool save();
 
 private:
@@ -91,6 +102,8 @@ private:
     QLabel *m_preview;
     QScrollArea *m_previewArea;
     QImage m_bill;
+    RestaurantHeader m_storedHeader;
+    TaxScheme m_storedScheme;
 };
 
 class TablesPage : public SetupPage
@@ -99,6 +112,8 @@ class TablesPage : public SetupPage
 public:
     TablesPage(SetupContext &context, QWidget *parent = nullptr);
     void reload() override;
+    bool unsaved() const override { return listed() != m_stored; }
+    bool saveShown() override { return save(); }
     bool save();
 
 private:
@@ -111,6 +126,7 @@ private:
     QListWidget *m_list;
     QLineEdit *m_newTables;
     QLabel *m_refusal;
+    QList<qint64> m_stored;
 };
 
 class PrintingPage : public SetupPage
@@ -119,10 +135,18 @@ class PrintingPage : public SetupPage
 public:
     PrintingPage(SetupContext &context, QWidget *parent = nullptr);
     void reload() override;
+    bool unsaved() const override;
+    bool saveShown() override
+    {
+        save();
+        return true;
+    }
     void save();
     void printSample();
 
 private:
+    BillPrinterChoice chosen() const;
+
     QComboBox *m_printer;
     QComboBox *m_paper;
 };
@@ -150,6 +174,8 @@ class DataPage : public SetupPage
 public:
     DataPage(SetupContext &context, QWidget *parent = nullptr);
     void reload() override;
+    bool unsaved() const override;
+    bool saveShown() override { return saveAutomatic(); }
     StoreWork *work() const { return m_work; }
 
     void backUpNow();
@@ -168,6 +194,7 @@ private:
                     std::function<QStringList(const WorkOutcome &)> written, const QString &failed);
     void chooseFolder();
     void showRecord();
+    AutoBackupSettings shownAutomatic() const;
     // Off while work runs, with the name of the button that started it; back on when it ends,
     // the focus back at that button.
     void setButtonsEnabled(bool enabled, const char *startedBy = nullptr);
@@ -181,6 +208,7 @@ private:
     QCheckBox *m_on;
     QLabel *m_last;
     QLabel *m_failure;
+    AutoBackupSettings m_storedAutomatic;
 };
 
 } // namespace kovrano

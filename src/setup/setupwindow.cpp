@@ -9,12 +9,14 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QShortcut>
 
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <utility>
 
@@ -24,35 +26,50 @@ namespace {
 const QString kTitle = QStringLiteral("Kovrano Set-up");
 }
 
+void waitWithEventsRunning(int milliseconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
 std::unique_ptr<SetupWindow> SetupWindow::open(SetupContext &context)
 {
-    const std::optional<QString> typed =
-        context.dialogs.input(nullptr,
-                              QStringLiteral("Kovrano Set-up is for the restaurant's "
-                                             "administrator.\nAdministrator password:"),
-                              kTitle, QString(), /*masked=*/true);
-    if (!typed)
-        return nullptr;
-    QString error;
-    AdminPassword::Result result;
-    {
-        WaitCursor wait;
-        result = AdminPassword(context.store).check(*typed, &error);
+    // A wrong password is told and asked again until it is right or Cancel is pressed; from the
+    // third wrong one on, each costs a pause, so that guessing is slow.
+    for (int wrong = 0;;) {
+        const std::optional<QString> typed =
+            context.dialogs.input(nullptr,
+                                  QStringLiteral("Kovrano Set-up is for the restaurant's "
+                                                 "administrator.\nAdministrator password:"),
+                                  kTitle, QString(), /*masked=*/true);
+        if (!typed)
+            return nullptr;
+        QString error;
+        AdminPassword::Result result;
+        {
+            WaitCursor wait;
+            result = AdminPassword(context.store).check(*typed, &error);
+        }
+        switch (result) {
+        case AdminPassword::Result::Accepted:
+            return std::unique_ptr<SetupWindow>(new SetupWindow(context));
+        case AdminPassword::Result::Failed:
+            context.dialogs.message(nullptr, error, kTitle, MessageIcon::Critical);
+            return nullptr;
+        case AdminPassword::Result::Refused:
+            if (++wrong >= WrongTriesBeforePause) {
+                WaitCursor wait;
+                context.pause(PauseAfterWrongTry);
+            }
+            context.dialogs.message(nullptr,
+                                    QStringLiteral("That is not the administrator password. Try "
+                                                   "again, or press Cancel to leave Kovrano "
+                                                   "Set-up closed."),
+                                    kTitle, MessageIcon::Critical);
+            break;
+        }
     }
-    switch (result) {
-    case AdminPassword::Result::Accepted:
-        return std::unique_ptr<SetupWindow>(new SetupWindow(context));
-    case AdminPassword::Result::Failed:
-        context.dialogs.message(nullptr, error, kTitle, MessageIcon::Critical);
-        break;
-    case AdminPassword::Result::Refused:
-        context.dialogs.message(nullptr,
-                                QStringLiteral("That is not the administrator password. Kovrano "
-                                               "Set-up stays closed."),
-                                kTitle, MessageIcon::Critical);
-        break;
-    }
-    return nullptr;
 }
 
 SetupWindow::SetupWindow(SetupContext &context)
@@ -126,7 +143,47 @@ void SetupWindow::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    if (!leavesNothingUnsaved()) {
+        event->ignore();
+        return;
+    }
     event->accept();
+}
+
+bool SetupWindow::leavesNothingUnsaved()
+{
+    QList<SetupPage *> unsaved;
+    QStringList names;
+    for (int i = 0; i < m_pages->count(); ++i) {
+        auto *page = static_cast<SetupPage *>(m_pages->widget(i));
+        if (page->unsaved()) {
+            unsaved << page;
+            names << m_pages->tabText(i).remove(QLatin1Char('&'));
+        }
+    }
+    if (unsaved.isEmpty())
+        return true;
+    const QString pages =
+        names.size() == 1
+            ? QStringLiteral("the %1 page").arg(names.first())
+            : QStringLiteral("the %1 and %2 pages")
+                  .arg(names.mid(0, names.size() - 1).join(QStringLiteral(", ")), names.last());
+    const SaveAnswer answer = m_context.dialogs.askToSave(
+        this,
+        QStringLiteral("The changes on %1 are not saved. Save them before Kovrano Set-up "
+                       "closes?")
+            .arg(pages),
+        kTitle);
+    if (answer == SaveAnswer::Discard)
+        return true;
+    for (SetupPage *page : std::as_const(unsaved)) {
+        // Go back to the changes, or to the page that could not store them (it says why).
+        if (answer == SaveAnswer::GoBack || !page->saveShown()) {
+            m_pages->setCurrentWidget(page);
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace kovrano

@@ -19,8 +19,11 @@ class SetupWindow : public QWidget
 {
     Q_OBJECT
 public:
-    // Asks for the administrator password and builds the window only when it is right; nothing
-    // (the operator told why) otherwise.
+    static constexpr int WrongTriesBeforePause = 3;
+    static constexpr int PauseAfterWrongTry = 3000; // milliseconds
+
+    // Asks for the administrator password until it is right, and builds the window then;
+    // nothing when the operator cancels, or the store fails (told why).
     static std::unique_ptr<SetupWindow> open(SetupContext &context);
 
     QTabWidget *pages() const { return m_pages; }
@@ -31,6 +34,8 @@ protected:
 
 private:
     explicit SetupWindow(SetupContext &context);
+    // Asks what becomes of changes not saved on any page; true when the window may close.
+    bool leavesNothingUnsaved();
 
     SetupContext &m_context;
     QTabWidget *m_pages;

@@ -40,6 +40,7 @@ TablesPage::TablesPage(SetupContext &context, QWidget *parent)
         const int row = m_list->currentRow();
         if (row >= 0)
             delete m_list->takeItem(row);
+        showChanged();
     });
     connect(up, &QPushButton::clicked, this, [this] { move(-1); });
     connect(down, &QPushButton::clicked, this, [this] { move(1); });
@@ -93,7 +94,9 @@ void TablesPage::reload()
     m_list->clear();
     for (qint64 n : numbers)
         m_list->addItem(QString::number(n));
+    m_stored = numbers;
     m_refusal->clear();
+    say(QString());
 }
 
 QList<qint64> TablesPage::listed() const
@@ -133,7 +136,7 @@ void TablesPage::add(bool range)
     m_list->setCurrentRow(m_list->count() - 1);
     m_refusal->clear();
     m_newTables->clear();
-    say(QStringLiteral("Not saved yet."));
+    showChanged();
 }
 
 void TablesPage::move(int by)
@@ -145,7 +148,7 @@ void TablesPage::move(int by)
     QListWidgetItem *item = m_list->takeItem(row);
     m_list->insertItem(to, item);
     m_list->setCurrentRow(to);
-    say(QStringLiteral("Not saved yet."));
+    showChanged();
 }
 
 bool TablesPage::save()
@@ -157,6 +160,7 @@ bool TablesPage::save()
              error);
         return false;
     }
+    m_stored = numbers;
     say(QStringLiteral("Saved: %1 tables.").arg(numbers.size()));
     return true;
 }

@@ -88,6 +88,8 @@ private slots:
     void fiveWrongPasswordsPauseTheName();
     void weakHashIsMadeAnewAtTheNextGoodSignIn_data();
     void weakHashIsMadeAnewAtTheNextGoodSignIn();
+    void keyboardOnlyLogin_data();
+    void keyboardOnlyLogin();
     void cancelAndCreateAccount_data();
     void cancelAndCreateAccount();
     void design();
@@ -304,6 +306,46 @@ void TestLogin::weakHashIsMadeAnewAtTheNextGoodSignIn()
     QCOMPARE(passwordNeedsRehash(now), !renewed);
 }
 
+void TestLogin::keyboardOnlyLogin_data()
+{
+    QTest::addColumn<int>("enter");
+    QTest::newRow("Return") << int(Qt::Key_Return);
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter);
+}
+
+// The keys alone, from the screen's opening: the user name has the focus, Enter goes on to the
+// password, and Enter there logs in.
+void TestLogin::keyboardOnlyLogin()
+{
+    QFETCH(int, enter);
+    FlowFixture f;
+    addAccounts(f.data, {{"asha", "Velmora1"}});
+    openLogin(f);
+    QWidget *login = f.flow->screen(ScreenId::Form1);
+    const auto typeHere = [login](const QString &text, int key) {
+        QWidget *focused = login->focusWidget();
+        QTest::keyClicks(focused, text);
+        QTest::keyClick(focused, Qt::Key(key));
+        FlowFixture::settle();
+    };
+    QCOMPARE(login->focusWidget(), f.find<QWidget>(ScreenId::Form1, "username"));
+    typeHere("asha", enter);
+    QVERIFY(f.dialogs.shown().isEmpty());
+    QCOMPARE(login->focusWidget(), f.find<QWidget>(ScreenId::Form1, "password"));
+    typeHere("wrong", enter);
+    QCOMPARE(f.dialogs.messages().size(), 1);
+    QCOMPARE(f.dialogs.messages()[0].text, QString("Login Failed Please Try Again....!"));
+    QCOMPARE(f.flow->front(), ScreenId::Form1);
+
+    auto *passwordBox = f.find<QLineEdit>(ScreenId::Form1, "password");
+    passwordBox->setFocus();
+    passwordBox->clear();
+    typeHere("Velmora1", enter);
+    QCOMPARE(f.dialogs.messages().size(), 2);
+    QCOMPARE(f.dialogs.messages()[1].text, QString(" Login Successful."));
+    QCOMPARE(f.flow->front(), ScreenId::Form5);
+}
+
 void TestLogin::cancelAndCreateAccount_data()
 {
     QTest::addColumn<QString>("button");
@@ -366,9 +408,9 @@ void TestLogin::design()
     QVERIFY(!loginado->isVisible());
     QCOMPARE(loginado->recordSource(), QString("select * from Log;"));
 
-    QCOMPARE(keyboardOrder(login, "Login"),
-             QStringList({"Login", "Cancel", "username", "password", "Command1"}));
-    QCOMPARE(login->focusWidget(), f.find<QWidget>(ScreenId::Form1, "Login"));
+    QCOMPARE(keyboardOrder(login, "username"),
+             QStringList({"username", "password", "Login", "Cancel", "Command1"}));
+    QCOMPARE(login->focusWidget(), userBox);
 
     // Every control lies within the screen as shown.
     const QRect room = login->rect();

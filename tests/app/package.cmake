@@ -103,6 +103,8 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C.UTF-8 MANWIDTH=80
 if(NOT code EQUAL 0 OR NOT err STREQUAL "")
   message(FATAL_ERROR "man -l: exit ${code}\n${err}")
 endif()
+# A newcomer learns from the page the administrator password a new store starts with.
+expect("${page}" "Gr33nT1p" "the manual page's administrator password")
 run(${program} --help)
 set(help "${OUT}")
 string(REGEX MATCH "\nCommands:\n.*" commands "${help}")

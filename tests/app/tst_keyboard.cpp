@@ -154,11 +154,14 @@ void TestKeyboard::enterInATextBoxPressesNothing()
     QWidget *login = f.flow->screen(S::Form1);
     for (QPushButton *b : login->findChildren<QPushButton *>())
         QVERIFY2(!b->isDefault() && !b->autoDefault(), qPrintable(b->objectName()));
+    // Enter in the user name goes on to the password (where Enter logs in), pressing nothing.
     auto *user = login->findChild<QLineEdit *>("username");
-    user->setFocus();
-    press(login->window(), Qt::Key_Return);
-    press(login->window(), Qt::Key_Enter);
-    FlowFixture::settle();
+    for (int key : {Qt::Key_Return, Qt::Key_Enter}) {
+        user->setFocus();
+        press(login->window(), Qt::Key(key));
+        FlowFixture::settle();
+        QCOMPARE(login->window()->focusWidget(), login->findChild<QLineEdit *>("password"));
+    }
     QVERIFY(f.dialogs.shown().isEmpty());
     QCOMPARE(f.flow->front(), S::Form1);
 }

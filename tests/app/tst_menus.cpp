@@ -6,6 +6,7 @@
 #include "data/adminpassword.h"
 #include "fixtures.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -81,6 +82,8 @@ private slots:
     void reportsMenuButtons();
     void design_data();
     void design();
+    void buttonsAreHeardByTheirCaptions_data();
+    void buttonsAreHeardByTheirCaptions();
 };
 
 void TestMenus::mainMenuButtons_data()
@@ -332,6 +335,50 @@ void TestMenus::design()
         const QRect r(w->mapTo(menu, QPoint(0, 0)), w->size());
         QVERIFY2(room.contains(r), qPrintable(w->objectName()));
     }
+}
+
+void TestMenus::buttonsAreHeardByTheirCaptions_data()
+{
+    QTest::addColumn<ScreenId>("screen");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("heard");
+    const auto row = [](const char *menu, ScreenId screen, const char *button, const char *heard) {
+        QTest::addRow("%s %s", menu, button) << screen << button << heard;
+    };
+    row("main", S::Form5, "Command1",
+        "Click Below For Adding , Removing, Updating Employee Details");
+    row("main", S::Form5, "Command2",
+        "Click Below For Adding , Removing, Updating Food Items Details");
+    row("main", S::Form5, "Command3",
+        "Click Below For Adding , Removing, Updating Customer Details");
+    row("main", S::Form5, "Command4", "Click Here For Generating Bill");
+    row("main", S::Form5, "Command6", "Click Here For Genrating Report");
+    row("main", S::Form5, "Command5", "Exit To Login Screen");
+    row("reports", S::Form9, "Command1", "Click Below For Displaying Employee Report");
+    row("reports", S::Form9, "Command2", "Click Below For Displaying Food Report");
+    row("reports", S::Form9, "Command3", "Click Below For Displaying Cusomer Report");
+    row("reports", S::Form9, "Command4", "Click Here For Displaying Bills Report");
+    row("reports", S::Form9, "Command6", "Click Here For Displaying Todays Total Bills Amount");
+    row("reports", S::Form9, "Command5", "Exit To Login Screen");
+}
+
+// A screen reader names each button by the caption above it; the button still shows its own.
+void TestMenus::buttonsAreHeardByTheirCaptions()
+{
+    QFETCH(ScreenId, screen);
+    QFETCH(QString, button);
+    QFETCH(QString, heard);
+    FlowFixture f;
+    if (screen == S::Form9)
+        openReportsMenu(f);
+    else
+        openMainMenu(f);
+    auto *b = f.find<QPushButton>(screen, button);
+    QVERIFY(b);
+    QAccessibleInterface *spoken = QAccessible::queryAccessibleInterface(b);
+    QVERIFY(spoken);
+    QCOMPARE(spoken->text(QAccessible::Name), heard);
+    QCOMPARE(b->text(), QString(button == "Command5" ? "Exit" : "Click Here"));
 }
 
 QTEST_MAIN(TestMenus)

@@ -221,10 +221,14 @@ private slots:
     void figuresShowWhole();
     void foodListShowsPricesAsTheBill();
     void keysReachOnlyTheTopOfEachStack();
+    void foodListByKeyboard_data();
+    void foodListByKeyboard();
     void lineChangedAfterTaxingIsTaxedAgain_data();
     void lineChangedAfterTaxingIsTaxedAgain();
     void storedBillKeepsItsLines();
 
+    void compositionBillShowsNoTaxes_data();
+    void compositionBillShowsNoTaxes();
     void printWritesTheBillAsItStands_data();
     void printWritesTheBillAsItStands();
     void cancelledPrintChangesNothing();
@@ -1003,6 +1007,53 @@ void TestBillScreen::foodListShowsPricesAsTheBill()
     QLocale::setDefault(QLocale::c());
 }
 
+void TestBillScreen::foodListByKeyboard_data()
+{
+    QTest::addColumn<int>("linesBefore"); // filled before the list takes the keys
+    QTest::newRow("no line yet") << 0;
+    QTest::newRow("two lines") << 2;
+    QTest::newRow("one line left") << ItemLineCount - 1;
+}
+
+// From the food list Tab reaches Add before Revert, and Enter on a dish adds it to the next
+// line, until every line is filled.
+void TestBillScreen::foodListByKeyboard()
+{
+    QFETCH(int, linesBefore);
+    Bill b;
+    QVERIFY(b.open());
+    BillScreen *s = b.screen();
+    s->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(s));
+    for (int i = 0; i < linesBefore; ++i)
+        b.add();
+    auto *grid = b.w<ChoiceList>("DataGrid1");
+
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), b.topOfStack("Command1"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    if (linesBefore > 0)
+        QCOMPARE(QApplication::focusWidget(), b.topOfStack("Command9"));
+
+    b.selectFood(1);
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Down); // Masala Dosa
+    QTest::keyClick(grid, Qt::Key_Return);
+    QCOMPARE(b.text(ItemLabelNames[linesBefore]), QString("Masala Dosa"));
+    QCOMPARE(QApplication::focusWidget(), grid); // ready for the next dish
+    QTest::keyClick(grid, Qt::Key_Up);
+    QTest::keyClick(grid, Qt::Key_Enter);
+    if (linesBefore + 1 < ItemLineCount)
+        QCOMPARE(b.text(ItemLabelNames[linesBefore + 1]), QString("Dal Makhani"));
+    // Every line filled: Enter adds nothing and says nothing.
+    for (int i = 0; i < ItemLineCount; ++i)
+        QTest::keyClick(grid, Qt::Key_Return);
+    QVERIFY(b.messages().isEmpty());
+    for (int i = 0; i < ItemLineCount; ++i)
+        QVERIFY(!b.text(ItemLabelNames[i]).isEmpty());
+}
+
 void TestBillScreen::keysReachOnlyTheTopOfEachStack()
 {
     Bill b;
@@ -1134,6 +1185,45 @@ void TestBillScreen::printWritesTheBillAsItStands_data()
     QTest::newRow("settled") << true << false;
     QTest::newRow("composition, before settling") << false << true;
     QTest::newRow("composition, settled") << true << true;
+}
+
+void TestBillScreen::compositionBillShowsNoTaxes_data()
+{
+    QTest::addColumn<bool>("composition");
+    QTest::newRow("regular") << false;
+    QTest::newRow("composition") << true;
+}
+
+// On screen, a bill under the composition scheme reads as the printed Bill of Supply: no tax
+// lines, and the declaration in their place, from opening to settling.
+void TestBillScreen::compositionBillShowsNoTaxes()
+{
+    QFETCH(bool, composition);
+    Bill b;
+    if (composition) {
+        TaxScheme scheme;
+        scheme.kind = TaxScheme::Kind::Composition;
+        QString error;
+        QVERIFY2(writeTaxScheme(b.f.data.store(), scheme, &error), qPrintable(error));
+    }
+    QVERIFY(b.open());
+    b.screen()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(b.screen()));
+    const auto check = [&] {
+        for (const char *tax : {"Label29", "Label30", "Label40", "Label41", "Line11"})
+            QVERIFY2(b.shown(tax) == !composition, tax);
+        QCOMPARE(b.shown("supplyNote"), composition);
+        if (composition)
+            QCOMPARE(b.text("supplyNote"),
+                     QString("Bill of Supply\nComposition taxable person, not eligible to collect "
+                             "tax on supplies"));
+    };
+    check();
+    b.taxWorkedExample();
+    check();
+    b.press("Command3");
+    check();
+    QCOMPARE(b.text("Label42"), QString(composition ? "325.5" : "341.775"));
 }
 
 void TestBillScreen::printWritesTheBillAsItStands()

@@ -1,11 +1,14 @@
 // The real message box: at least as wide as its title needs, so the window manager never cuts
-// the title short.
+// the title short. A folder dialog starts on a folder that is there.
 
 #include "core/dialogs.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QFontMetrics>
 #include <QMessageBox>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace kovrano;
@@ -16,6 +19,8 @@ class TestDialogs : public QObject
 private slots:
     void messageBoxIsAsWideAsItsTitle_data();
     void messageBoxIsAsWideAsItsTitle();
+    void folderDialogStartsOnAFolderThatIsThere_data();
+    void folderDialogStartsOnAFolderThatIsThere();
 };
 
 void TestDialogs::messageBoxIsAsWideAsItsTitle_data()
@@ -53,6 +58,42 @@ void TestDialogs::messageBoxIsAsWideAsItsTitle()
     QVERIFY2(box->width() >= widthForTitle(shown),
              qPrintable(QString("%1 < %2").arg(box->width()).arg(widthForTitle(shown))));
     box->hide();
+}
+
+void TestDialogs::folderDialogStartsOnAFolderThatIsThere_data()
+{
+    QTest::addColumn<QString>("start"); // under the temporary folder T
+    QTest::addColumn<QString>("startsOn");
+    QTest::newRow("there") << "T/backups"
+                           << "T/backups";
+    QTest::newRow("not there") << "T/Documents"
+                               << "T";
+    QTest::newRow("two levels not there") << "T/usb/kovrano"
+                                          << "T";
+    QTest::newRow("below a file") << "T/notes.txt/more"
+                                  << "T";
+    QTest::newRow("empty") << ""
+                           << "HOME";
+    QTest::newRow("relative") << "Documents"
+                              << "HOME";
+}
+
+void TestDialogs::folderDialogStartsOnAFolderThatIsThere()
+{
+    QFETCH(QString, start);
+    QFETCH(QString, startsOn);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir("backups"));
+    QFile file(dir.filePath("notes.txt"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    const auto place = [&dir](const QString &path) {
+        if (path == "HOME")
+            return QDir::toNativeSeparators(QDir::homePath());
+        return QDir::toNativeSeparators(dir.path() + path.mid(1));
+    };
+    const QString given = start.startsWith('T') ? place(start) : start;
+    QCOMPARE(existingFolder(given), place(startsOn));
 }
 
 QTEST_MAIN(TestDialogs)

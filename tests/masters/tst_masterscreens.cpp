@@ -261,6 +261,8 @@ private slots:
 
     void search_data();
     void search();
+    void enterInTheSearchBoxSearches_data() { addScreens(); }
+    void enterInTheSearchBoxSearches();
     void searchResultIsARing_data() { addScreens(); }
     void searchResultIsARing();
     void traversingStaysOffThroughSearchesAfterAdd_data() { addScreens(); }
@@ -592,6 +594,22 @@ void TestMasterScreens::search()
     m.press("Command8");
     QCOMPARE(m.boxes(), m.in.samples[2]);
     QVERIFY(m.messages().isEmpty());
+}
+
+void TestMasterScreens::enterInTheSearchBoxSearches()
+{
+    QFETCH(int, screen);
+    Master m(screen);
+    m.store({0, 1, 2});
+    QVERIFY(m.open());
+    m.type(m.in.searchBox, "3");
+    QTest::keyClick(m.w(m.in.searchBox), Qt::Key_Return);
+    QCOMPARE(m.boxes(), m.in.samples[2]);
+    QVERIFY(m.messages().isEmpty());
+    m.type(m.in.searchBox, "99");
+    QTest::keyClick(m.w(m.in.searchBox), Qt::Key_Enter);
+    QCOMPARE(m.messages(), QStringList{"Record Is Not Present In Database"});
+    QVERIFY(m.allEmpty());
 }
 
 void TestMasterScreens::searchResultIsARing()

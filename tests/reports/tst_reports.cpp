@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTest>
 
 using namespace kovrano;
@@ -342,7 +343,8 @@ void TestReports::oneWindowPerReport()
     QCOMPARE(windowsTitled("DataReport4"), 1);
     QCOMPARE(windowsTitled("DataReport1"), 1);
 
-    // Each stands inside the screen, wide enough for its tool bars: its close box in view.
+    // Each stands inside the screen, wide enough for its tool bars: its close box in view. It
+    // is as tall as the screen lets it be, so the preview shows most of a page, not a strip.
     const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
     for (ScreenId id : {ScreenId::DataReport1, ScreenId::DataReport2, ScreenId::DataReport3,
                         ScreenId::DataReport4, ScreenId::DataReport5}) {
@@ -350,6 +352,14 @@ void TestReports::oneWindowPerReport()
         QWidget *report = f.flow->screen(id);
         QVERIFY2(room.contains(report->geometry()), qPrintable(report->windowTitle()));
         QVERIFY2(report->width() >= report->minimumSizeHint().width(),
+                 qPrintable(report->windowTitle()));
+        QVERIFY2(report->height() >= room.height() * 9 / 10 - 40,
+                 qPrintable(QString("%1: %2 of %3")
+                                .arg(report->windowTitle())
+                                .arg(report->height())
+                                .arg(room.height())));
+        auto *preview = report->findChild<QScrollArea *>("preview");
+        QVERIFY2(preview && preview->height() >= room.height() / 2,
                  qPrintable(report->windowTitle()));
     }
 
@@ -451,7 +461,12 @@ void TestReports::exportPdf()
     QTemporaryDir dir;
     f.dialogs.answerSaveFile(dir.filePath("food"));
     QTest::mouseClick(window->findChild<QPushButton *>("exportPdf"), Qt::LeftButton);
-    QVERIFY(f.dialogs.messages().isEmpty());
+    // Said where it went, once it is there.
+    QCOMPARE(f.dialogs.messages().size(), 1);
+    QCOMPARE(f.dialogs.messages()[0].icon, MessageIcon::Information);
+    QCOMPARE(f.dialogs.messages()[0].text,
+             QString("The report was written to \"%1\".")
+                 .arg(QDir::toNativeSeparators(dir.filePath("food.pdf"))));
     const QStringList pages = pdfPages(dir.filePath("food.pdf"));
     QCOMPARE(pages.size(), 1);
     QCOMPARE(lines(pages.first()),
@@ -582,7 +597,11 @@ void TestReports::longWorkShowsItsPagesAndCanBeCancelled()
     QTest::mouseClick(window->findChild<QPushButton *>(print ? "print" : "exportPdf"),
                       Qt::LeftButton);
 
-    QVERIFY2(f.dialogs.messages().isEmpty(), qPrintable(f.dialogs.messages().value(0).text));
+    // Only an export that ran to its end says so, and where it went; nothing else is told.
+    const bool written = !print && cancelAfter < 0;
+    QCOMPARE(f.dialogs.messages().size(), written ? 1 : 0);
+    if (written)
+        QCOMPARE(f.dialogs.messages().first().icon, MessageIcon::Information);
     // One box, told the pages there are, shown each page as it is done until the cancel.
     QCOMPARE(f.dialogs.progressSteps().size(), 1);
     const int last = cancelAfter >= 0 ? cancelAfter : 3;
@@ -590,7 +609,7 @@ void TestReports::longWorkShowsItsPagesAndCanBeCancelled()
     for (int done = 0; done <= last; ++done)
         expected << done;
     QCOMPARE(f.dialogs.progressSteps().first(), expected);
-    const ShownBox box = f.dialogs.shown().constLast();
+    const ShownBox box = f.dialogs.shown().value(f.dialogs.shown().size() - (written ? 2 : 1));
     QCOMPARE(box.kind, ShownBox::Progress);
     QCOMPARE(box.text, QString(print ? "Printing page %1 of 3" : "Writing page %1 of 3").arg(last));
 
@@ -676,6 +695,8 @@ void TestReports::theBillsWindowChoosesAPeriodAndEndsWithItsTotals()
         const QString file = dir.filePath(QString("bills%1.pdf").arg(++exported));
         f.dialogs.answerSaveFile(file);
         QTest::mouseClick(window->findChild<QPushButton *>("exportPdf"), Qt::LeftButton);
+        // Each export says where it went (see exportPdf); only the other boxes matter here.
+        f.dialogs.clear();
         QStringList all;
         for (const QString &page : pdfPages(file))
             all << lines(page);

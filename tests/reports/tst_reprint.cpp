@@ -108,7 +108,13 @@ void TestReprint::typedNumberIsSavedAsPdf()
     QTemporaryDir dir;
     f.dialogs.answerSaveFile(dir.filePath("bill three"));
     QTest::mouseClick(window->findChild<QPushButton *>("reprintPdf"), Qt::LeftButton);
-    QVERIFY(f.dialogs.messages().isEmpty());
+    // Said where it went, once it is there.
+    QCOMPARE(f.dialogs.messages().size(), 1);
+    QCOMPARE(f.dialogs.messages()[0].icon, MessageIcon::Information);
+    QCOMPARE(f.dialogs.messages()[0].text,
+             QString("Bill 3, headed \"DUPLICATE\", was written to \"%1\".")
+                 .arg(QDir::toNativeSeparators(dir.filePath("bill three.pdf"))));
+    f.dialogs.clear();
     const QString text = pdfText(dir.filePath("bill three.pdf"));
     for (const char *expected : {"DUPLICATE", "Bill No:- 3", "99.5"})
         QVERIFY2(text.contains(expected), qPrintable(QString(expected) + " is missing: " + text));
@@ -161,7 +167,8 @@ void TestReprint::aBillIsReprintedWithItsItemsUnderItsOwnScheme()
     QTemporaryDir dir;
     f.dialogs.answerSaveFile(dir.filePath("seven.pdf"));
     QTest::mouseClick(window->findChild<QPushButton *>("reprintPdf"), Qt::LeftButton);
-    QVERIFY(f.dialogs.messages().isEmpty());
+    QCOMPARE(f.dialogs.messages().size(), 1);
+    QVERIFY(f.dialogs.messages()[0].text.contains("written to"));
     const QString text = pdfText(dir.filePath("seven.pdf"));
     for (const QString &expected :
          QStringList{"DUPLICATE", "Bill No:- 7", "Date:- 12/12/2026", "Table No:- 3",

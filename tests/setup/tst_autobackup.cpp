@@ -1,8 +1,10 @@
 // Backups taken by themselves: taken when the newest in the folder is a day old and not when it
-// is fresh, the oldest deleted beyond the number kept, one terminal at a time, and a missing
-// folder told once that day over the main menu and shown on the set-up window's Data page.
+// is fresh, the oldest deleted beyond the number kept, each store's named and kept apart from
+// another's in the same folder, one terminal at a time, and a missing folder told once that day
+// over the main menu and shown on the set-up window's Data page.
 
 #include "app/setupcommand.h"
+#include "data/accountstore.h"
 #include "data/automaticbackup.h"
 #include "fixtures.h"
 #include "setup/autobackup.h"
@@ -24,22 +26,30 @@ struct BackupFixture
     FlowFixture f;
     QTemporaryDir folder;
     AutoBackup backup{f.data.store(), f.clock, f.settings};
+    QString id; // the store's identity
 
     explicit BackupFixture(int keep = 30)
     {
         // The clock stands at the real time: a backup's file gets the real time as it is written.
         f.clock.set(QDateTime::currentDateTime());
+        QString error;
+        if (!storeIdentity(f.data.store(), &id, &error))
+            qWarning("no identity: %s", qPrintable(error));
         AutoBackupSettings settings;
         settings.folder = folder.path();
         settings.keep = keep;
         settings.on = true;
         writeAutoBackupSettings(f.settings, settings);
     }
-    // An automatic backup's file as if written that many hours ago.
-    QString oldBackup(int hoursAgo)
+    // An automatic backup's file as if written that many hours ago, of this store or another.
+    QString oldBackup(int hoursAgo, const QString &store = QString())
     {
         const QDateTime when = f.clock.now().addSecs(-3600 * hoursAgo);
-        QFile file(QDir(folder.path()).filePath(automaticBackupName(when)));
+        QFile file(
+            QDir(folder.path())
+                .filePath(store == "before identities"
+                              ? "kovrano-" + when.toString("yyyy-MM-dd-HHmmss") + ".kovrano-backup"
+                              : automaticBackupName(store.isEmpty() ? id : store, when)));
         if (!file.open(QIODevice::WriteOnly) || file.write("old") != 3 || !file.flush() ||
             !file.setFileTime(when, QFileDevice::FileModificationTime))
             qWarning("cannot write %s", qPrintable(file.fileName()));
@@ -69,6 +79,9 @@ private slots:
     void takenOnlyWhenDue_data();
     void takenOnlyWhenDue();
     void oldestDeletedBeyondTheNumberKept();
+    void eachStoreKeepsItsOwn_data();
+    void eachStoreKeepsItsOwn();
+    void aDamagedIdentityNamesNoFile();
     void oneTerminalAtATime();
     void offTakesNone();
     void missingFolderToldOnceThatDay();
@@ -104,7 +117,7 @@ void TestAutoBackup::takenOnlyWhenDue()
         QVERIFY(!record.last.isValid());
         return;
     }
-    const QString name = automaticBackupName(b.f.clock.now());
+    const QString name = automaticBackupName(b.id, b.f.clock.now());
     QVERIFY2(after.contains(name), qPrintable(after.join(' ')));
     QVERIFY(isBackup(QDir(b.folder.path()).filePath(name)));
     QCOMPARE(record.lastFile, QDir(b.folder.path()).filePath(name));
@@ -124,10 +137,70 @@ void TestAutoBackup::oldestDeletedBeyondTheNumberKept()
         QVERIFY(file.setFileTime(b.f.clock.now().addDays(-90), QFileDevice::FileModificationTime));
     }
     QVERIFY(b.checked());
-    QStringList expected{automaticBackupName(b.f.clock.now()), old[0], old[1], "notes.txt",
+    QStringList expected{automaticBackupName(b.id, b.f.clock.now()), old[0], old[1], "notes.txt",
                          "before-the-move.kovrano-backup"};
     expected.sort();
     QCOMPARE(b.files(), expected);
+}
+
+void TestAutoBackup::eachStoreKeepsItsOwn_data()
+{
+    QTest::addColumn<int>("ownNewestHoursAgo"); // -1: none of this store's yet
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("none of its own, the other store's fresh") << -1 << true;
+    QTest::newRow("its own a day old, the other store's fresh") << 30 << true;
+    QTest::newRow("its own fresh") << 2 << false;
+}
+
+// Two stores back up into one folder (a trial store beside the restaurant's): each is named by
+// its store, each store's newest says whether it is due, and keeping 3 keeps 3 of each.
+void TestAutoBackup::eachStoreKeepsItsOwn()
+{
+    QFETCH(int, ownNewestHoursAgo);
+    QFETCH(bool, taken);
+    BackupFixture b(3);
+    TempStore trial;
+    QString other, error;
+    QVERIFY2(storeIdentity(trial.store(), &other, &error), qPrintable(error));
+    QVERIFY(other != b.id);
+    QString again;
+    QVERIFY2(storeIdentity(trial.store(), &again, &error), qPrintable(error));
+    QCOMPARE(again, other); // kept, not made anew
+
+    QStringList others;
+    for (int hours : {1, 30, 60, 90, 120})
+        others << b.oldBackup(hours, other);
+    const QStringList before = {b.oldBackup(200, "before identities"),
+                                b.oldBackup(300, "before identities")};
+    QStringList own;
+    if (ownNewestHoursAgo >= 0)
+        for (int hours : {0, 24, 48, 72})
+            own << b.oldBackup(ownNewestHoursAgo + hours);
+    QVERIFY(b.checked());
+    const AutoBackupRecord record = readAutoBackupRecord(b.f.settings);
+    QVERIFY2(record.failure.isEmpty(), qPrintable(record.failure));
+
+    QStringList expected = others + before;
+    if (taken)
+        expected << automaticBackupName(b.id, b.f.clock.now()) << own.mid(0, 2);
+    else
+        expected << own;
+    expected.sort();
+    QCOMPARE(b.files(), expected);
+}
+
+// The identity names files: one a restored store brought that is not of its form names none.
+void TestAutoBackup::aDamagedIdentityNamesNoFile()
+{
+    BackupFixture b;
+    QString error;
+    QVERIFY2(AccountStore(b.f.data.store()).setSetting("StoreIdentity", "../../etc/x", &error),
+             qPrintable(error));
+    QVERIFY(b.checked());
+    QVERIFY(b.files().isEmpty());
+    QVERIFY(QDir(b.folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+    const AutoBackupRecord record = readAutoBackupRecord(b.f.settings);
+    QVERIFY2(record.failure.contains("identity"), qPrintable(record.failure));
 }
 
 void TestAutoBackup::oneTerminalAtATime()

@@ -16,16 +16,22 @@
 #include "setup/storework.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace kovrano;
@@ -126,9 +132,14 @@ class TestSetupWindow : public QObject
 private slots:
     void gate_data();
     void gate();
+    void gateAsksAgainAfterAWrongPassword_data();
+    void gateAsksAgainAfterAWrongPassword();
     void defaultPasswordIsPointedOut();
     void everyLetterLeadsToOnePlace();
     void escapeClosesTheWindowButNotAnOpenList();
+    void closingAsksAboutUnsavedChanges_data();
+    void closingAsksAboutUnsavedChanges();
+    void statusLinesTellWhatIsTrueNow();
     void restaurantRefusals_data();
     void restaurantRefusals();
     void restaurantSaveAndPreview();
@@ -141,6 +152,8 @@ private slots:
     void passwordRefusals_data();
     void passwordRefusals();
     void backupRestoreAndExport();
+    void folderDialogsStartOnAFolderThatIsThere();
+    void everyTextBoxIsNamed();
     void backupAndExportCancelled_data();
     void backupAndExportCancelled();
     void restoreCancelled_data();
@@ -179,6 +192,56 @@ void TestSetupWindow::gate()
         QVERIFY2(messages[0].text.contains(told), qPrintable(messages[0].text));
         QCOMPARE(messages[0].icon, MessageIcon::Critical);
     }
+}
+
+void TestSetupWindow::gateAsksAgainAfterAWrongPassword_data()
+{
+    QTest::addColumn<int>("wrong");
+    QTest::addColumn<bool>("thenRight");
+    QTest::addColumn<QList<int>>("pauses");
+    const int pause = SetupWindow::PauseAfterWrongTry;
+    QTest::newRow("one wrong, then right") << 1 << true << QList<int>();
+    QTest::newRow("one wrong, then Cancel") << 1 << false << QList<int>();
+    QTest::newRow("two wrong, then right") << 2 << true << QList<int>();
+    QTest::newRow("four wrong, then right") << 4 << true << QList<int>{pause, pause};
+    QTest::newRow("three wrong, then Cancel") << 3 << false << QList<int>{pause};
+}
+
+void TestSetupWindow::gateAsksAgainAfterAWrongPassword()
+{
+    QFETCH(int, wrong);
+    QFETCH(bool, thenRight);
+    QFETCH(QList<int>, pauses);
+    SetupFixture s;
+    QList<int> paused;
+    QList<int> messagesBeforePause;
+    s.context.pause = [&](int ms) {
+        paused << ms;
+        messagesBeforePause << int(s.f.dialogs.messages().size());
+    };
+    for (int i = 0; i < wrong; ++i)
+        s.f.dialogs.answerInput(QStringLiteral("wrong %1").arg(i));
+    s.f.dialogs.answerInput(thenRight ? std::optional<QString>(kDefaultPassword) : std::nullopt);
+    s.window = SetupWindow::open(s.context);
+
+    QCOMPARE(bool(s.window), thenRight);
+    QCOMPARE(s.f.dialogs.unusedAnswers(), 0);
+    QList<ShownBox> asked;
+    for (const ShownBox &box : s.f.dialogs.shown())
+        if (box.kind == ShownBox::Input)
+            asked << box;
+    QCOMPARE(asked.size(), wrong + 1);
+    const QList<ShownBox> messages = s.f.dialogs.messages();
+    QCOMPARE(messages.size(), wrong);
+    for (const ShownBox &m : messages) {
+        QVERIFY2(m.text.contains("not the administrator password"), qPrintable(m.text));
+        QVERIFY2(m.text.contains("Try again"), qPrintable(m.text));
+        QCOMPARE(m.icon, MessageIcon::Critical);
+    }
+    // The pause comes before the third wrong try is told, and before each one after it.
+    QCOMPARE(paused, pauses);
+    for (int i = 0; i < messagesBeforePause.size(); ++i)
+        QCOMPARE(messagesBeforePause[i], SetupWindow::WrongTriesBeforePause - 1 + i);
 }
 
 void TestSetupWindow::defaultPasswordIsPointedOut()
@@ -244,6 +307,156 @@ void TestSetupWindow::escapeClosesTheWindowButNotAnOpenList()
     QApplication::setActiveWindow(s.window.get());
     QTest::keyClick(s.find<QLineEdit>("name"), Qt::Key_Escape);
     QVERIFY(!s.window->isVisible());
+}
+
+void TestSetupWindow::closingAsksAboutUnsavedChanges_data()
+{
+    QTest::addColumn<QString>("change"); // restaurant, tables, both, nothing, badMobile
+    QTest::addColumn<QString>("closer"); // escape, button, closeBox
+    QTest::addColumn<std::optional<SaveAnswer>>("answer"); // none: no question expected
+    QTest::addColumn<bool>("closes");
+    QTest::addColumn<bool>("stored");
+    using A = std::optional<SaveAnswer>;
+    QTest::newRow("restaurant, Escape, go back")
+        << "restaurant"
+        << "escape" << A(SaveAnswer::GoBack) << false << false;
+    QTest::newRow("restaurant, close box, save")
+        << "restaurant"
+        << "closeBox" << A(SaveAnswer::Save) << true << true;
+    QTest::newRow("restaurant, Close, discard")
+        << "restaurant"
+        << "button" << A(SaveAnswer::Discard) << true << false;
+    QTest::newRow("tables, Escape, save") << "tables"
+                                          << "escape" << A(SaveAnswer::Save) << true << true;
+    QTest::newRow("tables, close box, go back")
+        << "tables"
+        << "closeBox" << A(SaveAnswer::GoBack) << false << false;
+    QTest::newRow("both, Close, save") << "both"
+                                       << "button" << A(SaveAnswer::Save) << true << true;
+    QTest::newRow("a refused mobile is not saved and stays")
+        << "badMobile"
+        << "button" << A(SaveAnswer::Save) << false << false;
+    QTest::newRow("nothing changed") << "nothing"
+                                     << "escape" << A() << true << false;
+    QTest::newRow("changed back") << "changedBack"
+                                  << "button" << A() << true << false;
+}
+
+void TestSetupWindow::closingAsksAboutUnsavedChanges()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, closer);
+    QFETCH(std::optional<SaveAnswer>, answer);
+    QFETCH(bool, closes);
+    QFETCH(bool, stored);
+    SetupFixture s;
+    QString error;
+    QVERIFY(replaceTableNumbers(s.f.data.store(), {1, 2}, &error));
+    QVERIFY(s.open());
+    s.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(s.window.get()));
+    const QString oldName = s.stored().name;
+    s.window->pages()->setCurrentIndex(0);
+    if (change == "restaurant" || change == "both" || change == "changedBack")
+        s.type("name", "Velmora Garden");
+    if (change == "changedBack")
+        s.type("name", oldName);
+    if (change == "badMobile")
+        s.type("mobile", "98765");
+    if (change == "tables" || change == "both") {
+        s.type("newTables", "7");
+        s.click("addTable");
+    }
+    s.window->pages()->setCurrentIndex(3); // leaves from another page
+    if (answer)
+        s.f.dialogs.answerSaveQuestion(*answer);
+
+    if (closer == "escape") {
+        QApplication::setActiveWindow(s.window.get());
+        QTest::keyClick(s.window->pages()->currentWidget(), Qt::Key_Escape);
+    } else if (closer == "button") {
+        s.click("closeSetup");
+    } else {
+        s.window->close(); // as the window manager's close box does
+    }
+
+    QCOMPARE(s.f.dialogs.unusedAnswers(), 0);
+    QList<ShownBox> asked;
+    for (const ShownBox &box : s.f.dialogs.shown())
+        if (box.kind == ShownBox::SaveQuestion)
+            asked << box;
+    QCOMPARE(asked.size(), answer ? 1 : 0);
+    if (answer) {
+        const QString &text = asked.first().text;
+        QCOMPARE(text.contains("Restaurant"), change != "tables");
+        QCOMPARE(text.contains("Tables"), change == "tables" || change == "both");
+        QCOMPARE(asked.first().shownTitle(), QStringLiteral("Kovrano Set-up"));
+    }
+    QCOMPARE(s.window->isVisible(), !closes);
+    if (!closes) // back at the changes
+        QCOMPARE(s.window->pages()->currentIndex(), change == "tables" ? 1 : 0);
+    if (change == "restaurant" || change == "both")
+        QCOMPARE(s.stored().name, stored ? QString("Velmora Garden") : oldName);
+    QList<qint64> tables;
+    QVERIFY(readTableNumbers(s.f.data.store(), &tables, &error));
+    QCOMPARE(tables,
+             stored && change != "restaurant" ? (QList<qint64>{1, 2, 7}) : (QList<qint64>{1, 2}));
+    if (change == "badMobile")
+        QVERIFY(!s.text("mobileRefusal").isEmpty());
+}
+
+// A status line says what is true now: a refusal to save goes once all is put right, "Saved"
+// once something changes again, and a print's "sent" once another print is cancelled.
+void TestSetupWindow::statusLinesTellWhatIsTrueNow()
+{
+    SetupFixture s;
+    QVERIFY(s.open());
+    const auto said = [&s](int page) {
+        return s.window->pages()->widget(page)->findChild<QLabel *>("said")->text();
+    };
+    // Restaurant: refused, still red, put right, saved, changed again.
+    const QString mobile = s.find<QLineEdit>("mobile")->text();
+    s.type("mobile", "98765");
+    s.click("saveRestaurant");
+    QVERIFY2(said(0).contains("put right"), qPrintable(said(0)));
+    s.type("address", "13 Lake Road");
+    QVERIFY2(said(0).contains("put right"), qPrintable(said(0))); // the mobile is still red
+    s.type("mobile", mobile);
+    QCOMPARE(said(0), QStringLiteral("Not saved yet."));
+    s.click("saveRestaurant");
+    QVERIFY2(said(0).startsWith("Saved."), qPrintable(said(0)));
+    s.type("address", "14 Lake Road");
+    QCOMPARE(said(0), QStringLiteral("Not saved yet."));
+    s.type("address", "13 Lake Road"); // as stored
+    QCOMPARE(said(0), QString());
+    s.find<QComboBox>("rounding")->setCurrentIndex(1);
+    QCOMPARE(said(0), QStringLiteral("Not saved yet."));
+
+    // Tables: saved, then a table removed.
+    s.type("newTables", "5");
+    s.click("addTable");
+    s.click("saveTables");
+    QVERIFY2(said(1).startsWith("Saved"), qPrintable(said(1)));
+    s.find<QListWidget>("tables")->setCurrentRow(0);
+    s.click("removeTable");
+    QCOMPARE(said(1), QStringLiteral("Not saved yet."));
+
+    // Printing: a sample sent, then one cancelled; the paper changed after a Save.
+    QTemporaryDir dir;
+    s.f.dialogs.answerPrinter(true, [&dir](QPrinter *printer) {
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(dir.filePath("sample.pdf"));
+    });
+    s.click("printSample");
+    QVERIFY2(said(2).contains("sent to the printer"), qPrintable(said(2)));
+    s.f.dialogs.answerPrinter(false);
+    s.click("printSample");
+    QCOMPARE(said(2), QString());
+    s.click("savePrinting");
+    QVERIFY2(said(2).startsWith("Saved"), qPrintable(said(2)));
+    auto *paper = s.find<QComboBox>("paper");
+    paper->setCurrentIndex((paper->currentIndex() + 1) % paper->count());
+    QCOMPARE(said(2), QStringLiteral("Not saved yet."));
 }
 
 void TestSetupWindow::restaurantRefusals_data()
@@ -620,6 +833,50 @@ void TestSetupWindow::backupRestoreAndExport()
     s.click("exportCsv");
     QVERIFY(s.workEnds());
     QVERIFY(QFileInfo::exists(dir.filePath("csv/REST_TABLE.csv")));
+}
+
+void TestSetupWindow::folderDialogsStartOnAFolderThatIsThere()
+{
+    // A home without a Documents folder, as a new PC's often is.
+    QTemporaryDir home;
+    const QByteArray oldHome = qgetenv("HOME"), oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(".config")));
+    const auto restore = qScopeGuard([&] {
+        qputenv("HOME", oldHome);
+        if (oldConfig.isNull())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", oldConfig);
+    });
+    SetupFixture s;
+    QVERIFY(s.open());
+    s.click("exportCsv");
+    s.type("backupFolder", QDir::toNativeSeparators(home.filePath("usb/kovrano")));
+    s.click("chooseBackupFolder");
+    QCOMPARE(s.f.dialogs.folderStarts(), QStringList(2, QDir::toNativeSeparators(home.path())));
+}
+
+// Assistive technology reads every text box of every page by its caption, boxes in a row with
+// their buttons too.
+void TestSetupWindow::everyTextBoxIsNamed()
+{
+    SetupFixture s;
+    QVERIFY(s.open());
+    int boxes = 0;
+    for (QLineEdit *box : s.window->findChildren<QLineEdit *>()) {
+        if (qobject_cast<QAbstractSpinBox *>(box->parentWidget()) ||
+            qobject_cast<QComboBox *>(box->parentWidget()))
+            continue;
+        QAccessibleInterface *spoken = QAccessible::queryAccessibleInterface(box);
+        QVERIFY(spoken);
+        QVERIFY2(!spoken->text(QAccessible::Name).isEmpty(), qPrintable(box->objectName()));
+        ++boxes;
+    }
+    QVERIFY(boxes >= 10);
+    QCOMPARE(QAccessible::queryAccessibleInterface(s.find<QLineEdit>("backupFolder"))
+                 ->text(QAccessible::Name),
+             QStringLiteral("Folder:"));
 }
 
 void TestSetupWindow::backupAndExportCancelled_data()

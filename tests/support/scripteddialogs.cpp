@@ -56,10 +56,11 @@ QString ScriptedDialogs::saveFile(QWidget *, const QString &caption, const QStri
     return m_saveFiles.isEmpty() ? QString() : m_saveFiles.takeFirst();
 }
 
-QString ScriptedDialogs::chooseFolder(QWidget *, const QString &caption, const QString &)
+QString ScriptedDialogs::chooseFolder(QWidget *, const QString &caption, const QString &start)
 {
     m_shown.append(
         {ShownBox::Folder, caption, QString(), MessageIcon::Information, false, QString()});
+    m_folderStarts.append(start);
     return m_folders.isEmpty() ? QString() : m_folders.takeFirst();
 }
 
@@ -67,6 +68,13 @@ bool ScriptedDialogs::confirm(QWidget *, const QString &text, const QString &tit
 {
     m_shown.append({ShownBox::Question, text, title, MessageIcon::Information, false, QString()});
     return !m_questions.isEmpty() && m_questions.takeFirst();
+}
+
+SaveAnswer ScriptedDialogs::askToSave(QWidget *, const QString &text, const QString &title)
+{
+    m_shown.append(
+        {ShownBox::SaveQuestion, text, title, MessageIcon::Information, false, QString()});
+    return m_saveAnswers.isEmpty() ? SaveAnswer::GoBack : m_saveAnswers.takeFirst();
 }
 
 bool ScriptedDialogs::choosePrinter(QWidget *, QPrinter *printer)

@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -15,7 +16,17 @@ class ScriptedProgress;
 
 struct ShownBox
 {
-    enum Kind { Message, Input, OpenFile, SaveFile, Folder, Question, Printer, Progress } kind;
+    enum Kind {
+        Message,
+        Input,
+        OpenFile,
+        SaveFile,
+        Folder,
+        Question,
+        SaveQuestion,
+        Printer,
+        Progress
+    } kind;
     QString text;  // message text, input prompt, question, file dialog caption or progress text
     QString title; // as passed (empty means the application title)
     MessageIcon icon = MessageIcon::Information;
@@ -39,6 +50,8 @@ public:
     void answerFolder(const QString &path) { m_folders.append(path); }
     // A question with no prepared answer is answered No.
     void answerQuestion(bool yes) { m_questions.append(yes); }
+    // A question about unsaved changes with no prepared answer goes back to them.
+    void answerSaveQuestion(SaveAnswer answer) { m_saveAnswers.append(answer); }
     // A confirmed printer dialog; the callback may set the printer up (say, for a PDF file).
     void answerPrinter(bool confirm, std::function<void(QPrinter *)> setUp = {})
     {
@@ -52,12 +65,15 @@ public:
     void onMessage(std::function<void(const ShownBox &)> hook) { m_onMessage = std::move(hook); }
 
     const QList<ShownBox> &shown() const { return m_shown; }
+    // The folder each folder dialog started on, in order.
+    const QStringList &folderStarts() const { return m_folderStarts; }
     QList<ShownBox> messages() const;
     void clear() { m_shown.clear(); }
     int unusedAnswers() const
     {
         return int(m_inputs.size() + m_files.size() + m_saveFiles.size() + m_folders.size() +
-                   m_questions.size() + m_printers.size() + m_cancelAfter.size());
+                   m_questions.size() + m_saveAnswers.size() + m_printers.size() +
+                   m_cancelAfter.size());
     }
 
     void message(QWidget *parent, const QString &text, const QString &title,
@@ -69,6 +85,7 @@ public:
                      const QString &filter) override;
     QString chooseFolder(QWidget *parent, const QString &caption, const QString &start) override;
     bool confirm(QWidget *parent, const QString &text, const QString &title) override;
+    SaveAnswer askToSave(QWidget *parent, const QString &text, const QString &title) override;
     bool choosePrinter(QWidget *parent, QPrinter *printer) override;
     std::unique_ptr<kovrano::Progress> progress(QWidget *parent, const QString &title,
                                                 int steps) override;
@@ -85,7 +102,9 @@ private:
     QList<QString> m_files;
     QList<QString> m_saveFiles;
     QList<QString> m_folders;
+    QStringList m_folderStarts;
     QList<bool> m_questions;
+    QList<SaveAnswer> m_saveAnswers;
     QList<PrinterAnswer> m_printers;
     std::function<void(const ShownBox &)> m_onMessage;
     QList<int> m_cancelAfter;
