@@ -285,7 +285,9 @@ bool PostgresBackend::madeObjects(Store &store, QSqlDatabase &db, Database which
         return fail(db.lastError());
     {
         QSqlQuery q(db);
-        if (!q.exec(QStringLiteral("SET LOCAL search_path TO pg_temp")))
+        // The server's notice that the view made there is temporary is of no use on a terminal.
+        if (!q.exec(QStringLiteral("SET LOCAL search_path TO pg_temp")) ||
+            !q.exec(QStringLiteral("SET LOCAL client_min_messages TO warning")))
             return fail(q.lastError());
     }
     if (!store.createTables(db, which, error)) {
