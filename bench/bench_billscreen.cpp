@@ -246,6 +246,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    bench::FilledStoresOwner stores; // ends before the application
     // On a server (KOVRANO_BENCH_DATABASE) the ratios are named for it.
     const std::string on =
         qEnvironmentVariableIsEmpty("KOVRANO_BENCH_DATABASE") ? "" : "_postgresql";

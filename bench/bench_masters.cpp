@@ -144,6 +144,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    bench::FilledStoresOwner stores; // ends before the application
     return bench::runWithRatios(
         argc, argv,
         {{"master_open_100k_vs_bare", "BM_OpenMaster/100000", "BM_BareFirstRow/100000", 3},

@@ -35,6 +35,7 @@ BENCHMARK(BM_OpenAndMoveLast)->Arg(10)->Arg(1000000)->Unit(benchmark::kMicroseco
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    bench::FilledStoresOwner stores; // ends before the application
     return bench::runWithRatios(argc, argv,
                                 {{"record_source_last_row_1m_vs_10", "BM_OpenAndMoveLast/1000000",
                                   "BM_OpenAndMoveLast/10", 1.5}});

@@ -156,6 +156,7 @@ BENCHMARK(BM_ReportWindowExportPdf)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    bench::FilledStoresOwner stores; // ends before the application
     return bench::runWithRatios(
         argc, argv,
         {{"report_first_page_100k_vs_100", "BM_ReportFirstPage/100000", "BM_ReportFirstPage/100",

@@ -50,6 +50,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    bench::FilledStoresOwner stores; // ends before the application
     return bench::runWithRatios(
         argc, argv, {{"reprint_oldest_1m_vs_newest", "BM_Reprint/1", "BM_Reprint/1000000", 1.5}});
 }

@@ -157,6 +157,7 @@ BENCHMARK(BM_SalesMonth)->Arg(kMonthOnly)->Arg(1000000)->Unit(benchmark::kMillis
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    bench::FilledStoresOwner stores; // ends before the application
     return bench::runWithRatios(
         argc, argv,
         {{"sales_month_1m_vs_month_only", "BM_SalesMonth/1000000", "BM_SalesMonth/0", 1.5}});

@@ -77,6 +77,7 @@ BENCHMARK(BM_OpenStore)->Arg(100)->Arg(1000000)->Unit(benchmark::kMillisecond);
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    bench::FilledStoresOwner stores; // ends before the application
     return bench::runWithRatios(
         argc, argv,
         {{"todays_total_1m_vs_100", "BM_TodaysTotal/1000000", "BM_TodaysTotal/100", 2.0}});

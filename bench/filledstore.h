@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace kovrano::bench {
 
@@ -18,6 +19,28 @@ struct FilledStore
     std::unique_ptr<Store> store;
 };
 
+// What empties each cache of filled stores. A store's connections live in Qt's database registry,
+// which ends with the application object, so the stores must go before it, not at exit.
+inline std::vector<void (*)()> &filledStoreReleasers()
+{
+    static std::vector<void (*)()> releasers;
+    return releasers;
+}
+
+// Held by main() after its application object: closes every filled store before the application
+// ends.
+struct FilledStoresOwner
+{
+    FilledStoresOwner() = default;
+    FilledStoresOwner(const FilledStoresOwner &) = delete;
+    FilledStoresOwner &operator=(const FilledStoresOwner &) = delete;
+    ~FilledStoresOwner()
+    {
+        for (void (*release)() : filledStoreReleasers())
+            release();
+    }
+};
+
 // The store of `rows` rows filled by Fill(store, rows), made at the first call for that size.
 // It is SQLite files in a temporary folder, or the server database that serverPattern names
 // with %1 for the size. Every fill function keeps its own stores.
@@ -25,6 +48,8 @@ template <void (*Fill)(Store &, int)>
 FilledStore &filledStore(int rows, const QString &serverPattern = QString())
 {
     static std::map<int, std::unique_ptr<FilledStore>> cache;
+    static const bool owned = (filledStoreReleasers().push_back([] { cache.clear(); }), true);
+    Q_UNUSED(owned);
     auto &slot = cache[rows];
     if (!slot) {
         slot = std::make_unique<FilledStore>();

@@ -44,4 +44,8 @@ for run in "${runs[@]}"; do
 done
 echo
 grep '^ratio' "$out"
+# The status follows the ratios themselves as well: one missed or not measured fails the run.
+if grep '^ratio' "$out" | awk '$3 == "missing" || $3 + 0 > $6 + 0 { bad = 1 } END { exit !bad }'; then
+  status=1
+fi
 exit $status

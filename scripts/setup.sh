@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(cmake g++ make pkg-config qt6-base-dev qt6-svg-dev libqt6sql6-sqlite libsqlite3-dev libqt6sql6-psql
+packages=(cmake g++ make pkg-config qt6-base-dev qt6-svg-dev libqt6sql6-sqlite libsqlite3-dev libqt6sql6-psql libpq-dev
           libqt6svg6 libsodium-dev libbenchmark-dev libgl-dev fonts-dejavu-core fonts-liberation2
           xvfb xauth poppler-utils clang-format ccache
           dpkg-dev file lintian appstream man-db)

@@ -4,6 +4,7 @@
 #include "core/waitcursor.h"
 #include "data/passwordhash.h"
 
+#include "core/clock.h"
 #include "core/designsurface.h"
 #include "core/dialogs.h"
 #include "core/look.h"
@@ -102,32 +103,42 @@ bool LoginScreen::load()
 std::optional<bool> LoginScreen::accountMatches(const QString &userName, const QString &password)
 {
     WaitCursor wait;
-    QStringList hashes;
     QString error;
-    if (!AccountStore(context().store).passwordHashes(userName, &hashes, &error)) {
+    const std::optional<bool> match =
+        AccountStore(context().store).signIn(userName, password, &error);
+    if (!match) {
         wait.release();
         dialogs().message(this, error, QString(), MessageIcon::Critical);
-        return std::nullopt;
     }
-    for (const QString &hash : std::as_const(hashes))
-        if (verifyPassword(hash, password))
-            return true;
-    return false;
+    return match;
 }
 
 void LoginScreen::logIn()
 {
     m_username->setFocus();
-    const std::optional<bool> match = accountMatches(m_username->text(), m_password->text());
+    const QString userName = m_username->text();
+    SignInAttempts &attempts = context().signInAttempts;
+    // After five wrong passwords for a name, its next try waits: guessing takes too long.
+    if (const int wait = attempts.secondsToWait(userName, context().clock.now()); wait > 0) {
+        dialogs().message(this,
+                          QStringLiteral("Too many wrong passwords for this user name. Please "
+                                         "wait %1 seconds, then try again.")
+                              .arg(wait),
+                          QStringLiteral("Please Wait"), MessageIcon::Critical);
+        return;
+    }
+    const std::optional<bool> match = accountMatches(userName, m_password->text());
     if (!match)
         return; // the store failed; the operator has been told and nothing typed is lost
     if (!*match) {
+        attempts.failed(userName, context().clock.now());
         dialogs().message(this, QStringLiteral("Login Failed Please Try Again....!"),
                           QStringLiteral("Incorrect Username Or Password"), MessageIcon::Critical);
         navigator().fire(Transition::LoginFailed);
         return;
     }
-    context().signedInUser = m_username->text();
+    attempts.succeeded(userName);
+    context().signedInUser = userName;
     dialogs().message(this, QStringLiteral(" Login Successful."),
                       QStringLiteral("Permission Granted"), MessageIcon::Information);
     navigator().fire(Transition::LoginSucceeded);

@@ -2,6 +2,8 @@
 // What every screen shares: its name, the seams it works through (dialogs, clock, store,
 // navigator) and the hooks the screen flow calls when it opens and closes it.
 
+#include "data/signinattempts.h"
+
 #include <QWidget>
 
 namespace kovrano {
@@ -81,6 +83,8 @@ struct ScreenContext
     MachineSettings &settings;
     // The user name of the operator signed in (empty before a login), kept with each bill.
     QString signedInUser = QString();
+    // Wrong passwords typed at this program's logins, for the pause they call for.
+    SignInAttempts signInAttempts = SignInAttempts();
 };
 
 class Screen : public QWidget

@@ -1,5 +1,6 @@
 #include "accountstore.h"
 
+#include "passwordhash.h"
 #include "storefailure.h"
 
 #include <QDir>
@@ -23,28 +24,58 @@ QString AccountStore::unreadable(const QString &what, const QSqlError &why) cons
     return storeFailureMessage(what, why, m_store.location(Database::Login));
 }
 
-bool AccountStore::passwordHashes(const QString &userName, QStringList *hashes,
-                                  QString *error) const
+std::optional<bool> AccountStore::signIn(const QString &userName, const QString &password,
+                                         QString *error)
 {
-    hashes->clear();
+    // The hash of a random password nobody knows, at today's cost: checked where the name has no
+    // account, it takes as long as an account's own.
+    static const QString kNobody =
+        QStringLiteral("$argon2id$v=19$m=65536,t=2,p=1$lxhAJDZLYFmFpAXDsF96ZA$"
+                       "5y+6xgThNENqwqm0DXSKHn2UxbYhZvaCqRW8BtCexDM");
     Connection connection = m_store.connect(Database::Login);
     if (!connection.isOpen()) {
         *error = connection.errorText();
-        return false;
+        return std::nullopt;
     }
     QSqlQuery query(connection.database());
     const bool prepared = query.prepare(
-        QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4")
-            .arg(q("Password"), Dialect::quote(kLog),
-                 m_store.dialect().caseBlindEquals(QStringLiteral("Username"), QStringLiteral("?")),
-                 Dialect::quote(catalogue::keyColumn())));
+        QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 ORDER BY %1")
+            .arg(Dialect::quote(catalogue::keyColumn()), q("Password"), Dialect::quote(kLog),
+                 m_store.dialect().caseBlindEquals(QStringLiteral("Username"),
+                                                   QStringLiteral("?"))));
     query.addBindValue(userName);
     if (!prepared || !query.exec()) {
         *error = unreadable(QStringLiteral("The accounts cannot be read."), query.lastError());
+        return std::nullopt;
+    }
+    QList<std::pair<qint64, QString>> accounts;
+    while (query.next())
+        accounts.append({query.value(0).toLongLong(), query.value(1).toString()});
+    query.finish();
+    if (accounts.isEmpty()) {
+        verifyPassword(kNobody, password);
         return false;
     }
-    while (query.next())
-        hashes->append(query.value(0).toString());
+    std::optional<std::pair<qint64, QString>> matched;
+    for (const auto &account : std::as_const(accounts))
+        if (verifyPassword(account.second, password) && !matched)
+            matched = account;
+    if (!matched)
+        return false;
+    if (passwordNeedsRehash(matched->second)) {
+        // Only the hash that was checked is replaced; a failure leaves it, and the sign-in
+        // stands.
+        const QString renewed = hashPassword(password);
+        if (!renewed.isEmpty() &&
+            query.prepare(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ? AND %2 = ?")
+                              .arg(Dialect::quote(kLog), q("Password"),
+                                   Dialect::quote(catalogue::keyColumn())))) {
+            query.addBindValue(renewed);
+            query.addBindValue(matched->first);
+            query.addBindValue(matched->second);
+            query.exec();
+        }
+    }
     return true;
 }
 

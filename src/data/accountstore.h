@@ -1,7 +1,7 @@
 #pragma once
-// What the accounts database is asked outside a record source: the stored password hashes of a
-// user name, for the login, and the settings that every terminal of one store shares (the
-// administrator password's hash). Failures come back as a sentence for the operator.
+// What the accounts database is asked outside a record source: the check of a sign-in, and the
+// settings that every terminal of one store shares (the administrator password's hash). Failures
+// come back as a sentence for the operator.
 
 #include "store.h"
 
@@ -17,11 +17,13 @@ class AccountStore
 public:
     explicit AccountStore(Store &store) : m_store(store) {}
 
-    // The Password values of the Log rows whose Username equals the user name, letter case
-    // ignored, in the table's own order. The name is taken exactly as typed: nothing is trimmed,
-    // and an empty name matches only accounts stored with an empty user name. False, with error
-    // set, when the store cannot answer.
-    bool passwordHashes(const QString &userName, QStringList *hashes, QString *error) const;
+    // Whether the user name and password are those of an account, as the login checks them: the
+    // Log rows whose Username equals the name, letter case ignored (the name taken exactly as
+    // typed, nothing trimmed), and the password exactly. Every hash of the name is verified, and
+    // one hash nobody's password matches where there is none, so that the time taken does not tell
+    // whether the name exists. A matching hash made at a lower cost than today's is made anew.
+    // Nothing when the store cannot answer.
+    std::optional<bool> signIn(const QString &userName, const QString &password, QString *error);
 
     // The user names that more than one account holds, compared as the login compares them:
     // each with its spellings as stored (in the table's own order) and how many accounts hold

@@ -1,12 +1,11 @@
 #include "billrecords.h"
 
 #include "numberconversions.h"
+#include "postgrespipeline.h"
 #include "recordsource.h"
 #include "storefailure.h"
 
 #include <QAtomicInt>
-#include <QSqlDriver>
-#include <QSqlField>
 #include <QSqlQuery>
 
 namespace kovrano {
@@ -372,58 +371,16 @@ struct BillSettling::Statements
     QSqlQuery details; // the details, only where the row holds its amount
     QSqlQuery lines;   // the item lines
     // On the server the statements are its own, named, prepared and planned there once when the
-    // bill opens, so that a press only runs them. Where the driver hands over the answers of
-    // several statements in turn, the whole bill (the row filled, the details and the lines
-    // beside it) and the look at the row once its triggers have run go with the BEGIN and the
-    // COMMIT in one round trip; otherwise the fill and the details with the lines go one by one.
-    // The details with the lines also store a bill given the next number.
+    // bill opens, so that a press only runs them, its values sent as parameters. The whole bill
+    // (the row filled, the details and the lines beside it) and the look at the row once its
+    // triggers have run go with the BEGIN and the COMMIT in one round trip. The details with the
+    // lines also store a bill given the next number.
     bool onServer = false;
-    bool answersInTurn = false;
-    QString fillName, detailsName, wholeName, keptName;
+    QString detailsName, wholeName, keptName;
     QSqlQuery run; // what a press sends to the server
 };
 
 namespace {
-
-// Whether the driver writes the value as NULL when it is bound.
-bool boundAsNull(const QVariant &value)
-{
-    if (value.isNull())
-        return true;
-    switch (value.typeId()) {
-    case QMetaType::QString:
-        return value.toString().isNull();
-    case QMetaType::QByteArray:
-        return value.toByteArray().isNull();
-    case QMetaType::QDate:
-        return value.toDate().isNull();
-    case QMetaType::QTime:
-        return !value.toTime().isValid();
-    case QMetaType::QDateTime:
-        return !value.toDateTime().isValid();
-    default:
-        return false;
-    }
-}
-
-// The values as the PostgreSQL driver writes bound values into the EXECUTE of a prepared
-// statement: each one quoted and escaped by the driver.
-QString executeArguments(const QSqlDatabase &db, const QVariantList &values)
-{
-    const QSqlDriver *driver = db.driver();
-    QStringList out;
-    QSqlField field;
-    for (const QVariant &value : values) {
-        if (boundAsNull(value)) {
-            out << QStringLiteral("NULL");
-            continue;
-        }
-        field.setMetaType(value.metaType());
-        field.setValue(value);
-        out << driver->formatValue(field);
-    }
-    return out.join(QStringLiteral(", "));
-}
 
 // The statement with its ? placeholders numbered as the server's PREPARE takes them ($1, $2,
 // ...). The statements here hold no ? of their own.
@@ -461,7 +418,7 @@ BillSettling::~BillSettling()
         return;
     // Gone with the connection anyway; let go of at once while it is still open.
     Statements &s = *m_statements;
-    for (const QString &name : {s.fillName, s.detailsName, s.wholeName, s.keptName})
+    for (const QString &name : {s.detailsName, s.wholeName, s.keptName})
         if (!name.isEmpty())
             s.run.exec(QStringLiteral("DEALLOCATE %1").arg(name));
 }
@@ -471,7 +428,6 @@ bool BillSettling::prepare(QSqlError *error)
     m_statements = std::make_unique<Statements>(m_db);
     Statements &s = *m_statements;
     s.onServer = m_store.onServer();
-    s.answersInTurn = s.onServer && m_db.driver()->hasFeature(QSqlDriver::MultipleResultSets);
     const QString key = Dialect::quote(catalogue::keyColumn());
     constexpr int detailCount = int(std::size(kDetailColumns));
     constexpr int lineCount = int(std::size(kLineColumns));
@@ -523,11 +479,14 @@ bool BillSettling::prepare(QSqlError *error)
             QStringLiteral("SELECT 1 / COUNT(*) FROM %1 b JOIN %2 d ON d.%3 = b.%3 WHERE b.%4 = ? "
                            "AND b.%5 IS NOT NULL")
                 .arg(Dialect::quote(kBills), Dialect::quote(kDetails), q("Bno"), key, q("amt"));
-        return prepareOnServer({{&s.fillName, fill},
-                                {&s.detailsName, chained},
-                                {&s.wholeName, whole},
-                                {&s.keptName, kept}},
-                               error);
+        // A bill of more than six lines, or one that closes a table's order, goes step by step:
+        // the row filled first.
+        if (!s.fill.prepare(fill)) {
+            *error = s.fill.lastError();
+            return false;
+        }
+        return prepareOnServer(
+            {{&s.detailsName, chained}, {&s.wholeName, whole}, {&s.keptName, kept}}, error);
     }
     if (!s.fill.prepare(fill)) {
         *error = s.fill.lastError();
@@ -650,12 +609,15 @@ BillSettling::Result BillSettling::settle(qint64 key, const BillRecord &bill,
     // store's reason.
     auto writeDetails = [&](bool *kept) -> std::optional<QSqlError> {
         if (s.onServer) {
-            if (!s.run.exec(QStringLiteral("EXECUTE %1 (%2)")
-                                .arg(s.detailsName,
-                                     executeArguments(m_db, detailValues(number, result.key)))))
-                return s.run.lastError();
-            *kept = s.run.next() && s.run.value(0).toLongLong() == 1;
-            s.run.finish();
+            QList<PostgresPipeline::Answer> answers;
+            QSqlError broken;
+            if (!PostgresPipeline::run(m_db,
+                                       {{{}, s.detailsName, detailValues(number, result.key)}},
+                                       &answers, &broken))
+                return broken;
+            if (answers[0].state != PostgresPipeline::State::Done)
+                return answers[0].error;
+            *kept = !answers[0].rows.isEmpty() && answers[0].rows[0].value(0).toLongLong() == 1;
             return std::nullopt;
         }
         s.details.addBindValue(number);
@@ -683,15 +645,6 @@ BillSettling::Result BillSettling::settle(qint64 key, const BillRecord &bill,
     auto fillRow = [&]() -> std::optional<QSqlError> {
         if (!m_db.transaction())
             return m_db.lastError();
-        if (s.onServer) {
-            if (!s.run.exec(
-                    QStringLiteral("EXECUTE %1 (%2)")
-                        .arg(s.fillName, executeArguments(m_db, {date, amount, key, number}))))
-                return s.run.lastError();
-            filled = s.run.numRowsAffected() == 1;
-            s.run.finish();
-            return std::nullopt;
-        }
         s.fill.bindValue(0, date);
         s.fill.bindValue(1, amount);
         s.fill.bindValue(2, key);
@@ -746,45 +699,56 @@ BillSettling::Result BillSettling::settle(qint64 key, const BillRecord &bill,
         return std::nullopt;
     };
 
-    if (s.answersInTurn && plain) {
+    if (s.onServer && plain) {
         // The whole bill in one round trip: the transaction begun, the row filled with the
         // details and lines beside it, the row looked at once its triggers have run, and the
-        // commit; the driver hands over each statement's answer in turn. A statement that fails
-        // ends the transaction there, before the commit.
+        // commit, each answered in turn. A statement that fails ends the transaction there,
+        // before the commit.
         QVariantList values{date, amount, key, number};
         values << details << lines;
-        const QString sql =
-            QStringLiteral("BEGIN; EXECUTE %1 (%2); EXECUTE %3 (%4); COMMIT")
-                .arg(s.wholeName, executeArguments(m_db, values), s.keptName, QString::number(key));
-        if (!s.run.exec(sql))
-            return failed(s.run.lastError());
-        if (!s.run.nextResult())
-            return failed(unanswered(s.run.lastError()));
-        filled = s.run.next() && s.run.value(0).toLongLong() == 1;
+        QList<PostgresPipeline::Answer> answers;
+        QSqlError broken;
+        if (!PostgresPipeline::run(m_db,
+                                   {{QStringLiteral("BEGIN"), {}, {}},
+                                    {{}, s.wholeName, values},
+                                    {{}, s.keptName, {key}},
+                                    {QStringLiteral("COMMIT"), {}, {}}},
+                                   &answers, &broken)) {
+            // Whether the commit reached the store is not known once the statements went out.
+            if (broken.type() == QSqlError::StatementError)
+                return failed(broken);
+            result.error = broken;
+            m_db.rollback();
+            result.outcome = Outcome::CommitUnknown;
+            return result;
+        }
+        using State = PostgresPipeline::State;
+        if (answers[0].state != State::Done)
+            return failed(answers[0].error);
+        if (answers[1].state != State::Done)
+            return failed(answers[1].error);
+        filled = !answers[1].rows.isEmpty() && answers[1].rows[0].value(0).toLongLong() == 1;
         if (filled) {
-            if (!s.run.nextResult()) {
+            if (answers[2].state != State::Done) {
                 // The row was taken away again once filled, or its details were not kept.
-                if (s.run.lastError().nativeErrorCode() != QLatin1String("22012"))
-                    return failed(unanswered(s.run.lastError()));
+                if (answers[2].error.nativeErrorCode() != QLatin1String("22012"))
+                    return failed(unanswered(answers[2].error));
                 failed(QSqlError());
                 result.outcome = Outcome::NotKept;
                 return result;
             }
-            if (!s.run.nextResult()) {
+            if (answers[3].state != State::Done) {
                 // A failed commit may or may not have reached the store.
-                result.error = unanswered(s.run.lastError());
-                s.run.finish();
+                result.error = unanswered(answers[3].error);
                 m_db.rollback();
                 result.outcome = Outcome::CommitUnknown;
                 return result;
             }
-            s.run.finish();
             result.outcome = Outcome::Stored;
             result.amount = bill.amount;
             return result;
         }
         // Nothing of this press was written, whether or not its commit ran.
-        s.run.finish();
     } else {
         if (const std::optional<QSqlError> refused = fillRow())
             return failed(*refused);

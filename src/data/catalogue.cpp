@@ -20,24 +20,29 @@ const QList<TableDef> &allTables()
     static const QList<TableDef> tables = {
         {"Log",
          Database::Login,
-         {{"Name", T::Text}, {"Username", T::Text}, {"Password", T::Text}, {"Hint", T::Text}}},
+         {{"Name", T::Text, 100},
+          {"Username", T::Text, 50},
+          {"Password", T::Text, 255},
+          {"Hint", T::Text, 200}}},
         // Settings shared by every terminal of one store (the administrator password's hash).
-        {"Settings", Database::Login, {{"Name", T::Text}, {"Value", T::Text}}},
+        {"Settings", Database::Login, {{"Name", T::Text, 100}, {"Value", T::Text, 4000, true}}},
         {"Emp",
          Database::Employee,
          {{"Id", T::Integer},
-          {"Name", T::Text},
-          {"Desig", T::Text},
-          {"Phno", T::Text},
+          {"Name", T::Text, 100},
+          {"Desig", T::Text, 100},
+          {"Phno", T::Text, 30},
           {"Sal", T::Integer},
-          {"Photo", T::Text}}},
+          {"Photo", T::Text, 1024}}},
         {"Cust",
          Database::Customer,
          {{"Cust_ID", T::Integer},
-          {"Cust Name", T::Text},
-          {"Cust Add", T::Text},
-          {"Phone", T::Text}}},
-        {"Food", Database::Table, {{"ID", T::Integer}, {"Items", T::Text}, {"Price", T::Decimal}}},
+          {"Cust Name", T::Text, 100},
+          {"Cust Add", T::Text, 400, true},
+          {"Phone", T::Text, 30}}},
+        {"Food",
+         Database::Table,
+         {{"ID", T::Integer}, {"Items", T::Text, 100}, {"Price", T::Decimal}}},
         {"REST_TABLE", Database::Table, {{"Tableno", T::Integer}}},
         {"Billl", Database::BillS, {{"Bno", T::Integer}, {"bdate", T::Date}, {"amt", T::Decimal}}},
         // One row per bill settled since version 5: its totals, table, operator, the tax scheme
@@ -51,11 +56,11 @@ const QList<TableDef> &allTables()
           {"Discount", T::Decimal},
           {"Net", T::Decimal},
           {"Tableno", T::Integer},
-          {"Username", T::Text},
-          {"Scheme", T::Text},
-          {"DiscountMode", T::Text},
-          {"Rounding", T::Text},
-          {"SettledAt", T::Text}},
+          {"Username", T::Text, 50},
+          {"Scheme", T::Text, 40},
+          {"DiscountMode", T::Text, 40},
+          {"Rounding", T::Text, 40},
+          {"SettledAt", T::Text, 40}},
          5},
         // One row per item line of such a bill, as the bill screen showed it. The quantity box
         // takes any number, so a quantity is a decimal number.
@@ -63,7 +68,7 @@ const QList<TableDef> &allTables()
          Database::BillS,
          {{"Bno", T::Integer},
           {"LineNo", T::Integer},
-          {"Item", T::Text},
+          {"Item", T::Text, 100},
           {"Qty", T::Decimal},
           {"Price", T::Decimal},
           {"Amount", T::Decimal}},
@@ -157,6 +162,29 @@ const QList<TableDef> &allTables()
     return tables;
 }
 } // namespace
+
+int textLength(const ColumnDef &column)
+{
+    return column.length > 0 ? column.length : 255;
+}
+
+QString textProblem(const QString &field, const ColumnDef &column, const QString &text)
+{
+    for (const QChar c : text) {
+        const bool lineBreak =
+            c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QLatin1Char('\t');
+        if (c.category() == QChar::Other_Control && !(column.lines && lineBreak))
+            return QStringLiteral("%1 holds a control character (U+%2), which cannot be stored.")
+                .arg(field,
+                     QStringLiteral("%1").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper());
+    }
+    if (text.size() > textLength(column))
+        return QStringLiteral("%1 is too long: it has %2 characters, and at most %3 can be stored.")
+            .arg(field)
+            .arg(text.size())
+            .arg(textLength(column));
+    return QString();
+}
 
 const QList<Database> &databases()
 {

@@ -16,6 +16,8 @@ struct ColumnDef
 {
     QString name;
     ColumnType type;
+    int length = 0;     // the most characters a text keeps; 0 for the usual length
+    bool lines = false; // whether a text keeps line breaks and tabs
 };
 
 struct TableDef
@@ -55,6 +57,13 @@ struct IndexDef
     QString second; // a second column, for an index on two
 };
 QList<IndexDef> indexes(Database db);
+
+// The most characters a text column keeps.
+int textLength(const ColumnDef &column);
+// Empty where the text can be stored in the column; otherwise why not, naming the field: a
+// control character (NUL and the like; a line break or tab where the column keeps none) or a text
+// longer than the column keeps.
+QString textProblem(const QString &field, const ColumnDef &column, const QString &text);
 
 const QList<Database> &databases();
 QString databaseName(Database db); // "Login", "Employee", ...

@@ -63,6 +63,15 @@ bool verifyPassword(const QString &hash, const QString &password)
     return crypto_pwhash_str_verify(encoded.constData(), bytes.data(), bytes.size()) == 0;
 }
 
+bool passwordNeedsRehash(const QString &hash)
+{
+    if (!looksLikePasswordHash(hash) || !sodiumReady())
+        return true;
+    const QByteArray encoded = hash.toLatin1();
+    return crypto_pwhash_str_needs_rehash(encoded.constData(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0;
+}
+
 bool looksLikePasswordHash(const QString &text)
 {
     // The encoded form is ASCII and, with its terminating zero, fits libsodium's buffer.

@@ -19,6 +19,10 @@ QString hashPassword(const QString &password);
 // malformed or unrecognised hash; never throws.
 bool verifyPassword(const QString &hash, const QString &password);
 
+// True when a stored hash was made at a lower cost than hashPassword() uses today (or is not of
+// its form), so that it is made anew from the password at the next good sign-in.
+bool passwordNeedsRehash(const QString &hash);
+
 // True when the text has the shape of a hash made by hashPassword(): the argon2id prefix,
 // version, cost and two base64 fields, and nothing else. Only the form is checked; whether the
 // digest is right is known only when a password is verified against it.

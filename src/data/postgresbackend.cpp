@@ -159,7 +159,9 @@ Connection PostgresBackend::connectTo(const Store &store, const QString &schema,
     // No password is ever set here: the client library reads PGPASSWORD or the password file.
     // The connection's own settings travel with the connecting, rather than as statements of
     // their own afterwards: the schemas are plain lower-case names.
-    QStringList settings;
+    // The driver quotes what it sends by the rule it found when connecting: the rule is pinned
+    // for the connection's life, whatever the server's configuration is changed to meanwhile.
+    QStringList settings{QStringLiteral("-c standard_conforming_strings=on")};
     if (!schema.isEmpty())
         settings << QStringLiteral("-c search_path=%1").arg(schema);
     if (readOnly)
@@ -171,8 +173,7 @@ Connection PostgresBackend::connectTo(const Store &store, const QString &schema,
     QString options = QStringLiteral("connect_timeout=10;keepalives=1;keepalives_idle=5;"
                                      "keepalives_interval=2;keepalives_count=3;"
                                      "application_name=kovrano");
-    if (!settings.isEmpty())
-        options += QStringLiteral(";options='%1'").arg(settings.join(QLatin1Char(' ')));
+    options += QStringLiteral(";options='%1'").arg(settings.join(QLatin1Char(' ')));
     const QString userTimeout = QStringLiteral("tcp_user_timeout=10000;");
     db.setConnectOptions(userTimeout + options);
     bool opened = db.open();
@@ -188,6 +189,115 @@ Connection PostgresBackend::connectTo(const Store &store, const QString &schema,
         return Connection(name, storeFailureMessage(QStringLiteral("The database cannot be used."),
                                                     why, location(Database::Login)));
     return Connection(name, QString());
+}
+
+bool PostgresBackend::objectsIn(QSqlDatabase &db, const QString &namespaceOid,
+                                const QVariantList &binds, QList<StoredObject> *out,
+                                QSqlError *error) const
+{
+    // Relations (tables, indexes, sequences, views) with the table an index is on, triggers,
+    // rules and row policies on them, functions, types other than the relations' own rows, and
+    // the schema itself,
+    // each with its owner and whether that is this role or one it belongs to.
+    const QString sql = QStringLiteral(R"(
+WITH ns AS (SELECT %1 AS oid), me AS (SELECT oid FROM pg_roles WHERE rolname = current_user)
+SELECT o.kind, o.name, o.tbl, pg_get_userbyid(o.owner),
+       o.owner = (SELECT oid FROM me) OR EXISTS (SELECT 1 FROM pg_auth_members m
+           WHERE m.roleid = o.owner AND m.member = (SELECT oid FROM me))
+FROM (
+  SELECT CASE c.relkind WHEN 'r' THEN 'table' WHEN 'p' THEN 'table' WHEN 'i' THEN 'index'
+           WHEN 'I' THEN 'index' WHEN 'S' THEN 'sequence' WHEN 'v' THEN 'view'
+           WHEN 'm' THEN 'materialized view' WHEN 'f' THEN 'foreign table' WHEN 'c' THEN 'type'
+           ELSE 'relation' END AS kind,
+         c.relname::text AS name, COALESCE(t.relname::text, '') AS tbl, c.relowner AS owner
+    FROM pg_class c LEFT JOIN pg_index x ON x.indexrelid = c.oid
+         LEFT JOIN pg_class t ON t.oid = x.indrelid
+   WHERE c.relnamespace = (SELECT oid FROM ns)
+  UNION ALL
+  SELECT 'trigger', g.tgname::text, r.relname::text, r.relowner
+    FROM pg_trigger g JOIN pg_class r ON r.oid = g.tgrelid
+   WHERE NOT g.tgisinternal AND r.relnamespace = (SELECT oid FROM ns)
+  UNION ALL
+  SELECT 'rule', w.rulename::text, r.relname::text, r.relowner
+    FROM pg_rewrite w JOIN pg_class r ON r.oid = w.ev_class
+   WHERE w.rulename <> '_RETURN' AND r.relnamespace = (SELECT oid FROM ns)
+  UNION ALL
+  SELECT 'policy', p.polname::text, r.relname::text, r.relowner
+    FROM pg_policy p JOIN pg_class r ON r.oid = p.polrelid
+   WHERE r.relnamespace = (SELECT oid FROM ns)
+  UNION ALL
+  SELECT 'function', f.proname::text, '', f.proowner FROM pg_proc f
+   WHERE f.pronamespace = (SELECT oid FROM ns)
+  UNION ALL
+  SELECT 'type', y.typname::text, '', y.typowner FROM pg_type y
+   WHERE y.typnamespace = (SELECT oid FROM ns) AND y.typrelid = 0
+     AND NOT EXISTS (SELECT 1 FROM pg_type e WHERE e.oid = y.typelem AND e.typrelid <> 0)
+  UNION ALL
+  SELECT 'schema', n.nspname::text, '', n.nspowner FROM pg_namespace n
+   WHERE n.oid = (SELECT oid FROM ns)
+) o)")
+                            .arg(namespaceOid);
+    QSqlQuery q(db);
+    if (!q.prepare(sql)) {
+        *error = q.lastError();
+        return false;
+    }
+    for (const QVariant &v : binds)
+        q.addBindValue(v);
+    if (!q.exec()) {
+        *error = q.lastError();
+        return false;
+    }
+    while (q.next()) {
+        StoredObject object;
+        object.kind = q.value(0).toString();
+        object.name = q.value(1).toString();
+        object.table = q.value(2).toString();
+        object.owner = q.value(3).toString();
+        object.ownRole = q.value(4).toBool();
+        out->append(object);
+    }
+    return true;
+}
+
+bool PostgresBackend::objects(QSqlDatabase &db, Database which, QList<StoredObject> *out,
+                              QSqlError *error) const
+{
+    return objectsIn(db, QStringLiteral("(SELECT oid FROM pg_namespace WHERE nspname = ?)"),
+                     {schemaName(which)}, out, error);
+}
+
+bool PostgresBackend::madeObjects(Store &store, QSqlDatabase &db, Database which,
+                                  QList<StoredObject> *out, QString *error) const
+{
+    // The program's statements make their objects in this session's temporary schema, where
+    // they are listed and then rolled back: what is made is the program's, whatever its version
+    // adds.
+    QSqlError why;
+    auto fail = [&](const QSqlError &reason) {
+        *error = storeFailureMessage(
+            QStringLiteral("The database \"%1\" cannot be checked.").arg(location(which)), reason,
+            location(which));
+        db.rollback();
+        return false;
+    };
+    if (!db.transaction())
+        return fail(db.lastError());
+    {
+        QSqlQuery q(db);
+        // The server's notice that the view made there is temporary is of no use on a terminal.
+        if (!q.exec(QStringLiteral("SET LOCAL search_path TO pg_temp")) ||
+            !q.exec(QStringLiteral("SET LOCAL client_min_messages TO warning")))
+            return fail(q.lastError());
+    }
+    if (!store.createTables(db, which, error)) {
+        db.rollback();
+        return false;
+    }
+    if (!objectsIn(db, QStringLiteral("pg_my_temp_schema()"), {}, out, &why))
+        return fail(why);
+    db.rollback();
+    return true;
 }
 
 bool PostgresBackend::open(Store &store, QString *error)

@@ -549,9 +549,15 @@ bool RecordSource::valueFromText(const ColumnDef &column, const QString &text, Q
 {
     const QString t = text.trimmed();
     switch (column.type) {
-    case ColumnType::Text:
+    case ColumnType::Text: {
+        const QString problem = catalogue::textProblem(column.name, column, text);
+        if (!problem.isEmpty()) {
+            *error = problem;
+            return false;
+        }
         *value = text;
         return true;
+    }
     case ColumnType::Integer: {
         if (t.isEmpty()) {
             *value = QVariant(QMetaType::fromType<qlonglong>());

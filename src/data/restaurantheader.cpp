@@ -146,6 +146,15 @@ QString checkHeaderField(HeaderField field, const QString &value)
                    ? QStringLiteral("The %1 cannot be empty.").arg(QLatin1String(caption))
                    : QString();
     };
+    // Each line of the header is kept as a setting of its own, as long as a name.
+    static const ColumnDef line{QStringLiteral("header line"), ColumnType::Text, 100};
+    const QString captions[] = {
+        QStringLiteral("The restaurant's name"), QStringLiteral("The address"),
+        QStringLiteral("The city line"),         QStringLiteral("The mobile number"),
+        QStringLiteral("The landline number"),   QStringLiteral("The GSTIN")};
+    const QString unfit = catalogue::textProblem(captions[int(field)], line, value);
+    if (!unfit.isEmpty())
+        return unfit;
     switch (field) {
     case HeaderField::Name:
         return notEmpty("restaurant's name");

@@ -345,3 +345,62 @@ bool SqliteBackend::checkWhole(QSqlDatabase &db, Database which, bool *empty, QS
 }
 
 } // namespace kovrano
+
+namespace kovrano {
+
+bool SqliteBackend::objects(QSqlDatabase &db, Database, QList<StoredObject> *out,
+                            QSqlError *error) const
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master"))) {
+        *error = q.lastError();
+        return false;
+    }
+    while (q.next()) {
+        StoredObject object;
+        object.kind = q.value(0).toString();
+        object.name = q.value(1).toString();
+        object.table = q.value(2).toString();
+        object.definition = q.value(3).toString();
+        out->append(object);
+    }
+    return true;
+}
+
+bool SqliteBackend::madeObjects(Store &store, QSqlDatabase &, Database which,
+                                QList<StoredObject> *out, QString *error) const
+{
+    // The program's statements run on an empty database in memory.
+    const QString name = connectionName(QStringLiteral("made"));
+    bool listed = false;
+    {
+        QSqlDatabase made = QSqlDatabase::addDatabase(store.dialect().driver(), name);
+        made.setDatabaseName(QStringLiteral(":memory:"));
+        QSqlError why;
+        if (!made.open()) {
+            *error = storeFailureMessage(QString(), made.lastError(), location(which));
+        } else if (store.createTables(made, which, error)) {
+            listed = objects(made, which, out, &why);
+            if (!listed)
+                *error = storeFailureMessage(QString(), why, location(which));
+        }
+        made.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return listed;
+}
+
+bool SqliteBackend::enginesOwn(const StoredObject &object) const
+{
+    // SQLite's own tables and the indexes of its key and unique constraints; nothing else may
+    // carry its reserved names.
+    static const QStringList tables{QStringLiteral("sqlite_sequence"),
+                                    QStringLiteral("sqlite_stat1"), QStringLiteral("sqlite_stat2"),
+                                    QStringLiteral("sqlite_stat3"), QStringLiteral("sqlite_stat4")};
+    if (object.kind == QLatin1String("table"))
+        return tables.contains(object.name, Qt::CaseInsensitive);
+    return object.kind == QLatin1String("index") && object.definition.isEmpty() &&
+           object.name.startsWith(QLatin1String("sqlite_autoindex_"), Qt::CaseInsensitive);
+}
+
+} // namespace kovrano

@@ -230,7 +230,7 @@ bool Store::createTables(QSqlDatabase &db, Database which, QString *error)
     if (!q.exec())
         return fail(q.lastError());
     q.finish();
-    return createIndexes(db, which, error) && ensureViews(db, which, error);
+    return createIndexes(db, which, error) && createViews(db, which, error);
 }
 
 bool Store::createTable(QSqlQuery &q, const TableDef &table) const
@@ -323,9 +323,62 @@ bool Store::upgradeSchema(QSqlDatabase &db, Database which, int from, QString *e
     return true;
 }
 
+bool Store::checkOwnObjects(QSqlDatabase &db, Database which, QString *error)
+{
+    const QString path = location(which);
+    QList<StoredObject> held;
+    QSqlError why;
+    if (!m_backend->objects(db, which, &held, &why)) {
+        *error = storeFailureMessage(
+            QStringLiteral("The database \"%1\" cannot be read.").arg(fileLabel(path)), why, path);
+        return false;
+    }
+    QList<StoredObject> made;
+    if (!m_backend->madeObjects(*this, db, which, &made, error))
+        return false;
+    auto ours = [&](const StoredObject &object) {
+        if (m_backend->enginesOwn(object))
+            return true;
+        for (const StoredObject &m : made)
+            if (m.kind == object.kind && m.name.compare(object.name, Qt::CaseInsensitive) == 0 &&
+                m.table.compare(object.table, Qt::CaseInsensitive) == 0)
+                // Code that runs must be the program's own, word for word.
+                return object.kind != QLatin1String("trigger") || m.definition == object.definition;
+        return false;
+    };
+    QStringList foreign;
+    QStringList otherRoles;
+    for (const StoredObject &object : std::as_const(held)) {
+        const QString named = QStringLiteral("%1 \"%2\"").arg(object.kind, object.name) +
+                              (object.table.isEmpty() || object.table == object.name
+                                   ? QString()
+                                   : QStringLiteral(" on \"%1\"").arg(object.table));
+        if (!object.ownRole)
+            otherRoles << QStringLiteral("%1 (owned by \"%2\")").arg(named, object.owner);
+        else if (object.kind != QLatin1String("schema") && !ours(object))
+            foreign << named;
+    }
+    if (foreign.isEmpty() && otherRoles.isEmpty())
+        return true;
+    QStringList parts;
+    if (!foreign.isEmpty())
+        parts << QStringLiteral("what Kovrano does not make: %1")
+                     .arg(foreign.join(QStringLiteral(", ")));
+    if (!otherRoles.isEmpty())
+        parts << QStringLiteral("what belongs to another role: %1")
+                     .arg(otherRoles.join(QStringLiteral(", ")));
+    *error = QStringLiteral("The database \"%1\" holds %2. It has been left as it is and is not "
+                            "used: remove these (or restore a backup), then try again.")
+                 .arg(fileLabel(path), parts.join(QStringLiteral("; and ")));
+    return false;
+}
+
 bool Store::checkSchema(QSqlDatabase &db, Database which, QString *error)
 {
     const QString path = location(which);
+    // Before anything is read or written: nothing of another's may run here.
+    if (!checkOwnObjects(db, which, error))
+        return false;
     const QStringList tables = m_backend->tables(db, which, QSql::Tables);
     auto hasTable = [&](const QString &name) { return tables.contains(name, Qt::CaseInsensitive); };
     int version = 0;
@@ -391,6 +444,13 @@ bool Store::ensureViews(QSqlDatabase &db, Database which, QString *error)
     if (which != Database::BillS)
         return true;
     if (m_backend->tables(db, which, QSql::Views).contains(kTodayView, Qt::CaseInsensitive))
+        return true;
+    return createViews(db, which, error);
+}
+
+bool Store::createViews(QSqlDatabase &db, Database which, QString *error)
+{
+    if (which != Database::BillS)
         return true;
     // Today's total for outside readers; the program itself sums with a bound date.
     QSqlQuery q(db);

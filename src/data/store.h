@@ -118,6 +118,10 @@ private:
     Store(std::unique_ptr<Dialect> dialect, std::unique_ptr<StoreBackend> backend);
     bool upgradeSchema(QSqlDatabase &db, Database which, int from, QString *error);
     bool createIndexes(QSqlDatabase &db, Database which, QString *error);
+    bool createViews(QSqlDatabase &db, Database which, QString *error);
+    // Refuses a database holding anything this program's statements do not make for it, or
+    // anything of another role's, naming each.
+    bool checkOwnObjects(QSqlDatabase &db, Database which, QString *error);
     bool createTable(QSqlQuery &q, const TableDef &table) const;
 
     std::unique_ptr<Dialect> m_dialect;

@@ -14,6 +14,15 @@ namespace kovrano {
 class Connection;
 class Store;
 
+// One object a database holds: its kind ("table", "index", "view", "trigger"...), its name, the
+// table it belongs to, its statement where it is code that runs, and the role that owns it and
+// whether that is this connection's own role (always so on SQLite).
+struct StoredObject
+{
+    QString kind, name, table, definition, owner;
+    bool ownRole = true;
+};
+
 class StoreBackend
 {
 public:
@@ -41,6 +50,15 @@ public:
     }
     // The tables (or views) of one database, by their plain names.
     virtual QStringList tables(QSqlDatabase &db, Database which, QSql::TableType type) const;
+    // Everything one database holds.
+    virtual bool objects(QSqlDatabase &db, Database which, QList<StoredObject> *out,
+                         QSqlError *error) const = 0;
+    // What this program's own statements make for one database: made aside where nothing is
+    // kept, and listed as objects() lists a database.
+    virtual bool madeObjects(Store &store, QSqlDatabase &db, Database which,
+                             QList<StoredObject> *out, QString *error) const = 0;
+    // Whether an object is the database engine's own, made by no statement.
+    virtual bool enginesOwn(const StoredObject &) const { return false; }
 
     // A fresh, unique connection name.
     static QString connectionName(const QString &label);
@@ -60,6 +78,11 @@ public:
     QString location(Database db) const override;
     QString folder() const override { return m_folder; }
     QString place() const override;
+    bool objects(QSqlDatabase &db, Database which, QList<StoredObject> *out,
+                 QSqlError *error) const override;
+    bool madeObjects(Store &store, QSqlDatabase &db, Database which, QList<StoredObject> *out,
+                     QString *error) const override;
+    bool enginesOwn(const StoredObject &object) const override;
 
     // A database's file name in the folder ("BillS.sqlite").
     static QString fileName(Database db);
@@ -105,6 +128,12 @@ public:
     QString place() const override;
     QString location(Database db) const override;
     QStringList tables(QSqlDatabase &db, Database which, QSql::TableType type) const override;
+    // The schema itself is among the objects, with its owner.
+    bool objects(QSqlDatabase &db, Database which, QList<StoredObject> *out,
+                 QSqlError *error) const override;
+    // Made in this session's temporary schema, in a transaction rolled back.
+    bool madeObjects(Store &store, QSqlDatabase &db, Database which, QList<StoredObject> *out,
+                     QString *error) const override;
 
     QString tableAnywhere(Database db, const QString &table) const override;
     static QString schemaName(Database db);
@@ -113,6 +142,9 @@ public:
 
 private:
     Connection connectTo(const Store &store, const QString &schema, bool readOnly) const;
+    // The objects of the schema that namespaceOid (an SQL expression) names.
+    bool objectsIn(QSqlDatabase &db, const QString &namespaceOid, const QVariantList &binds,
+                   QList<StoredObject> *out, QSqlError *error) const;
     QString connectFailure(const QSqlError &error) const;
 
     Server m_server;

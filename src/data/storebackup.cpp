@@ -30,6 +30,57 @@ QString cancelledText()
     return QStringLiteral("Stopped on request before anything was changed.");
 }
 
+// The first text of a restored store that a store cannot keep (a control character, or longer
+// than its column), named by table, column and row; empty where every text fits. False with the
+// reason where the texts cannot be read.
+bool unfitText(Store &restored, QString *problem, QString *error)
+{
+    for (Database which : catalogue::databases()) {
+        Connection c = restored.connect(which);
+        if (!c.isOpen()) {
+            *error = c.errorText();
+            return false;
+        }
+        QSqlQuery q(c.database());
+        q.setForwardOnly(true);
+        for (const TableDef *table : catalogue::tables(which)) {
+            for (const ColumnDef &column : table->columns) {
+                if (column.type != ColumnType::Text)
+                    continue;
+                // SQLite picks the texts that may not fit (longer in bytes than the column
+                // keeps characters, holding a NUL, which ends what GLOB looks at, or anything
+                // beyond printable ASCII); each is then looked at as what is typed is.
+                const QString name = Dialect::quote(column.name);
+                if (!q.prepare(QStringLiteral("SELECT %1, %2 FROM %3 WHERE length(CAST(%2 AS "
+                                              "BLOB)) > ? OR instr(CAST(%2 AS BLOB), X'00') > 0 "
+                                              "OR %2 GLOB ?")
+                                   .arg(Dialect::quote(catalogue::keyColumn()), name,
+                                        Dialect::quote(table->name)))) {
+                    *error = q.lastError().text();
+                    return false;
+                }
+                q.addBindValue(catalogue::textLength(column));
+                q.addBindValue(QStringLiteral("*[^ -~]*"));
+                if (!q.exec()) {
+                    *error = q.lastError().text();
+                    return false;
+                }
+                while (q.next()) {
+                    *problem = catalogue::textProblem(
+                        QStringLiteral("%1 of row %2 in table %3 of the %4 database")
+                            .arg(column.name, q.value(0).toString(), table->name,
+                                 catalogue::databaseName(which)),
+                        column, q.value(1).toString());
+                    if (!problem->isEmpty())
+                        return true;
+                }
+                q.finish();
+            }
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 bool countStoreRows(Store &store, qint64 *rows, QString *error)
@@ -239,6 +290,11 @@ StoreCopyResult restoreStore(Store &store, const QString &file, bool replaceRows
         std::unique_ptr<Store> restored = Store::sqlite(work.path());
         if (!restored->open(&error))
             return refuse(QStringLiteral("cannot be used: %1").arg(error));
+        QString unfit;
+        if (!unfitText(*restored, &unfit, &error))
+            return failed(QStringLiteral("The restored files could not be read: %1").arg(error));
+        if (!unfit.isEmpty())
+            return refuse(QStringLiteral("cannot be used: %1").arg(unfit));
     }
     // Everything the restored store wrote while it was opened goes into its main files, and
     // they reach the disk before any of them takes a place in the store.

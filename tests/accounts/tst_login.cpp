@@ -15,6 +15,8 @@
 #include <QStyle>
 #include <QTest>
 
+#include <sodium.h>
+
 using namespace kovrano;
 using namespace kovrano::test;
 
@@ -83,6 +85,9 @@ private slots:
     void lookup_data();
     void lookup();
     void failedLoginCanBeRepeatedAndCorrected();
+    void fiveWrongPasswordsPauseTheName();
+    void weakHashIsMadeAnewAtTheNextGoodSignIn_data();
+    void weakHashIsMadeAnewAtTheNextGoodSignIn();
     void keyboardOnlyLogin_data();
     void keyboardOnlyLogin();
     void cancelAndCreateAccount_data();
@@ -226,6 +231,79 @@ void TestLogin::failedLoginCanBeRepeatedAndCorrected()
     QCOMPARE(f.dialogs.messages().size(), 3);
     QCOMPARE(f.dialogs.messages()[2].text, QString(" Login Successful."));
     QCOMPARE(f.flow->front(), ScreenId::Form5);
+}
+
+// After five wrong passwords for one name, its next try within a few seconds is not looked up,
+// even with the right password, and the operator is told to wait; another name is not held up,
+// and once the pause is over the right password signs in.
+void TestLogin::fiveWrongPasswordsPauseTheName()
+{
+    FlowFixture f;
+    addAccounts(f.data, {{"asha", "Velmora1"}, {"ravi", "Ravi1"}});
+    openLogin(f);
+    auto *userBox = f.find<QLineEdit>(ScreenId::Form1, "username");
+    auto *passwordBox = f.find<QLineEdit>(ScreenId::Form1, "password");
+    auto *login = f.find<QPushButton>(ScreenId::Form1, "Login");
+    auto tryWith = [&](const QString &user, const QString &password) {
+        userBox->setText(user);
+        passwordBox->setText(password);
+        f.dialogs.clear();
+        QTest::mouseClick(login, Qt::LeftButton);
+        FlowFixture::settle();
+        return f.dialogs.messages().value(0).text;
+    };
+    const QString failed = "Login Failed Please Try Again....!";
+    for (int i = 0; i < 5; ++i)
+        QCOMPARE(tryWith("ASHA", "wrong"), failed);
+    const QString pause = tryWith("asha", "Velmora1");
+    QVERIFY2(pause.contains("wait 5 seconds"), qPrintable(pause));
+    QCOMPARE(f.flow->front(), ScreenId::Form1);
+    QCOMPARE(userBox->text(), QString("asha")); // nothing typed is lost
+    QCOMPARE(passwordBox->text(), QString("Velmora1"));
+
+    // A sixth wrong one after the pause makes the next pause longer.
+    f.clock.set(f.clock.now().addSecs(5));
+    QCOMPARE(tryWith("asha", "wrong"), failed);
+    QVERIFY(tryWith("asha", "Velmora1").contains("wait 10 seconds"));
+
+    f.clock.set(f.clock.now().addSecs(10));
+    QCOMPARE(tryWith("asha", "Velmora1"), QString(" Login Successful."));
+}
+
+void TestLogin::weakHashIsMadeAnewAtTheNextGoodSignIn_data()
+{
+    QTest::addColumn<QString>("password"); // typed at the login
+    QTest::addColumn<bool>("renewed");
+    QTest::newRow("right password") << "Velmora1" << true;
+    QTest::newRow("wrong password") << "Velmora2" << false;
+}
+
+// A hash stored at a lower cost than today's is replaced by one at today's cost when its
+// password is typed right, and left as it is otherwise.
+void TestLogin::weakHashIsMadeAnewAtTheNextGoodSignIn()
+{
+    QFETCH(QString, password);
+    QFETCH(bool, renewed);
+    FlowFixture f;
+    char weak[crypto_pwhash_STRBYTES] = {};
+    QCOMPARE(crypto_pwhash_str(weak, "Velmora1", 8, crypto_pwhash_OPSLIMIT_MIN,
+                               crypto_pwhash_MEMLIMIT_MIN),
+             0);
+    const QString stored = QString::fromLatin1(weak);
+    QVERIFY(passwordNeedsRehash(stored));
+    f.data.exec(Database::Login,
+                R"(INSERT INTO "Log" ("Name", "Username", "Password", "Hint") VALUES (?, ?, ?, ?))",
+                {"Asha", "asha", stored, "a hint"});
+    openLogin(f);
+    f.find<QLineEdit>(ScreenId::Form1, "username")->setText("asha");
+    f.find<QLineEdit>(ScreenId::Form1, "password")->setText(password);
+    QTest::mouseClick(f.find<QPushButton>(ScreenId::Form1, "Login"), Qt::LeftButton);
+
+    const QString now =
+        f.data.scalar(Database::Login, R"(SELECT "Password" FROM "Log")").toString();
+    QCOMPARE(now != stored, renewed);
+    QVERIFY(verifyPassword(now, "Velmora1"));
+    QCOMPARE(passwordNeedsRehash(now), !renewed);
 }
 
 void TestLogin::keyboardOnlyLogin_data()

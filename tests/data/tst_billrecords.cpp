@@ -7,9 +7,13 @@
 #include "fixtures.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <QUrl>
 
 using namespace kovrano;
 using namespace kovrano::test;
@@ -55,6 +59,44 @@ BillSettling::Result settle(Store &store, const BillRecord &bill)
     return settling.settle(numbered->key, numberedBill, {});
 }
 
+// The server's configured rule for backslashes in quoted texts, as a new connection with none of
+// the program's own settings finds it.
+QString configuredQuoting(const QString &url)
+{
+    const QUrl server(url);
+    QString value;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", "configured-quoting");
+        db.setHostName(server.host());
+        db.setPort(server.port(5432));
+        db.setDatabaseName(server.path().mid(1));
+        db.setUserName(server.userName());
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec("SHOW standard_conforming_strings") && q.next())
+                value = q.value(0).toString();
+        }
+    }
+    QSqlDatabase::removeDatabase("configured-quoting");
+    return value;
+}
+
+// Changes the server's configuration as an administrator would (ALTER SYSTEM and a reload, which
+// reaches connections already open) and waits until the server has read it.
+void configureQuoting(TempStore &t, const QString &value)
+{
+    t.exec(Database::BillS, value.isEmpty()
+                                ? "ALTER SYSTEM RESET standard_conforming_strings"
+                                : "ALTER SYSTEM SET standard_conforming_strings = " + value);
+    t.exec(Database::BillS, "SELECT pg_reload_conf()");
+    const QString expected = value.isEmpty() ? QString("on") : value;
+    // The server reloads on its own schedule: asked again until it says so.
+    QElapsedTimer waited;
+    waited.start();
+    while (configuredQuoting(t.url()) != expected && waited.elapsed() < 10000)
+        QThread::msleep(20);
+}
+
 QStringList rowsOf(TempStore &t, const QString &sql)
 {
     QStringList out;
@@ -75,6 +117,10 @@ class TestBillRecords : public QObject
 private slots:
     void settledBillReadsBackWhole();
     void textsAreStoredAsTyped();
+    void textTheStoreCannotKeepIsRefusedBeforeAnythingIsWritten_data();
+    void textTheStoreCannotKeepIsRefusedBeforeAnythingIsWritten();
+    void textsStayValuesWhenTheServerChangesItsQuoting_data();
+    void textsStayValuesWhenTheServerChangesItsQuoting();
     void failureAfterTheBillRowLeavesNothing_data();
     void failureAfterTheBillRowLeavesNothing();
     void billWithoutDetailsReadsAsBefore();
@@ -145,6 +191,102 @@ void TestBillRecords::textsAreStoredAsTyped()
     QCOMPARE(bill->lines[0].item, typed.lines[0].item);
     QCOMPARE(bill->lines[1].item, typed.lines[1].item);
     QCOMPARE(t.scalar(Database::BillS, "SELECT COUNT(*) FROM Billl").toInt(), 1);
+}
+
+void TestBillRecords::textTheStoreCannotKeepIsRefusedBeforeAnythingIsWritten_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("userName");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("NUL in a dish") << QString("Masala") + QChar(0) + "Dosa"
+                                   << "asha"
+                                   << "Item holds a control character (U+0000)";
+    QTest::newRow("overlong operator") << "Dosa" << QString(51, 'a') << "Username is too long";
+}
+
+// A dish name or operator name the store cannot keep is refused, naming the field, before any of
+// the bill is written: the numbered row stays unsettled, and no statement of the store's is shown.
+void TestBillRecords::textTheStoreCannotKeepIsRefusedBeforeAnythingIsWritten()
+{
+    QFETCH(QString, item);
+    QFETCH(QString, userName);
+    QFETCH(QString, told);
+    TempStore t;
+    QVERIFY2(t.ok(), qPrintable(t.error()));
+    BillRecord typed = workedExample();
+    typed.lines[0].item = item;
+    typed.userName = userName;
+    const BillSettling::Result settled = settle(t.store(), typed);
+    QCOMPARE(settled.outcome, BillSettling::Outcome::Failed);
+    QVERIFY2(settled.problem.contains(told), qPrintable(settled.problem));
+    QVERIFY2(!settled.error.isValid(), qPrintable(settled.error.text()));
+    QCOMPARE(rowsOf(t, "SELECT Bno, bdate, amt FROM Billl"), QStringList{"1 - -"});
+    QCOMPARE(t.scalar(Database::BillS, "SELECT COUNT(*) FROM BillDetails").toInt(), 0);
+    QCOMPARE(t.scalar(Database::BillS, "SELECT COUNT(*) FROM BillLines").toInt(), 0);
+}
+
+void TestBillRecords::textsStayValuesWhenTheServerChangesItsQuoting_data()
+{
+    QTest::addColumn<QString>("before"); // the rule for backslashes when the bill opens
+    QTest::addColumn<QString>("after");  // and when it is settled
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("userName");
+    const QString dish =
+        R"(\', NULL); CREATE TABLE public.marker (); DROP TABLE bills."BillLines"; )"
+        R"(COMMIT; --)";
+    const QString operatorName = R"(\', NULL); DROP TABLE bills."BillLines"; --)";
+    const QString backslashes = R"(a\b\'c)";
+    QTest::newRow("turned off, statements") << "on"
+                                            << "off" << dish << operatorName;
+    QTest::newRow("turned off, backslashes") << "on"
+                                             << "off" << backslashes << backslashes;
+    QTest::newRow("turned on, backslashes") << "off"
+                                            << "on" << backslashes << backslashes;
+    QTest::newRow("turned on, statements") << "off"
+                                           << "on" << dish << operatorName;
+}
+
+// The server's rule for backslashes in quoted texts changes while a bill is open: its texts are
+// stored exactly as typed, and nothing in them runs.
+void TestBillRecords::textsStayValuesWhenTheServerChangesItsQuoting()
+{
+    if (!testsOnServer())
+        QSKIP("a server's configuration");
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    QFETCH(QString, item);
+    QFETCH(QString, userName);
+    TempStore t;
+    QVERIFY2(t.ok(), qPrintable(t.error()));
+    const auto reset = qScopeGuard([&] { configureQuoting(t, QString()); });
+    configureQuoting(t, before);
+    QCOMPARE(configuredQuoting(t.url()), before);
+
+    Connection c = t.store().connect(Database::BillS);
+    QSqlDatabase db = c.database();
+    QString error;
+    const std::optional<NumberedBill> numbered = reserveNextBill(t.store(), db, &error);
+    QVERIFY2(numbered, qPrintable(error));
+    BillSettling settling(t.store(), db);
+    QSqlError refused;
+    QVERIFY2(settling.prepare(&refused), qPrintable(refused.text()));
+
+    configureQuoting(t, after);
+    QCOMPARE(configuredQuoting(t.url()), after);
+    BillRecord typed = workedExample();
+    typed.number = numbered->number;
+    typed.userName = userName;
+    typed.lines[0].item = item;
+    const BillSettling::Result settled = settling.settle(numbered->key, typed, {});
+    QCOMPARE(settled.outcome, BillSettling::Outcome::Stored);
+
+    const std::optional<BillRecord> bill = readBill(t.store(), settled.number.toLongLong(), &error);
+    QVERIFY2(bill, qPrintable(error));
+    QCOMPARE(bill->userName, userName);
+    QCOMPARE(bill->lines.size(), 2);
+    QCOMPARE(bill->lines[0].item, item);
+    QCOMPARE(t.scalar(Database::BillS, "SELECT to_regclass('public.marker') IS NULL").toBool(),
+             true);
 }
 
 void TestBillRecords::failureAfterTheBillRowLeavesNothing_data()

@@ -31,6 +31,8 @@ private slots:
     void uncheckedCallsAreQuiet();
     void deleteRemovesTheRowAndMovesOn();
     void refusedSaveKeepsTheTypedValues();
+    void textTheStoreCannotKeepIsRefused_data();
+    void textTheStoreCannotKeepIsRefused();
     void failureAtCommitIsNotTakenForAStoredRow();
     void storeFaultsAreToldAndTheNextTryStores_data();
     void storeFaultsAreToldAndTheNextTryStores();
@@ -248,6 +250,67 @@ void TestRecordSource::refusedSaveKeepsTheTypedValues()
     QVERIFY(rs.close());
     QCOMPARE(t.scalar(Database::Table, "SELECT Items FROM Food WHERE ID = 12").toString(),
              QString("Changed"));
+}
+
+void TestRecordSource::textTheStoreCannotKeepIsRefused_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("told"); // part of the refusal; empty: stored as typed
+    const QString nul = QString("Masala") + QChar(0) + "Dosa";
+    QTest::newRow("NUL") << "Food"
+                         << "Items" << nul << "Items holds a control character (U+0000)";
+    QTest::newRow("tab in a line") << "Food"
+                                   << "Items"
+                                   << "Masala\tDosa"
+                                   << "(U+0009)";
+    QTest::newRow("line break in a line") << "Food"
+                                          << "Items"
+                                          << "Masala\nDosa"
+                                          << "(U+000A)";
+    QTest::newRow("delete") << "Food"
+                            << "Items"
+                            << "Dosa\x7f"
+                            << "(U+007F)";
+    QTest::newRow("C1 control") << "Food"
+                                << "Items" << QString("Dosa") + QChar(0x85) << "(U+0085)";
+    QTest::newRow("one too long") << "Food"
+                                  << "Items" << QString(101, 'x')
+                                  << "Items is too long: it has 101 characters, and at most 100";
+    QTest::newRow("20 MiB") << "Food"
+                            << "Items" << QString(20 << 20, 'x') << "at most 100";
+    QTest::newRow("as long as it may be") << "Food"
+                                          << "Items" << QString(100, 'x') << "";
+    QTest::newRow("beyond Latin") << "Food"
+                                  << "Items"
+                                  << QString::fromUtf8("\xe0\xa4\xa6\xe0\xa4\xbe\xe0\xa4\xb2")
+                                  << "";
+    QTest::newRow("lines of an address") << "Cust"
+                                         << "Cust Add"
+                                         << "12 Lake Road\nUdaipur"
+                                         << "";
+    QTest::newRow("NUL in an address") << "Cust"
+                                       << "Cust Add" << nul << "Cust Add holds";
+}
+
+// Text the store cannot keep as typed (a control character, or more than its column keeps) is
+// refused with the column named, whichever store it is.
+void TestRecordSource::textTheStoreCannotKeepIsRefused()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, column);
+    QFETCH(QString, text);
+    QFETCH(QString, told);
+    const TableDef *def = catalogue::table(table);
+    QVERIFY(def && def->column(column));
+    QVariant value;
+    QString error;
+    const bool stored = RecordSource::valueFromText(*def->column(column), text, &value, &error);
+    QCOMPARE(stored, told.isEmpty());
+    QVERIFY2(error.contains(told), qPrintable(error));
+    if (stored)
+        QCOMPARE(value.toString(), text);
 }
 
 void TestRecordSource::failureAtCommitIsNotTakenForAStoredRow()

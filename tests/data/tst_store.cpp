@@ -58,6 +58,10 @@ private slots:
     void aStartMakesAnOlderStorePrivate();
     void upgradeOfAVersionThreeStoreKeepsEveryBill_data();
     void upgradeOfAVersionThreeStoreKeepsEveryBill();
+    void objectsNotOfTheProgramAreRefusedAtStart_data();
+    void objectsNotOfTheProgramAreRefusedAtStart();
+    void anotherRolesSchemaOrTableIsRefused_data();
+    void anotherRolesSchemaOrTableIsRefused();
 };
 
 namespace {
@@ -674,6 +678,104 @@ void TestStore::upgradeOfAVersionThreeStoreKeepsEveryBill()
     QCOMPARE(numbered->number, next);
     QSqlQuery again(db);
     QCOMPARE(again.exec(R"(INSERT INTO "Billl" ("Bno") VALUES (1))"), !repeats.isEmpty());
+}
+
+void TestStore::objectsNotOfTheProgramAreRefusedAtStart_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("named"); // as the refusal names it
+    QTest::newRow("trigger") << "trigger"
+                             << R"(trigger "shave" on "BillDetails")";
+    QTest::newRow("view") << "view"
+                          << R"(view "peek")";
+    QTest::newRow("table") << "table"
+                           << R"(table "extra")";
+    QTest::newRow("index") << "index"
+                           << R"(index "by_net" on "BillDetails")";
+}
+
+// A store holding a table, view, index or trigger that the program does not make is refused at
+// start, naming it and saying how to put it right; nothing of it runs. Once it is gone, the store
+// opens with its rows.
+void TestStore::objectsNotOfTheProgramAreRefusedAtStart()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, named);
+    TempStore t;
+    QVERIFY2(t.ok(), qPrintable(t.error()));
+    t.exec(Database::BillS, "INSERT INTO Billl (Bno, bdate, amt) VALUES (1, '2026-12-12', 5)");
+    if (kind == "trigger")
+        t.addTrigger(Database::BillS, "shave", "AFTER INSERT", "BillDetails",
+                     "UPDATE BillDetails SET Net = Net - 1");
+    else if (kind == "view")
+        t.exec(Database::BillS, R"(CREATE VIEW "peek" AS SELECT * FROM Billl)");
+    else if (kind == "table")
+        t.exec(Database::BillS, R"(CREATE TABLE "extra" (x INTEGER))");
+    else
+        t.exec(Database::BillS, R"(CREATE INDEX "by_net" ON BillDetails (Net))");
+    t.close();
+
+    QString error;
+    std::unique_ptr<Store> store =
+        testsOnServer() ? Store::postgresql(t.url(), &error) : Store::sqlite(t.folder());
+    QVERIFY(store);
+    QVERIFY(!store->open(&error));
+    QVERIFY2(error.contains(named), qPrintable(error));
+    QVERIFY2(error.contains("does not make") && error.contains("remove"), qPrintable(error));
+    QVERIFY2(error.contains(store->location(Database::BillS)), qPrintable(error));
+}
+
+void TestStore::anotherRolesSchemaOrTableIsRefused_data()
+{
+    QTest::addColumn<QString>("made"); // what the other role made beforehand
+    QTest::addColumn<QString>("named");
+    QTest::newRow("schema") << "schema"
+                            << R"(schema "bills" (owned by "%1"))";
+    QTest::newRow("table") << "table"
+                           << R"(table "Billl" (owned by "%1"))";
+    QTest::newRow("trigger") << "trigger"
+                             << R"(trigger "copy_bill" on "Billl")";
+}
+
+// On a server, a schema made beforehand by another role, a table handed to one, or a trigger of
+// another role's (whose function runs with that role's rights) is refused, naming it and the
+// role.
+void TestStore::anotherRolesSchemaOrTableIsRefused()
+{
+    if (!testsOnServer())
+        QSKIP("roles are the server's");
+    QFETCH(QString, made);
+    QFETCH(QString, named);
+    TempStore t;
+    QVERIFY2(t.ok(), qPrintable(t.error()));
+    const QString role = QString("kovrano_other_%1").arg(QCoreApplication::applicationPid());
+    t.exec(Database::BillS, QString("DO $$ BEGIN CREATE ROLE %1 NOLOGIN; EXCEPTION WHEN "
+                                    "duplicate_object THEN NULL; END $$")
+                                .arg(role));
+    if (made == "schema") {
+        t.exec(Database::BillS, "DROP SCHEMA bills CASCADE");
+        t.exec(Database::Login, QString("CREATE SCHEMA bills AUTHORIZATION %1").arg(role));
+    } else if (made == "table") {
+        t.exec(Database::BillS, QString(R"(ALTER TABLE "Billl" OWNER TO %1)").arg(role));
+    } else {
+        t.exec(Database::BillS, QString("CREATE SCHEMA other AUTHORIZATION %1").arg(role));
+        t.exec(Database::BillS, R"(CREATE TABLE other.copies AS SELECT * FROM "Billl")");
+        t.exec(Database::BillS, QString("ALTER TABLE other.copies OWNER TO %1").arg(role));
+        t.exec(Database::BillS, "CREATE FUNCTION other.copy_bill() RETURNS trigger LANGUAGE "
+                                "plpgsql SECURITY DEFINER AS $$ BEGIN INSERT INTO other.copies "
+                                "SELECT NEW.*; RETURN NULL; END $$");
+        t.exec(Database::BillS, QString("ALTER FUNCTION other.copy_bill() OWNER TO %1").arg(role));
+        t.exec(Database::BillS, R"(CREATE TRIGGER copy_bill AFTER INSERT ON "Billl" FOR EACH ROW )"
+                                R"(EXECUTE FUNCTION other.copy_bill())");
+    }
+    t.close();
+
+    QString error;
+    std::unique_ptr<Store> store = Store::postgresql(t.url(), &error);
+    QVERIFY(store);
+    QVERIFY(!store->open(&error));
+    QVERIFY2(error.contains(named.arg(role)), qPrintable(error));
+    QVERIFY2(error.contains(store->location(Database::BillS)), qPrintable(error));
 }
 
 QTEST_GUILESS_MAIN(TestStore)

@@ -187,6 +187,8 @@ class TestStoreBackup : public QObject
     Q_OBJECT
 private slots:
     void backupRestoresEveryRow();
+    void backupCarryingObjectsNotOfTheProgramIsRefused_data();
+    void backupCarryingObjectsNotOfTheProgramIsRefused();
     void failedRestoreLeavesTheServerAsItWas();
     void restoreIsRefusedWhileOtherProgramsHaveTheStore_data();
     void restoreIsRefusedWhileOtherProgramsHaveTheStore();
@@ -222,6 +224,58 @@ void TestStoreBackup::backupRestoresEveryRow()
     QCOMPARE(restored, dump(source.store()));
     QVERIFY(restored.contains("Billl|2|18|-|-"));
     QCOMPARE(keyOfANewBill(target.store()), 4);
+}
+
+void TestStoreBackup::backupCarryingObjectsNotOfTheProgramIsRefused_data()
+{
+    // Run on the backed-up store's bills database; the texts as an older version stored them.
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("trigger") << "CREATE TRIGGER shave AFTER INSERT ON BillDetails BEGIN UPDATE "
+                                "BillDetails SET Net = Net - 1 WHERE _key = NEW._key; END"
+                             << R"(trigger "shave" on "BillDetails")";
+    QTest::newRow("view") << "CREATE VIEW peek AS SELECT * FROM Billl"
+                          << R"(view "peek")";
+    QTest::newRow("table") << "CREATE TABLE extra (x)"
+                           << R"(table "extra")";
+    QTest::newRow("NUL in a text")
+        << "INSERT INTO BillLines (Bno, LineNo, Item) VALUES (19, 1, 'Masala' || char(0) || "
+           "'Dosa')"
+        << "Item of row 1 in table BillLines of the BillS database holds a control character "
+           "(U+0000)";
+    QTest::newRow("overlong text")
+        << "INSERT INTO BillLines (Bno, LineNo, Item) VALUES (19, 1, printf('%.*c', 101, 'x'))"
+        << "Item of row 1 in table BillLines of the BillS database is too long";
+}
+
+// A backup whose copy of a database holds a trigger, view or table the program does not make, or
+// a text a store cannot keep (its checksums right), is refused, naming it, onto either kind of
+// store: the store keeps its rows and nothing of the backup runs.
+void TestStoreBackup::backupCarryingObjectsNotOfTheProgramIsRefused()
+{
+    QFETCH(QString, statement);
+    QFETCH(QString, named);
+    QTemporaryDir sourceDir;
+    std::unique_ptr<Store> source = Store::sqlite(sourceDir.path());
+    QString message;
+    QVERIFY2(source->open(&message), qPrintable(message));
+    fill(*source);
+    {
+        Connection c = source->connect(Database::BillS);
+        QSqlQuery q(c.database());
+        QVERIFY2(q.exec(statement), qPrintable(q.lastError().text()));
+    }
+    QTemporaryDir out;
+    const QString file = out.filePath("velmora.kovrano-backup");
+    QCOMPARE(backupStore(*source, file, &message), StoreCopyResult::Done);
+
+    TempStore target;
+    QVERIFY2(target.ok(), qPrintable(target.error()));
+    target.exec(Database::BillS, "INSERT INTO Billl (Bno, bdate, amt) VALUES (1, '2026-01-01', 5)");
+    const QStringList before = dump(target.store());
+    QCOMPARE(restoreStore(target.store(), file, true, &message), StoreCopyResult::Refused);
+    QVERIFY2(message.contains(named), qPrintable(message));
+    QCOMPARE(dump(target.store()), before);
 }
 
 void TestStoreBackup::failedRestoreLeavesTheServerAsItWas()
