@@ -222,27 +222,27 @@ QList<const TableDef *> tables(Database db)
 QList<IndexDef> indexes(Database db)
 {
     static const QList<std::pair<Database, IndexDef>> all = {
-        {Database::BillS, {"Billl_bdate", "Billl", "bdate"}},
+        {Database::BillS, {"Billl_bdate", "Billl", "bdate", false, {}}},
         // No two bills share a number, whatever reaches the store.
-        {Database::BillS, {"Billl_Bno", "Billl", "Bno", true}},
-        {Database::BillS, {"BillDetails_Bno", "BillDetails", "Bno", true}},
-        {Database::BillS, {"BillLines_Bno", "BillLines", "Bno"}},
-        {Database::BillS, {"Orders_OrderNo", "Orders", "OrderNo", true}},
+        {Database::BillS, {"Billl_Bno", "Billl", "Bno", true, {}}},
+        {Database::BillS, {"BillDetails_Bno", "BillDetails", "Bno", true, {}}},
+        {Database::BillS, {"BillLines_Bno", "BillLines", "Bno", false, {}}},
+        {Database::BillS, {"Orders_OrderNo", "Orders", "OrderNo", true, {}}},
         // A table's open order, found without reading the table's closed ones.
         {Database::BillS, {"Orders_Tableno", "Orders", "Tableno", false, "Status"}},
-        {Database::BillS, {"Orders_Status", "Orders", "Status"}},
-        {Database::BillS, {"OrderLines_OrderNo", "OrderLines", "OrderNo"}},
-        {Database::BillS, {"OrderRounds_OrderNo", "OrderRounds", "OrderNo"}},
-        {Database::BillS, {"OrderVoids_OrderNo", "OrderVoids", "OrderNo"}},
+        {Database::BillS, {"Orders_Status", "Orders", "Status", false, {}}},
+        {Database::BillS, {"OrderLines_OrderNo", "OrderLines", "OrderNo", false, {}}},
+        {Database::BillS, {"OrderRounds_OrderNo", "OrderRounds", "OrderNo", false, {}}},
+        {Database::BillS, {"OrderVoids_OrderNo", "OrderVoids", "OrderNo", false, {}}},
         {Database::BillS, {"Tickets_Day", "Tickets", "Day", false, "Ticket"}},
-        {Database::BillS, {"Tickets_OrderNo", "Tickets", "OrderNo"}},
-        {Database::BillS, {"Tickets_State", "Tickets", "State"}},
-        {Database::Table, {"FoodStations_ID", "FoodStations", "ID"}},
-        {Database::Employee, {"Emp_Id", "Emp", "Id"}},
-        {Database::Table, {"Food_ID", "Food", "ID"}},
-        {Database::Customer, {"Cust_Cust_ID", "Cust", "Cust_ID"}},
+        {Database::BillS, {"Tickets_OrderNo", "Tickets", "OrderNo", false, {}}},
+        {Database::BillS, {"Tickets_State", "Tickets", "State", false, {}}},
+        {Database::Table, {"FoodStations_ID", "FoodStations", "ID", false, {}}},
+        {Database::Employee, {"Emp_Id", "Emp", "Id", false, {}}},
+        {Database::Table, {"Food_ID", "Food", "ID", false, {}}},
+        {Database::Customer, {"Cust_Cust_ID", "Cust", "Cust_ID", false, {}}},
         // One row per setting, so that adding a missing one is a single atomic statement.
-        {Database::Login, {"Settings_Name", "Settings", "Name", true}},
+        {Database::Login, {"Settings_Name", "Settings", "Name", true, {}}},
     };
     QList<IndexDef> out;
     for (const auto &[database, index] : all)

@@ -286,11 +286,10 @@ void TestRegistration::storeHoldingRepeatedNamesKeepsEveryAccount()
     QCOMPARE(repeats[0].accounts, 3);
 
     // The login still finds each of them.
-    QStringList hashes;
-    QVERIFY2(AccountStore(f.data.store()).passwordHashes("RAVI", &hashes, &error),
-             qPrintable(error));
-    QCOMPARE(hashes.size(), 3);
-    QVERIFY(verifyPassword(hashes[1], "second"));
+    for (const char *password : {"first", "second", "third"})
+        QCOMPARE(AccountStore(f.data.store()).signIn("RAVI", password, &error),
+                 std::optional(true));
+    QCOMPARE(AccountStore(f.data.store()).signIn("RAVI", "fourth", &error), std::optional(false));
 
     openRegistration(f);
     type(f, {"Ravi V.", "RAVI", "fifth", ""});
