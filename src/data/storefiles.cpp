@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStorageInfo>
 
 #include <cerrno>
 #include <cstdio>
@@ -147,6 +148,99 @@ void makePrivate(const QString &folder, const QStringList &files)
             (st.st_mode & 077) != 0)
             ::chmod(path.constData(), st.st_mode & 0600);
     }
+}
+
+QString nameTakenText(const QString &path)
+{
+    return QStringLiteral("The file \"%1\" already exists. Choose a new name, so that nothing "
+                          "is overwritten.")
+        .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
+}
+
+QString diskOf(const QString &path)
+{
+    // The nearest folder that is there: the file itself may not be yet.
+    QString at = QFileInfo(path).absoluteFilePath();
+    while (!QFileInfo::exists(at) && QFileInfo(at).absolutePath() != at)
+        at = QFileInfo(at).absolutePath();
+    const QStorageInfo disk(at);
+    if (!disk.isValid())
+        return QStringLiteral("the disk that holds \"%1\"").arg(QDir::toNativeSeparators(path));
+    return QStringLiteral("the disk %1 (mounted at \"%2\") that holds \"%3\"")
+        .arg(QString::fromLocal8Bit(disk.device()), disk.rootPath(),
+             QDir::toNativeSeparators(path));
+}
+
+bool isDiskFull(int error)
+{
+    return error == ENOSPC || error == EDQUOT;
+}
+
+QString writeFailureText(const QString &path, int error)
+{
+    if (isDiskFull(error))
+        return QStringLiteral("%1 is full. Make room on it, then try again.").arg(diskOf(path));
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+NewFile::NewFile(const QString &path, Access access)
+    : m_path(QFileInfo(path).absoluteFilePath()), m_access(access),
+      m_file(m_path + QStringLiteral(".writing-XXXXXX"))
+{
+}
+
+bool NewFile::open(QString *error)
+{
+    if (nameTaken(m_path)) {
+        *error = nameTakenText(m_path);
+        return false;
+    }
+    // The temporary file is made exclusively, readable by its owner only from its first byte.
+    if (!m_file.open()) {
+        *error = QStringLiteral("The file \"%1\" cannot be written: %2")
+                     .arg(QDir::toNativeSeparators(m_path), m_file.errorString());
+        return false;
+    }
+    if (m_access == Usual) {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(m_file.handle(), 0666 & ~mask);
+    }
+    return true;
+}
+
+bool NewFile::commit(QString *error)
+{
+    const QString tempName = m_file.fileName();
+    int failure = 0;
+    if (!m_file.flush())
+        failure = errno ? errno : EIO;
+    else if (::fsync(m_file.handle()) != 0)
+        failure = errno;
+    if (failure == 0 && m_file.error() != QFileDevice::NoError)
+        failure = EIO;
+    if (failure != 0) {
+        *error = QStringLiteral("The file \"%1\" could not be written: %2")
+                     .arg(QDir::toNativeSeparators(m_path), writeFailureText(m_path, failure));
+        return false;
+    }
+    // A hard link never replaces a name and never follows one; where a file system has none,
+    // a rename that refuses to replace.
+    const QByteArray from = encoded(tempName), to = encoded(m_path);
+    int linked = ::link(from.constData(), to.constData());
+    if (linked != 0 && errno != EEXIST)
+        linked = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(),
+                             RENAME_NOREPLACE);
+    if (linked != 0) {
+        *error = errno == EEXIST ? nameTakenText(m_path)
+                                 : QStringLiteral("The file \"%1\" could not be given its name: %2")
+                                       .arg(QDir::toNativeSeparators(m_path), lastSystemError());
+        return false;
+    }
+    // The temporary name goes with the file object (or was taken by the rename).
+    m_file.close();
+    syncFolder(QFileInfo(m_path).absolutePath());
+    return true;
 }
 
 } // namespace kovrano::storefiles

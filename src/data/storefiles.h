@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QTemporaryFile>
 
 namespace kovrano::storefiles {
 
@@ -39,5 +40,39 @@ void makePrivate(const QString &folder, const QStringList &files);
 
 // The text of the last system error, for messages.
 QString lastSystemError();
+
+// A new file written whole under a temporary name beside its place and given its name only at
+// commit(): the name is never followed (a link there, dangling or not, is a name taken) and never
+// replaces anything, so a file of that name, one that came meanwhile included, is left as it is.
+// A file not committed leaves nothing behind. Private files are readable by their owner only;
+// others get the usual mode.
+class NewFile
+{
+public:
+    enum Access { OwnerOnly, Usual };
+    explicit NewFile(const QString &path, Access access = OwnerOnly);
+    // False, with a whole sentence in error, when the name is taken or nothing can be written
+    // beside it.
+    bool open(QString *error);
+    QIODevice *device() { return &m_file; }
+    // Synced, then named; false, with a whole sentence in error.
+    bool commit(QString *error);
+    QString fileName() const { return m_path; }
+
+private:
+    QString m_path;
+    Access m_access;
+    QTemporaryFile m_file;
+};
+
+// The words for a write that failed with the system's error number: for a full disk, which
+// disk and that it is full; otherwise the system's text.
+QString writeFailureText(const QString &path, int error);
+bool isDiskFull(int error);
+// "the disk /dev/sdb1 (mounted at "/media/usb") that holds "PATH"", for messages.
+QString diskOf(const QString &path);
+
+// The sentence for a name that is taken, for every file the program writes.
+QString nameTakenText(const QString &path);
 
 } // namespace kovrano::storefiles
