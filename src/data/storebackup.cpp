@@ -13,8 +13,8 @@
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 
 #include <cerrno>
@@ -120,8 +120,7 @@ bool removeIfAbandoned(const QString &work)
 QString leftoverNotice(const QString &work)
 {
     const QString name = QFileInfo(work).fileName();
-    const QString target =
-        QFileInfo(work).dir().filePath(name.left(name.lastIndexOf(kWorkMark)));
+    const QString target = QFileInfo(work).dir().filePath(name.left(name.lastIndexOf(kWorkMark)));
     return QStringLiteral("A backup to \"%1\" was cut off before it was finished; what it had "
                           "written (\"%2\") has been removed. That backup was not made.")
         .arg(native(target), native(work));
@@ -278,8 +277,8 @@ StoreCopyResult backupStore(Store &store, const QString &file, QString *message,
     // rename that refuses to replace.
     const QByteArray from = QFile::encodeName(work.file()), to = QFile::encodeName(path);
     if (::link(from.constData(), to.constData()) != 0 &&
-        (errno == EEXIST || ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(),
-                                        RENAME_NOREPLACE) != 0))
+        (errno == EEXIST ||
+         ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) != 0))
         return errno == EEXIST
                    ? refuse(told(QStringLiteral("The file \"%1\" came into being while the backup "
                                                 "was written; it has been left as it is. Choose a "

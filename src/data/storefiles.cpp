@@ -229,8 +229,8 @@ bool NewFile::commit(QString *error)
     const QByteArray from = encoded(tempName), to = encoded(m_path);
     int linked = ::link(from.constData(), to.constData());
     if (linked != 0 && errno != EEXIST)
-        linked = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(),
-                             RENAME_NOREPLACE);
+        linked =
+            ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
     if (linked != 0) {
         *error = errno == EEXIST ? nameTakenText(m_path)
                                  : QStringLiteral("The file \"%1\" could not be given its name: %2")

@@ -421,7 +421,7 @@ void TestStoreBackup::aBackupsThreadAloneGivesWay()
 
 void TestStoreBackup::killedBackupLeavesNothingUnderItsName_data()
 {
-    QTest::addColumn<int>("killAt"); // in thousandths
+    QTest::addColumn<int>("killAt");   // in thousandths
     QTest::addColumn<bool>("byStart"); // else found by the next backup into the folder
     for (int at : {1, 250, 500, 700, 990}) {
         QTest::addRow("killed at %d, next start", at) << at << true;
@@ -494,8 +494,8 @@ void TestStoreBackup::aRunningBackupsWorkIsLeftAlone()
     QTemporaryDir out;
     const QString work = out.filePath("other.kovrano-backup.unfinished-Ab12Cd");
     QVERIFY(QDir().mkdir(work));
-    const int lock = ::open(QFile::encodeName(work + "/kovrano-backup.lock"),
-                            O_RDWR | O_CREAT | O_EXCL, 0600);
+    const int lock =
+        ::open(QFile::encodeName(work + "/kovrano-backup.lock"), O_RDWR | O_CREAT | O_EXCL, 0600);
     QVERIFY(lock >= 0);
     QCOMPARE(::flock(lock, LOCK_EX), 0);
     QString message;
