@@ -81,6 +81,8 @@ struct ScreenContext
     MachineSettings &settings;
     // The user name of the operator signed in (empty before a login), kept with each bill.
     QString signedInUser = QString();
+    // Whether the operator has been told that this PC's clock is behind the store's: once a run.
+    bool clockBehindTold = false;
 };
 
 class Screen : public QWidget

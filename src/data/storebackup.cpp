@@ -286,9 +286,12 @@ StoreCopyResult backupStore(Store &store, const QString &file, QString *message,
                                      .arg(native(path))))
                    : failed(QStringLiteral("it could not be given its name (%1)")
                                 .arg(storefiles::lastSystemError()));
-    if (!storefiles::syncFolder(target.absolutePath()))
-        return failed(QStringLiteral("its name could not be made durable (%1)")
-                          .arg(storefiles::lastSystemError()));
+    if (!storefiles::syncFolder(target.absolutePath())) {
+        // A name that a power cut may take back is not given: the backup is told as not made.
+        const QString why = storefiles::folderSyncFailure(target.absolutePath());
+        QFile::remove(path);
+        return failed(why);
+    }
     steps.to(1000);
     *message = told(QStringLiteral("The store in \"%1\" was backed up to \"%2\".")
                         .arg(store.place(), native(path)));

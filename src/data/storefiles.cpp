@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -118,36 +119,98 @@ bool syncFileInSteps(const QString &path)
     return synced;
 }
 
+namespace {
+bool folderSyncsFail = false;
+} // namespace
+
+void failFolderSyncs(bool fail)
+{
+    folderSyncsFail = fail;
+}
+
 bool syncFolder(const QString &path)
 {
+    if (folderSyncsFail) {
+        errno = EIO;
+        return false;
+    }
     return syncPath(path, O_RDONLY | O_DIRECTORY);
+}
+
+QString folderSyncFailure(const QString &path)
+{
+    return QStringLiteral("the folder \"%1\" could not be written to the disk (%2)")
+        .arg(QDir::toNativeSeparators(path), lastSystemError());
 }
 
 bool renameDurably(const QString &from, const QString &to)
 {
     if (std::rename(encoded(from).constData(), encoded(to).constData()) != 0)
         return false;
-    syncFolder(QFileInfo(to).absolutePath());
+    const bool synced = syncFolder(QFileInfo(to).absolutePath());
+    const int error = errno;
     if (QFileInfo(from).absolutePath() != QFileInfo(to).absolutePath())
         syncFolder(QFileInfo(from).absolutePath());
-    return true;
+    errno = error;
+    return synced;
 }
 
-void makePrivate(const QString &folder, const QStringList &files)
+namespace {
+
+// Narrows the mode of what is at path through a descriptor opened without following a link,
+// when it is of the kind wanted and the user's own; whatever may have come by that name
+// meanwhile is never changed by path. The stat it looked at, in *st.
+bool narrow(const QByteArray &path, bool folder, mode_t keep, struct stat *st)
 {
-    const uid_t me = ::geteuid();
+    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC |
+                                                (folder ? O_DIRECTORY : 0));
+    if (fd < 0)
+        return false;
+    const bool looked = ::fstat(fd, st) == 0;
+    if (looked && (folder ? S_ISDIR(st->st_mode) : S_ISREG(st->st_mode)) &&
+        st->st_uid == ::geteuid() && (st->st_mode & 07777 & ~keep) != 0 &&
+        ::fchmod(fd, st->st_mode & keep) == 0)
+        st->st_mode &= keep;
+    ::close(fd);
+    return looked;
+}
+
+QString userName(uid_t uid)
+{
+    const struct passwd *user = ::getpwuid(uid);
+    return user ? QString::fromLocal8Bit(user->pw_name) : QString::number(uid);
+}
+
+} // namespace
+
+QStringList makePrivate(const QString &folder, const QStringList &files)
+{
+    QStringList notices;
     struct stat st;
-    const QByteArray dir = encoded(folder);
-    if (::lstat(dir.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == me &&
-        (st.st_mode & 077) != 0)
-        ::chmod(dir.constData(), st.st_mode & 0700);
-    for (const QString &file : files) {
-        const QByteArray path = encoded(QDir(folder).filePath(file));
-        // Only a plain file of one's own is changed; a link is never followed.
-        if (::lstat(path.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == me &&
-            (st.st_mode & 077) != 0)
-            ::chmod(path.constData(), st.st_mode & 0600);
+    if (narrow(encoded(folder), true, 0700, &st) && st.st_uid != ::geteuid()) {
+        const QString mode = QString::number(st.st_mode & 0777, 8);
+        notices << ((st.st_mode & 077) != 0
+                        ? QStringLiteral("The data folder \"%1\" belongs to another user (%2) "
+                                         "and is open to others (mode %3): they can read or "
+                                         "change the store. Give it to the user who runs "
+                                         "Kovrano, with mode 700.")
+                        : QStringLiteral("The data folder \"%1\" belongs to another user (%2, "
+                                         "mode %3), who can read or change the store. Give it "
+                                         "to the user who runs Kovrano, with mode 700."))
+                       .arg(QDir::toNativeSeparators(folder), userName(st.st_uid), mode);
     }
+    for (const QString &file : files)
+        narrow(encoded(QDir(folder).filePath(file)), false, 0600, &st);
+    return notices;
+}
+
+bool runsAsRootIn(const QString &folder, QString *owner)
+{
+    struct stat st;
+    if (::geteuid() != 0 || ::lstat(encoded(folder).constData(), &st) != 0 || st.st_uid == 0)
+        return false;
+    *owner = userName(st.st_uid);
+    return true;
 }
 
 QString nameTakenText(const QString &path)

@@ -32,11 +32,23 @@ bool syncFolder(const QString &path);
 bool syncFileInSteps(const QString &path);
 
 // A rename whose result is on the disk when it returns (the folder of the new name synced).
+// False when the rename failed, or when it was done but could not be made durable.
 bool renameDurably(const QString &from, const QString &to);
 
+// The words for a folder sync that failed, for messages ("the folder ... could not be written to
+// the disk (Input/output error)").
+QString folderSyncFailure(const QString &path);
+// Makes every folder sync fail as a disk that reports an error would: for tests.
+void failFolderSyncs(bool fail);
+
 // Tightens the modes of a store the user owns: the folder to 700 and each of the files there to
-// 600. Files of another owner, and missing ones, are left alone.
-void makePrivate(const QString &folder, const QStringList &files);
+// 600, each through a descriptor opened without following a link. Files of another owner, and
+// missing ones, are left alone. A folder of another owner is reported in what it returns.
+QStringList makePrivate(const QString &folder, const QStringList &files);
+
+// Whether the program runs as root on a folder of another user (who is then in owner): files
+// it made there would be root's, and that user's program could not read them.
+bool runsAsRootIn(const QString &folder, QString *owner);
 
 // The text of the last system error, for messages.
 QString lastSystemError();
