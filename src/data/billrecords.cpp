@@ -847,9 +847,10 @@ QString clockBehindText(const QDateTime &now, const StoreClocks &clocks)
     const QString fix = QStringLiteral(" Bills made now would carry an earlier date and time than "
                                        "the bills before them. Please set this PC's date and time "
                                        "right; the bill can still be made.");
-    if (clocks.serverNow.isValid() && utc.secsTo(clocks.serverNow) > kLeeway)
+    if (clocks.serverNow.isValid() && clocks.thisPc.isValid() &&
+        clocks.thisPc.secsTo(clocks.serverNow) > kLeeway)
         return QStringLiteral("This PC's clock says %1, but the database server's says %2.")
-                   .arg(shown(now), shown(clocks.serverNow)) +
+                   .arg(shown(clocks.thisPc), shown(clocks.serverNow)) +
                fix;
     if (clocks.lastSettled.isValid() && utc.secsTo(clocks.lastSettled) > kLeeway)
         return QStringLiteral("This PC's clock says %1, but the last bill stored was settled at "
@@ -895,8 +896,10 @@ bool readStoreClocks(Store &store, StoreClocks *clocks, QString *error)
     if (store.onServer()) {
         if (!q.exec(QStringLiteral("SELECT CURRENT_TIMESTAMP")))
             return failed();
-        if (q.next())
+        if (q.next()) {
             clocks->serverNow = q.value(0).toDateTime().toUTC();
+            clocks->thisPc = QDateTime::currentDateTimeUtc();
+        }
     }
     return true;
 }

@@ -53,10 +53,12 @@ struct StoreClocks
     QDateTime lastSettled; // UTC
     QDate latestDate;
     QDateTime serverNow; // UTC
+    QDateTime thisPc;    // this PC's own clock (UTC) as the server's was read
 };
 bool readStoreClocks(Store &store, StoreClocks *clocks, QString *error);
 // What to tell the operator when this terminal's clock (now) is more than a few minutes behind
-// the last bill stored, a date of a stored bill or the server's clock; empty when it is not.
+// the last bill stored or a date of a stored bill, or this PC's own clock behind the server's;
+// empty when it is not.
 QString clockBehindText(const QDateTime &now, const StoreClocks &clocks);
 
 struct NumberedBill
