@@ -371,7 +371,10 @@ StoreCopyResult restoreStore(Store &store, const QString &file, bool replaceRows
                                                             QStringLiteral("XXXXXX")));
     if (!work.isValid())
         return failed(QStringLiteral("No room for the restored files in \"%1\": %2")
-                          .arg(native(workFolder), work.errorString()));
+                          .arg(native(workFolder),
+                               storefiles::diskNearlyFull(workFolder)
+                                   ? storefiles::diskOf(workFolder) + QStringLiteral(" is full.")
+                                   : work.errorString()));
     switch (backup.extract(work.path(), &why)) {
     case BackupFile::Outcome::Done:
         break;
@@ -398,8 +401,15 @@ StoreCopyResult restoreStore(Store &store, const QString &file, bool replaceRows
     {
         // An older schema is upgraded here, as in any store of that version.
         std::unique_ptr<Store> restored = Store::sqlite(work.path());
-        if (!restored->open(&error))
+        if (!restored->open(&error)) {
+            // A disk that filled meanwhile is no fault of the backup's.
+            if (storefiles::diskNearlyFull(work.path()))
+                return failed(QStringLiteral("The store in \"%1\" could not be restored: %2 is "
+                                             "full. Make room on it, then restore again; the "
+                                             "store is as it was.")
+                                  .arg(store.place(), storefiles::diskOf(work.path())));
             return refuse(QStringLiteral("cannot be used: %1").arg(error));
+        }
     }
     // Everything the restored store wrote while it was opened goes into its main files, and
     // they reach the disk before any of them takes a place in the store.

@@ -81,7 +81,7 @@ bool writePrivateFile(const QString &path, const QByteArray &content, QString *e
     }
     const bool done = written == content.size() && ::fsync(fd) == 0;
     if (!done && error)
-        *error = lastSystemError();
+        *error = writeFailureText(path, errno ? errno : EIO);
     ::close(fd);
     if (!done)
         ::unlink(encoded(path).constData());
@@ -223,15 +223,29 @@ QString nameTakenText(const QString &path)
 QString diskOf(const QString &path)
 {
     // The nearest folder that is there: the file itself may not be yet.
-    QString at = QFileInfo(path).absoluteFilePath();
-    while (!QFileInfo::exists(at) && QFileInfo(at).absolutePath() != at)
-        at = QFileInfo(at).absolutePath();
-    const QStorageInfo disk(at);
+    const QStorageInfo disk = nearestDisk(path);
     if (!disk.isValid())
         return QStringLiteral("the disk that holds \"%1\"").arg(QDir::toNativeSeparators(path));
     return QStringLiteral("the disk %1 (mounted at \"%2\") that holds \"%3\"")
         .arg(QString::fromLocal8Bit(disk.device()), disk.rootPath(),
              QDir::toNativeSeparators(path));
+}
+
+namespace {
+QStorageInfo nearestDisk(const QString &path)
+{
+    QString at = QFileInfo(path).absoluteFilePath();
+    while (!QFileInfo::exists(at) && QFileInfo(at).absolutePath() != at)
+        at = QFileInfo(at).absolutePath();
+    return QStorageInfo(at);
+}
+} // namespace
+
+bool diskNearlyFull(const QString &path)
+{
+    constexpr qint64 kRoom = 4 << 20; // a few logs and their index
+    const QStorageInfo disk = nearestDisk(path);
+    return disk.isValid() && disk.bytesAvailable() >= 0 && disk.bytesAvailable() < kRoom;
 }
 
 bool isDiskFull(int error)

@@ -81,6 +81,9 @@ private:
 // disk and that it is full; otherwise the system's text.
 QString writeFailureText(const QString &path, int error);
 bool isDiskFull(int error);
+// Whether the disk that holds path has so little room left that SQLite cannot make its logs
+// there: an input or output error then means that the disk is full.
+bool diskNearlyFull(const QString &path);
 // "the disk /dev/sdb1 (mounted at "/media/usb") that holds "PATH"", for messages.
 QString diskOf(const QString &path);
 
