@@ -112,6 +112,9 @@ public:
     QString serverLabel() const;
 
 private:
+    // The rights the program needs on a database's schema and tables; false, naming the first
+    // one lacking, when the user has not got it.
+    bool checkRights(QSqlDatabase &db, Database which, QString *error) const;
     Connection connectTo(const Store &store, const QString &schema, bool readOnly) const;
     QString connectFailure(const QSqlError &error) const;
 

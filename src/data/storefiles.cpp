@@ -220,6 +220,16 @@ QString nameTakenText(const QString &path)
         .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
 }
 
+namespace {
+QStorageInfo nearestDisk(const QString &path)
+{
+    QString at = QFileInfo(path).absoluteFilePath();
+    while (!QFileInfo::exists(at) && QFileInfo(at).absolutePath() != at)
+        at = QFileInfo(at).absolutePath();
+    return QStorageInfo(at);
+}
+} // namespace
+
 QString diskOf(const QString &path)
 {
     // The nearest folder that is there: the file itself may not be yet.
@@ -230,16 +240,6 @@ QString diskOf(const QString &path)
         .arg(QString::fromLocal8Bit(disk.device()), disk.rootPath(),
              QDir::toNativeSeparators(path));
 }
-
-namespace {
-QStorageInfo nearestDisk(const QString &path)
-{
-    QString at = QFileInfo(path).absoluteFilePath();
-    while (!QFileInfo::exists(at) && QFileInfo(at).absolutePath() != at)
-        at = QFileInfo(at).absolutePath();
-    return QStorageInfo(at);
-}
-} // namespace
 
 bool diskNearlyFull(const QString &path)
 {
@@ -279,9 +279,18 @@ bool NewFile::open(QString *error)
         return false;
     }
     if (m_access == Usual) {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::fchmod(m_file.handle(), 0666 & ~mask);
+        // The mode a file made the usual way would have; the umask is read, never set, so that
+        // no other thread's file is made meanwhile under another one.
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (status.open(QIODevice::ReadOnly)) {
+            for (const QByteArray &line : status.readAll().split('\n'))
+                if (line.startsWith("Umask:")) {
+                    bool ok = false;
+                    const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
+                    if (ok)
+                        ::fchmod(m_file.handle(), 0666 & ~mode_t(mask));
+                }
+        }
     }
     return true;
 }
