@@ -269,6 +269,9 @@ StoreCopyResult backupStore(Store &store, const QString &file, QString *message,
             QStringLiteral("The store in \"%1\" could not be copied: %2").arg(store.place(), why));
         return StoreCopyResult::Failed;
     }
+    // Private from its first byte, whatever the umask: SQLite gives its journal the same mode.
+    if (!storefiles::createPrivateFile(work.file(), &why))
+        return failed(why);
     if (!BackupFile::write(work.file(), work.copies(), &why, steps.part(500, 990)))
         return steps.cancelled() ? stopped() : failed(why);
     if (steps.cancelled())

@@ -225,6 +225,8 @@ private slots:
     void foodListByKeyboard();
     void lineChangedAfterTaxingIsTaxedAgain_data();
     void lineChangedAfterTaxingIsTaxedAgain();
+    void aClockBehindTheStoreIsToldOnce_data();
+    void aClockBehindTheStoreIsToldOnce();
     void storedBillKeepsItsLines();
 
     void compositionBillShowsNoTaxes_data();
