@@ -77,6 +77,11 @@ RegistrationScreen::RegistrationScreen(ScreenContext &context, QWidget *parent)
     m_adodc1->bind(m_text2, QStringLiteral("Username"));
     m_adodc1->bind(m_passwordHash, QStringLiteral("Password"));
     m_adodc1->bind(m_text5, QStringLiteral("Hint"));
+    // Bills keep only the user name, so two cashiers must never share one; names are told
+    // apart as the login tells them apart.
+    m_adodc1->setUnique(QStringLiteral("Username"), Qt::CaseInsensitive,
+                        QStringLiteral("The user name \"%1\" is taken already. Please choose "
+                                       "another user name."));
     reportFailures(m_adodc1);
 
     setTabOrder(m_text1, m_text2);

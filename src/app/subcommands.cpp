@@ -9,9 +9,11 @@
 #include "core/billdocument.h"
 #include "core/billheader.h"
 #include "core/billprint.h"
+#include "core/billprinter.h"
 #include "core/billreprint.h"
 #include "core/machinesettings.h"
 
+#include "data/accountstore.h"
 #include "data/billrecords.h"
 #include "data/csvexport.h"
 #include "data/datetext.h"
@@ -703,6 +705,33 @@ int runBills(Invocation &call)
     return ExitDone;
 }
 
+// --- users --------------------------------------------------------------------------------
+
+int runUsers(Invocation &call)
+{
+    const QStringList words = call.words();
+    if (words != QStringList{QStringLiteral("repeats")})
+        return call.badArguments(QStringLiteral("say \"repeats\"."));
+    std::unique_ptr<Store> store;
+    if (const int status = call.openStore(&store); status != ExitDone)
+        return status;
+    QList<AccountStore::RepeatedName> repeats;
+    QString error;
+    if (!AccountStore(*store).repeatedUserNames(&repeats, &error))
+        return call.refused(error);
+    if (repeats.isEmpty()) {
+        say(QStringLiteral("No user name is held by more than one account.\n"));
+        return ExitDone;
+    }
+    say(QStringLiteral("These user names are each held by more than one account, letter case "
+                       "ignored as the\nlogin ignores it (user name, accounts):\n"));
+    for (const AccountStore::RepeatedName &repeat : std::as_const(repeats))
+        say(QStringLiteral("%1\t%2\n")
+                .arg(repeat.spellings.join(QStringLiteral(" / ")))
+                .arg(repeat.accounts));
+    return ExitDone;
+}
+
 // --- reprint ------------------------------------------------------------------------------
 
 int runReprint(Invocation &call)
@@ -735,20 +764,24 @@ int runReprint(Invocation &call)
         return call.refused(
             error.isEmpty() ? QStringLiteral("There is no bill number %1 in the store.").arg(number)
                             : error);
+    // On this machine's bill printer and paper, as every print of a bill.
+    const BillPrinterChoice billPrinter = readBillPrinter(QtMachineSettings());
+    QString printerName;
     if (call.isSet("pdf")) {
-        if (!writeBillPdf(pdf, *bill, &error))
+        if (!writeBillPdf(pdf, *bill, billPageSize(billPrinter.paper), &error))
             return call.refused(error);
     } else {
         QPrinter printer(QPrinter::HighResolution);
         printer.setDocName(QStringLiteral("Bill %1 (duplicate)").arg(bill->billNumber));
+        applyBillPrinter(printer, billPrinter);
+        printerName = printer.printerName();
         if (!printBill(printer, *bill, &error))
             return call.refused(error);
     }
     say(QStringLiteral("Bill %1 of %2, net total %3, %4 as a duplicate.\n")
             .arg(bill->billNumber, bill->date, bill->net,
                  call.isSet("pdf") ? QStringLiteral("written to %1").arg(pdf)
-                                   : QStringLiteral("sent to the printer %1")
-                                         .arg(QPrinterInfo::defaultPrinter().printerName())));
+                                   : QStringLiteral("sent to the printer %1").arg(printerName)));
     return ExitDone;
 }
 
@@ -866,6 +899,17 @@ const QList<Subcommand> &subcommands()
                         "with how many bills hold it; nothing is changed."),
          {},
          runBills},
+        {QStringLiteral("users"),
+         QStringLiteral("users repeats"),
+         QStringLiteral("List the user names that more than one account holds."),
+         QStringLiteral("Older versions let two accounts take the same user name, and a bill "
+                        "keeps only the\nuser name, so their bills cannot be told apart. Such "
+                        "a store keeps every account,\nand each still logs in; a user name "
+                        "taken already is refused at registration.\n\"users repeats\" lists "
+                        "each repeated user name (letter case ignored, as the login\nignores "
+                        "it) with how many accounts hold it; nothing is changed."),
+         {},
+         runUsers},
         {QStringLiteral("export-csv"),
          QStringLiteral("export-csv DIR [--from DATE] [--to DATE]"),
          QStringLiteral("Write every table as a CSV file for a spreadsheet."),
@@ -915,9 +959,9 @@ const QList<Subcommand> &subcommands()
                         "taxes,\ndiscount and scheme, as it was settled, under the store's "
                         "header, headed\n\"DUPLICATE\". A bill settled before the items were "
                         "kept prints its number, date\nand net total with the line \"Items not "
-                        "recorded for this bill\". It goes to this\nmachine's default printer "
-                        "(a receipt roll or a sheet, as the printer's page is),\nor with --pdf "
-                        "into a new PDF file on an A4 sheet."),
+                        "recorded for this bill\". It goes to this\nmachine's bill printer on its "
+                        "paper, as Set-up's Printing page chose them (the\ndefault printer and "
+                        "A4 until then), or with --pdf into a new PDF file on that\npaper."),
          {valueOption("pdf", "FILE", "Write the bill into this new PDF file instead.")},
          runReprint,
          SubcommandNeeds::Painting},

@@ -669,8 +669,7 @@ void BillScreen::print()
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(QStringLiteral("Bill %1").arg(m_billNumber->text()));
     // The dialog starts with this PC's printer and paper, as the set-up window chose them.
-    applyBillPrinter(printer, readBillPrinter(context().settings));
-    if (!dialogs().choosePrinter(this, &printer))
+    if (!chooseBillPrinter(dialogs(), this, printer, readBillPrinter(context().settings)))
         return;
     QString error;
     if (!printBill(printer, billDocument(), &error))
@@ -697,6 +696,9 @@ BillDocument BillScreen::billDocument() const
     bill.discount = m_discount->text();
     bill.net = m_net->text();
     bill.marking = m_book.isStored() ? BillMarking::Original : BillMarking::Provisional;
+    // Only a settled bill's taxes are worked out on the gross less its discount.
+    if (m_book.isStored() && m_scheme.discount == TaxScheme::Discount::BeforeTax)
+        bill.taxable = taxableValue(bill.gross, bill.discount);
     bill.scheme = m_scheme.kind == TaxScheme::Kind::Composition ? BillScheme::Composition
                                                                 : BillScheme::Regular;
     return bill;

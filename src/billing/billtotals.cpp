@@ -86,6 +86,11 @@ GstResult calculateGst(const std::array<ItemLineTexts, ItemLineCount> &lines,
             return lineFailure(i + 1, QStringLiteral("the quantity \"%1\" is not a number. "
                                                      "Please enter the quantity in digits.")
                                           .arg(line.quantity));
+        // "-4" naans would take money off the bill, and none is not a line of it.
+        if (!(*quantity > 0))
+            return lineFailure(i + 1, QStringLiteral("the quantity \"%1\" is not above 0. "
+                                                     "Please enter how many, such as 1 or 0.5.")
+                                          .arg(line.quantity));
         const double amount = *price * *quantity;
         if (!std::isfinite(amount))
             return lineFailure(i + 1, QStringLiteral("the amount is too large to work out. "

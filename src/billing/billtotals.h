@@ -46,8 +46,8 @@ struct GstResult
 
 // Amounts of the used lines (price text not empty) as price x quantity, the gross total as the
 // sum of all six amount texts, and one tax of 2.5 per cent of the gross at single precision.
-// All or nothing: a used line whose price or quantity is not a number, or an amount or gross
-// total too large to write, stops it before any text is produced.
+// All or nothing: a used line whose price or quantity is not a number, whose quantity is not
+// above 0, or an amount or gross total too large to write, stops it before any text is produced.
 GstResult calculateGst(const std::array<ItemLineTexts, ItemLineCount> &lines,
                        const TaxScheme &scheme = TaxScheme());
 

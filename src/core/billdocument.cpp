@@ -1,12 +1,20 @@
 #include "billdocument.h"
 
+#include "data/numberconversions.h"
 #include "printing/band.h"
 
 namespace kovrano {
 
 QString copyMark(const BillDocument &bill)
 {
-    return bill.marking == BillMarking::Duplicate ? QStringLiteral("DUPLICATE") : QString();
+    switch (bill.marking) {
+    case BillMarking::Duplicate:
+        return QStringLiteral("DUPLICATE");
+    case BillMarking::Sample:
+        return SampleMark;
+    default:
+        return QString();
+    }
 }
 
 QString documentTitle(const BillDocument &bill)
@@ -36,6 +44,13 @@ bool printsTaxes(const BillDocument &bill)
 bool printsGreeting(const BillDocument &bill)
 {
     return bill.marking != BillMarking::Provisional;
+}
+
+QString taxableValue(const QString &gross, const QString &discount)
+{
+    // As the net total's arithmetic reads them.
+    const QString taxable = NumberText(LeadingNumber(gross) - LeadingNumber(discount));
+    return taxable == gross ? QString() : taxable;
 }
 
 QFont billFont(double points, bool semibold)

@@ -14,7 +14,8 @@
 
 namespace kovrano {
 
-enum class BillMarking { Original, Provisional, Duplicate };
+// Sample: the made-up bill that shows a new restaurant what its bills will look like.
+enum class BillMarking { Original, Provisional, Duplicate, Sample };
 enum class BillScheme { Regular, Composition };
 
 struct BillDocumentLine
@@ -35,6 +36,9 @@ struct BillDocument
     QString date;
     QList<BillDocumentLine> lines; // the used lines only
     QString gross;
+    // The value the taxes are worked out on, where it is not the gross: the gross less the
+    // discount, when the discount comes off before tax. Empty otherwise.
+    QString taxable;
     QString cgst;
     QString sgst;
     QString discount;
@@ -48,14 +52,20 @@ struct BillDocument
 
 // What the paper says it is, in the order printed under the restaurant's name (the copy's mark
 // stands above it): each empty when it is not printed.
-QString copyMark(const BillDocument &bill);        // "DUPLICATE" on a reprint
-QString documentTitle(const BillDocument &bill);   // "Tax Invoice", "Bill of Supply", ...
+QString copyMark(const BillDocument &bill);      // "DUPLICATE" on a reprint, SampleMark on a sample
+QString documentTitle(const BillDocument &bill); // "Tax Invoice", "Bill of Supply", ...
 QString schemeStatement(const BillDocument &bill); // the composition scheme's declaration
 // Whether the two taxes are printed: a bill of supply charges none.
 bool printsTaxes(const BillDocument &bill);
 // Whether the greeting closes the bill: not on a bill that is not settled.
 bool printsGreeting(const BillDocument &bill);
 
+// The taxable value of a bill whose discount comes off before tax: the gross less the discount,
+// written as the gross is; empty where that is the gross itself.
+QString taxableValue(const QString &gross, const QString &discount);
+
+inline const QString SampleMark = QStringLiteral("SAMPLE - not a bill");
+inline const QString TaxableValueCaption = QStringLiteral("Taxable Value-:");
 inline const QString BillGreeting = QStringLiteral("Thank You Visit Again");
 inline const QString ItemsNotRecorded = QStringLiteral("Items not recorded for this bill");
 

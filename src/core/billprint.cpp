@@ -54,7 +54,8 @@ bool printBill(QPagedPaintDevice &device, const BillDocument &bill, QString *err
     return true;
 }
 
-bool writeBillPdf(const QString &path, const BillDocument &bill, QString *error)
+bool writeBillPdf(const QString &path, const BillDocument &bill, const QPageSize &paper,
+                  QString *error)
 {
     // A new file only: an existing name, or a link, is refused and never followed.
     storefiles::NewFile file(path, storefiles::NewFile::Usual);
@@ -65,7 +66,7 @@ bool writeBillPdf(const QString &path, const BillDocument &bill, QString *error)
         writer.setTitle(QStringLiteral("Bill %1").arg(bill.billNumber));
         writer.setCreator(QStringLiteral("Kovrano"));
         writer.setResolution(600);
-        writer.setPageSize(QPageSize(QPageSize::A4));
+        writer.setPageSize(paper);
         if (!printBill(writer, bill, error))
             return false;
     }

@@ -6,6 +6,7 @@
 #include <QSize>
 #include <QString>
 
+class QPageSize;
 class QPagedPaintDevice;
 
 namespace kovrano {
@@ -25,8 +26,9 @@ void paintBill(PagedPainter &pages, const BillDocument &bill);
 // when the device could not be started or did not take the bill.
 bool printBill(QPagedPaintDevice &device, const BillDocument &bill, QString *error);
 
-// Writes the bill into a PDF file on an A4 sheet. False, with the reason, when the file cannot
-// be written.
-bool writeBillPdf(const QString &path, const BillDocument &bill, QString *error);
+// Writes the bill into a PDF file on pages of that paper (the bill printer's, as for every print
+// of a bill). False, with the reason, when the file cannot be written.
+bool writeBillPdf(const QString &path, const BillDocument &bill, const QPageSize &paper,
+                  QString *error);
 
 } // namespace kovrano

@@ -1,5 +1,6 @@
 #include "billprinter.h"
 
+#include "dialogs.h"
 #include "machinesettings.h"
 
 #include <QPageSize>
@@ -84,6 +85,17 @@ void applyBillPrinter(QPrinter &printer, const BillPrinterChoice &choice)
     if (!choice.printer.isEmpty() && !QPrinterInfo::printerInfo(choice.printer).isNull())
         printer.setPrinterName(choice.printer);
     printer.setPageSize(billPageSize(choice.paper));
+}
+
+bool chooseBillPrinter(Dialogs &dialogs, QWidget *parent, QPrinter &printer,
+                       const BillPrinterChoice &choice)
+{
+    applyBillPrinter(printer, choice);
+    if (!dialogs.choosePrinter(parent, &printer))
+        return false;
+    printer.setPageOrientation(QPageLayout::Portrait);
+    printer.setPageSize(billPageSize(choice.paper));
+    return true;
 }
 
 } // namespace kovrano

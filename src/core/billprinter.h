@@ -8,9 +8,11 @@
 
 class QPageSize;
 class QPrinter;
+class QWidget;
 
 namespace kovrano {
 
+class Dialogs;
 class MachineSettings;
 
 enum class BillPaper { A4, Letter, Roll80, Roll58 };
@@ -35,5 +37,11 @@ void writeBillPrinter(MachineSettings &settings, const BillPrinterChoice &choice
 // Sets the printer up with the choice: the named printer where it is installed (otherwise the
 // printer stays as it is), and the paper.
 void applyBillPrinter(QPrinter &printer, const BillPrinterChoice &choice);
+
+// Offers the printer dialog on the printer set up with the choice, and prints on the choice's
+// paper whichever printer is taken there: the dialog puts a printer it switches to, the file
+// printer above all, on that printer's own default paper. False when the operator cancelled.
+bool chooseBillPrinter(Dialogs &dialogs, QWidget *parent, QPrinter &printer,
+                       const BillPrinterChoice &choice);
 
 } // namespace kovrano

@@ -162,6 +162,8 @@ void paintReceipt(PagedPainter &pages, const BillDocument &bill)
         out.rule();
 
         out.pair(QStringLiteral("Gross Total-:"), bill.gross, out.font(0, true));
+        if (!bill.taxable.isEmpty())
+            out.pair(TaxableValueCaption, bill.taxable, out.font(0, true));
         if (printsTaxes(bill)) {
             out.pair(QStringLiteral("CGST 2.5% -:"), bill.cgst, out.font(0, true));
             out.pair(QStringLiteral("SGST 2.5% -:"), bill.sgst, out.font(0, true));

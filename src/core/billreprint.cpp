@@ -23,6 +23,8 @@ BillDocument duplicateOf(const BillRecord &stored, const RestaurantHeader &heade
         bill.lines.append(
             {QString::number(line.lineNo), line.item, line.price, line.quantity, line.amount});
     bill.gross = stored.gross;
+    if (stored.discountMode == QLatin1String("before-tax"))
+        bill.taxable = taxableValue(stored.gross, stored.discount);
     bill.cgst = stored.cgst;
     bill.sgst = stored.sgst;
     bill.discount = stored.discount;
@@ -33,11 +35,21 @@ BillDocument duplicateOf(const BillRecord &stored, const RestaurantHeader &heade
 }
 
 std::optional<BillDocument> storedDuplicate(Store &store, const MachineSettings &settings,
-                                            qint64 number, QString *error)
+                                            qint64 number, QString *error, bool *notSettled)
 {
+    if (notSettled)
+        *notSettled = false;
     const std::optional<BillRecord> bill = readBill(store, number, error);
     if (!bill)
         return std::nullopt;
+    if (!bill->settled()) {
+        if (notSettled)
+            *notSettled = true;
+        *error = QStringLiteral("Bill %1 is %2: it was numbered, then left before it was "
+                                "settled, so there is no bill to print.")
+                     .arg(bill->number, NotSettledText);
+        return std::nullopt;
+    }
     // The header as it stands now (the store keeps no copy of the one a bill was printed under),
     // read without storing this machine's in a store that has none: a reprint changes nothing.
     RestaurantHeader header = machineHeader(settings, defaultRestaurantHeader());

@@ -18,8 +18,10 @@ BillDocument duplicateOf(const BillRecord &stored, const RestaurantHeader &heade
 
 // The stored bill with that number as its duplicate under the store's header. Nothing, with
 // error empty, when there is no such bill; nothing, with the reason in error, when the store
-// could not be read.
+// could not be read, or when the bill's row was numbered but never settled (then *notSettled is
+// set, when given).
 std::optional<BillDocument> storedDuplicate(Store &store, const MachineSettings &settings,
-                                            qint64 number, QString *error);
+                                            qint64 number, QString *error,
+                                            bool *notSettled = nullptr);
 
 } // namespace kovrano

@@ -142,6 +142,8 @@ void paintSheet(PagedPainter &pages, const BillDocument &bill)
         out.rule();
 
         total(QStringLiteral("Gross Total-:"), bill.gross);
+        if (!bill.taxable.isEmpty())
+            total(TaxableValueCaption, bill.taxable);
         if (printsTaxes(bill)) {
             total(QStringLiteral("CGST 2.5% -:"), bill.cgst);
             total(QStringLiteral("SGST 2.5% -:"), bill.sgst);

@@ -30,6 +30,8 @@ bool keyPasses(KeyRule rule, int code)
         return code >= '0' && code <= '9';
     case KeyRule::DigitsAndOnePoint:
         return (code >= '0' && code <= '9') || code == '.';
+    case KeyRule::PhoneNumber:
+        return (code >= '0' && code <= '9') || code == '-';
     case KeyRule::LettersOnly:
         return (code >= 'A' && code <= 'Z') || (code >= 'a' && code <= 'z');
     }
@@ -42,6 +44,9 @@ QString refusalMessage(KeyRule rule)
     case KeyRule::DigitsOnly:
     case KeyRule::DigitsAndOnePoint:
         return QStringLiteral("Enter Numbers Only 0 To 9");
+    case KeyRule::PhoneNumber:
+        return QStringLiteral("Enter Numbers Only 0 To 9, with a hyphen after the area code of "
+                              "a landline number");
     case KeyRule::LettersOnly:
         return QStringLiteral("Enter Alphabets Only");
     }

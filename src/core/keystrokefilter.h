@@ -12,8 +12,9 @@ namespace kovrano {
 
 class Dialogs;
 
-// DigitsAndOnePoint is the digits-only rule that also takes one decimal point, for a price.
-enum class KeyRule { DigitsOnly, LettersOnly, DigitsAndOnePoint };
+// DigitsAndOnePoint is the digits-only rule that also takes one decimal point, for a price;
+// PhoneNumber takes digits and the hyphen of a landline number with its area code.
+enum class KeyRule { DigitsOnly, LettersOnly, DigitsAndOnePoint, PhoneNumber };
 
 // Whether the character code passes the rule. Every rule passes space (32) and backspace (8).
 // Under DigitsAndOnePoint the point (46) passes here; the box refuses a second one.

@@ -48,6 +48,38 @@ bool AccountStore::passwordHashes(const QString &userName, QStringList *hashes,
     return true;
 }
 
+bool AccountStore::repeatedUserNames(QList<RepeatedName> *repeats, QString *error) const
+{
+    repeats->clear();
+    Connection connection = m_store.connect(Database::Login);
+    if (!connection.isOpen()) {
+        *error = connection.errorText();
+        return false;
+    }
+    const QString folded = m_store.dialect().caseFolded(QStringLiteral("Username"));
+    QSqlQuery query(connection.database());
+    if (!query.exec(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %2 IN (SELECT %2 FROM %3 WHERE "
+                                   "%1 IS NOT NULL GROUP BY %2 HAVING COUNT(*) > 1) ORDER BY "
+                                   "%2, %4")
+                        .arg(q("Username"), folded, Dialect::quote(kLog),
+                             Dialect::quote(catalogue::keyColumn())))) {
+        *error = unreadable(QStringLiteral("The accounts cannot be read."), query.lastError());
+        return false;
+    }
+    QString group;
+    while (query.next()) {
+        const QString name = query.value(0).toString();
+        if (repeats->isEmpty() || query.value(1).toString() != group)
+            repeats->append(RepeatedName());
+        group = query.value(1).toString();
+        RepeatedName &repeat = repeats->last();
+        if (!repeat.spellings.contains(name))
+            repeat.spellings << name;
+        ++repeat.accounts;
+    }
+    return true;
+}
+
 bool AccountStore::setting(const QString &name, std::optional<QString> *value, QString *error) const
 {
     value->reset();

@@ -23,6 +23,16 @@ public:
     // set, when the store cannot answer.
     bool passwordHashes(const QString &userName, QStringList *hashes, QString *error) const;
 
+    // The user names that more than one account holds, compared as the login compares them:
+    // each with its spellings as stored (in the table's own order) and how many accounts hold
+    // it, in the order of the folded name.
+    struct RepeatedName
+    {
+        QStringList spellings;
+        int accounts = 0;
+    };
+    bool repeatedUserNames(QList<RepeatedName> *repeats, QString *error) const;
+
     // A shared setting; *value is left empty when the setting does not exist.
     bool setting(const QString &name, std::optional<QString> *value, QString *error) const;
     // Stores the setting, replacing its value if it exists.

@@ -39,7 +39,14 @@ struct BillRecord
     QString scheme, discountMode, rounding;
     QDateTime settledAt; // UTC
     QList<BillLineRecord> lines;
+
+    // A numbered row of a bill left before it was settled holds its number only: no date, no
+    // amount and no details. It is no bill to print or count.
+    bool settled() const { return hasDetails || !date.isEmpty() || !amount.isEmpty(); }
 };
+
+// What such a row reads as wherever a bill is shown.
+inline const QString NotSettledText = QStringLiteral("not settled");
 
 // The bill with that number, found through the index on Bno (never a scan); std::nullopt with
 // *error empty when there is no such bill, with *error set when the store could not be read.

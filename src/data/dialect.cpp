@@ -203,6 +203,26 @@ QString PostgresDialect::caseBlindEquals(const QString &column, const QString &p
         .arg(quote(column), placeholder);
 }
 
+QString SqliteDialect::caseFolded(const QString &column) const
+{
+    return QStringLiteral("%1(%2)").arg(QLatin1String(kFold), quote(column));
+}
+
+QString PostgresDialect::caseFolded(const QString &column) const
+{
+    return QStringLiteral("lower(upper(%1 COLLATE \"und-x-icu\"))").arg(quote(column));
+}
+
+bool SqliteDialect::beginGuarded(QSqlDatabase &db, qint64, QSqlError *error) const
+{
+    return beginNumbering(db, error);
+}
+
+bool PostgresDialect::beginGuarded(QSqlDatabase &db, qint64 key, QSqlError *error) const
+{
+    return lockedTransaction(db, key, error);
+}
+
 bool SqliteDialect::beginNumbering(QSqlDatabase &db, QSqlError *error) const
 {
     // The driver's commit and rollback end this transaction as any other.

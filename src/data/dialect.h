@@ -55,6 +55,13 @@ public:
     // Begins the transaction in which the next bill number is read and its row added, holding
     // what keeps every other terminal out of that step until commit or rollback.
     virtual bool beginNumbering(QSqlDatabase &db, QSqlError *error) const = 0;
+    // Begins a transaction that keeps out every other terminal beginning one with the same key
+    // until commit or rollback: a value is looked for and added in it, and no two terminals
+    // can both find it free.
+    virtual bool beginGuarded(QSqlDatabase &db, qint64 key, QSqlError *error) const = 0;
+    // An expression for a column's value with letter case folded as caseBlindEquals folds it:
+    // two values are equal letter case ignored when their folded forms are equal.
+    virtual QString caseFolded(const QString &column) const = 0;
 
     // Whether one statement can write to several tables (data-modifying WITH): a bill's details
     // and item lines then go to the server in one round trip.
@@ -80,6 +87,9 @@ public:
     bool prepareConnection(QSqlDatabase &db, const BusyWait &wait, QSqlError *error) const override;
     // An immediate transaction: the write lock is taken before the last number is read.
     bool beginNumbering(QSqlDatabase &db, QSqlError *error) const override;
+    // An immediate transaction too: the file's one write lock keeps out every key.
+    bool beginGuarded(QSqlDatabase &db, qint64 key, QSqlError *error) const override;
+    QString caseFolded(const QString &column) const override;
     // Both sides folded by the function registered on every connection.
     QString caseBlindEquals(const QString &column, const QString &placeholder) const override;
     // The name by which a connection refers to the file: open an existing file only, or create
@@ -100,6 +110,9 @@ public:
     bool prepareConnection(QSqlDatabase &db, const BusyWait &wait, QSqlError *error) const override;
     // A transaction holding an advisory lock of the bills' own until it ends.
     bool beginNumbering(QSqlDatabase &db, QSqlError *error) const override;
+    // A transaction holding the advisory lock with that key until it ends.
+    bool beginGuarded(QSqlDatabase &db, qint64 key, QSqlError *error) const override;
+    QString caseFolded(const QString &column) const override;
     // Begins a read-committed transaction holding the advisory lock with this key until it ends;
     // every terminal asking for the same key waits, and reads after the lock see what the one
     // before committed.

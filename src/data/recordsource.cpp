@@ -409,6 +409,58 @@ void RecordSource::bind(QObject *control, const QString &column)
     m_bindings.append({control, column, control->property("text").toString()});
 }
 
+void RecordSource::setCheck(const QString &column, TextCheck check)
+{
+    m_checks.append({column, std::move(check)});
+}
+
+void RecordSource::setRequired(const QString &column, const QString &name)
+{
+    setCheck(column, [name](const QString &text) {
+        return text.trimmed().isEmpty()
+                   ? QStringLiteral("%1 is empty. Please fill it in.").arg(name)
+                   : QString();
+    });
+}
+
+void RecordSource::setUnique(const QString &column, Qt::CaseSensitivity comparison,
+                             const QString &takenMessage)
+{
+    m_unique = Unique{column, comparison, takenMessage};
+}
+
+bool RecordSource::uniqueValueToCheck() const
+{
+    if (!m_unique)
+        return false;
+    for (const Binding &b : m_bindings)
+        if (b.column.compare(m_unique->column, Qt::CaseInsensitive) == 0)
+            return m_position == Position::Adding || controlText(b) != b.loadedText;
+    return false;
+}
+
+bool RecordSource::valueTaken(QSqlDatabase &db, const QVariant &value, bool *taken)
+{
+    const Dialect &dialect = m_store.dialect();
+    const QString column = m_table->column(m_unique->column)->name;
+    QString where = m_unique->comparison == Qt::CaseInsensitive
+                        ? dialect.caseBlindEquals(column, QStringLiteral("?"))
+                        : Dialect::quote(column) + QStringLiteral(" = ?");
+    if (m_position == Position::OnRow)
+        where += QStringLiteral(" AND %1 <> ?").arg(keyName());
+    QSqlQuery q(db);
+    if (!q.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE %2 LIMIT 1")
+                       .arg(Dialect::quote(m_table->name), where)))
+        return storeFail(readFailure(m_table), q.lastError(), true);
+    q.addBindValue(value);
+    if (m_position == Position::OnRow)
+        q.addBindValue(m_key);
+    if (!q.exec())
+        return storeFail(readFailure(m_table), q.lastError(), true);
+    *taken = q.next();
+    return true;
+}
+
 QVariant RecordSource::value(const QString &column) const
 {
     if (m_position != Position::OnRow || !m_table)
@@ -558,8 +610,20 @@ bool RecordSource::savePending()
         return true;
     }
 
+    for (const auto &[column, check] : std::as_const(m_checks))
+        for (const Binding &b : std::as_const(m_bindings)) {
+            if (b.column.compare(column, Qt::CaseInsensitive) != 0)
+                continue;
+            if (m_position == Position::OnRow && controlText(b) == b.loadedText)
+                continue;
+            if (const QString why = check(controlText(b)); !why.isEmpty())
+                return fail(QStringLiteral("The record was not stored: %1").arg(why) + kKept);
+        }
+
     QStringList cols;
     QVariantList values;
+    QVariant uniqueValue;
+    QString uniqueText;
     for (const Binding &b : m_bindings) {
         const ColumnDef *c = m_table->column(b.column);
         if (!c || cols.contains(Dialect::quote(c->name)))
@@ -570,7 +634,12 @@ bool RecordSource::savePending()
             return fail(QStringLiteral("The record could not be saved. %1").arg(error) + kKept);
         cols << Dialect::quote(c->name);
         values << m_store.dialect().toStore(c->type, v);
+        if (m_unique && c == m_table->column(m_unique->column)) {
+            uniqueValue = values.last();
+            uniqueText = controlText(b);
+        }
     }
+    const bool checkUnique = uniqueValueToCheck();
 
     if (!ensureConnection())
         return false;
@@ -602,13 +671,32 @@ bool RecordSource::savePending()
     // One explicit transaction, so that a failure at commit time (a full disk) is seen and
     // reported instead of passing for a stored row.
     QSqlDatabase db = m_connection.database();
-    if (!db.transaction())
+    if (checkUnique) {
+        // One key per table, the same on every terminal: "kov" and the table name's checksum.
+        const QByteArray table = m_table->name.toUtf8();
+        const qint64 key = (qint64(0x6b6f76) << 32) | qChecksum(table);
+        QSqlError why;
+        if (!m_store.dialect().beginGuarded(db, key, &why))
+            return storeFail(notSaved, why, true);
+    } else if (!db.transaction()) {
         return storeFail(notSaved, db.lastError(), true);
+    }
     auto abandon = [&](const QSqlError &why) {
         q.finish();
         db.rollback();
         return storeFail(notSaved, why, true);
     };
+    if (checkUnique) {
+        bool taken = false;
+        if (!valueTaken(db, uniqueValue, &taken)) {
+            db.rollback();
+            return false;
+        }
+        if (taken) {
+            db.rollback();
+            return fail(m_unique->takenMessage.arg(uniqueText) + kKept);
+        }
+    }
     if (!q.exec())
         return abandon(q.lastError());
     qint64 newKey = -1;

@@ -22,6 +22,7 @@
 #include <QPointer>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -90,6 +91,21 @@ public:
     // Binds a control's "text" property (a text box's text, a label's caption) to a column.
     void bind(QObject *control, const QString &column);
 
+    // A check of a bound column's text before a row is stored: the reason to refuse it, or
+    // nothing. It looks at every column of a new row, and at a stored row's column only when
+    // its text was changed, so a stored row is never held back by a value it already had.
+    using TextCheck = std::function<QString(const QString &text)>;
+    void setCheck(const QString &column, TextCheck check);
+    // The check that refuses a blank text, naming the column by what the operator knows it as.
+    void setRequired(const QString &column, const QString &name);
+    // A bound column whose value no two rows share, compared letter case ignored when asked
+    // (as the login compares user names). A save that would give the row another row's value
+    // is refused with takenMessage (%1: the value as typed); the looking and the storing are
+    // one step that keeps every other terminal's same step out. A stored row that keeps the
+    // value it had is not looked at, so rows that already share a value stay open to change.
+    void setUnique(const QString &column, Qt::CaseSensitivity comparison,
+                   const QString &takenMessage);
+
     // The stored value of a column of the current row (invalid when there is none).
     QVariant value(const QString &column) const;
 
@@ -116,7 +132,18 @@ private:
         QString loadedText;
     };
 
+    struct Unique
+    {
+        QString column;
+        Qt::CaseSensitivity comparison = Qt::CaseSensitive;
+        QString takenMessage;
+    };
+
     bool ensureConnection();
+    // Whether the pending row gives the unique column a value that must be looked for.
+    bool uniqueValueToCheck() const;
+    // Whether another row holds the value, inside the transaction that stores the row.
+    bool valueTaken(QSqlDatabase &db, const QVariant &value, bool *taken);
     bool moveToEnd(bool last);
     bool savePending();
     bool fetchOne(const QString &keyCondition, const QVariant &key, bool descending);
@@ -158,6 +185,8 @@ private:
     bool m_renewConnection = false;
     QVariantList m_values;
     QList<Binding> m_bindings;
+    QList<std::pair<QString, TextCheck>> m_checks; // by column, in the order set
+    std::optional<Unique> m_unique;
     QString m_lastError;
 };
 

@@ -8,6 +8,9 @@ using K = MasterKind;
 using R = MasterRole;
 using B = KeyRule;
 
+// The longest landline form: four digits of the area code, a hyphen and eight digits.
+constexpr int PhoneLength = 13;
+
 // The operations row stands in the same place on all three screens.
 QList<MasterControl> operationsRow()
 {
@@ -78,8 +81,8 @@ const MasterDesign &employeeDesign()
             {K::TextBox, "Text3", "", QRect(5160, 3000, 2895, 615), R::Field, "Desig",
              B::LettersOnly, 0, "Label3"},
             {K::Caption, "Label4", "Employee Phone Number-:", QRect(960, 3960, 3375, 375)},
-            {K::TextBox, "Text4", "", QRect(5160, 3840, 2895, 615), R::Field, "Phno", B::DigitsOnly,
-             10, "Label4"},
+            {K::TextBox, "Text4", "", QRect(5160, 3840, 2895, 615), R::Field, "Phno",
+             B::PhoneNumber, PhoneLength, "Label4"},
             {K::Caption, "Label5", "Employee Salary -:", QRect(1680, 4800, 2775, 375)},
             {K::TextBox, "Text5", "", QRect(5160, 4680, 2895, 615), R::Field, "Sal", B::DigitsOnly,
              0, "Label5"},
@@ -101,6 +104,7 @@ const MasterDesign &employeeDesign()
         d.controls += traversingGroup(12120, 1680);
         d.keyboardOrder = QStringList{"Text1", "Text2", "Text3", "Text4", "Text5"} + commonOrder() +
                           QStringList{"Command9", "Command10", "Command11", "Text6"};
+        d.phoneColumn = QStringLiteral("Phno");
         return d;
     }();
     return design;
@@ -175,7 +179,7 @@ const MasterDesign &customerDesign()
              B::LettersOnly, 0, "Label3"},
             {K::Caption, "Label5", "Customer's Phone No -:", QRect(960, 4320, 3375, 375)},
             {K::TextBox, "Text4", "", QRect(5160, 4200, 2895, 615), R::Field, "Phone",
-             B::DigitsOnly, 10, "Label5"},
+             B::PhoneNumber, PhoneLength, "Label5"},
             {K::Heading, "Label4", "Operation's", QRect(4680, 5880, 3855, 375)},
             {K::Heading, "Label7", "Traversing", QRect(11280, 1080, 3855, 375)},
             {K::Button, "Command9", "Load", QRect(12120, 6360, 2175, 735), R::Load},
@@ -189,6 +193,7 @@ const MasterDesign &customerDesign()
         d.controls += traversingGroup(11880, 1800);
         d.keyboardOrder = QStringList{"Text1", "Text2", "Text3", "Text4"} + commonOrder() +
                           QStringList{"Command9", "Command10", "Text5"};
+        d.phoneColumn = QStringLiteral("Phone");
         return d;
     }();
     return design;

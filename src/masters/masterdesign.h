@@ -74,6 +74,7 @@ struct MasterDesign
     QSize surfaceTwips;
     QList<MasterControl> controls;
     QStringList keyboardOrder;
+    QString phoneColumn; // stored only as a phone number; none on the food screen
 };
 
 const MasterDesign &employeeDesign();

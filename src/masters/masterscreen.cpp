@@ -5,6 +5,7 @@
 #include "core/keystrokefilter.h"
 #include "core/look.h"
 #include "data/recordsource.h"
+#include "data/restaurantheader.h"
 
 #include <QHash>
 #include <QImage>
@@ -90,7 +91,8 @@ MasterScreen::MasterScreen(const MasterDesign &design, ScreenContext &context, Q
                 KeystrokeFilter::attach(box, *c.rule, context.dialogs);
             if (c.role == MasterRole::Field) {
                 m_fields.append(box);
-                m_adodc1->bind(box, QString::fromLatin1(c.column));
+                bindField(box, QString::fromLatin1(c.column),
+                          captions.value(QString::fromLatin1(c.buddy)));
             } else if (c.role == MasterRole::SearchBox) {
                 m_searchBox = box;
             }
@@ -199,6 +201,31 @@ MasterScreen::MasterScreen(const MasterDesign &design, ScreenContext &context, Q
         m_fields.first()->setFocus();
 }
 
+void MasterScreen::bindField(QLineEdit *box, const QString &column, const QLabel *caption)
+{
+    m_adodc1->bind(box, column);
+    // The box as its caption names it: "Food Item Name -:" is "Food Item Name".
+    QString name = caption ? caption->text() : column;
+    name.remove(QRegularExpression(QStringLiteral("\\s*-?:\\s*$")));
+    m_adodc1->setRequired(column, QStringLiteral("\"%1\"").arg(name));
+    if (m_fields.size() == 1) // the record's number
+        m_adodc1->setUnique(column, Qt::CaseSensitive,
+                            QStringLiteral("The record was not stored: %1 %2 is used by another "
+                                           "record already. Please give it a number no record "
+                                           "has.")
+                                .arg(name, QStringLiteral("%1")));
+    if (column == m_design.phoneColumn)
+        m_adodc1->setCheck(column, [name](const QString &text) {
+            const QString phone = text.trimmed();
+            if (checkMobile(phone).isEmpty() || checkLandline(phone).isEmpty())
+                return QString();
+            return QStringLiteral("%1 \"%2\" is not a phone number. Please enter a mobile "
+                                  "number of 10 digits (9876543210), or a landline number as "
+                                  "the area code, a hyphen and the number (029-41234567).")
+                .arg(name, text);
+        });
+}
+
 bool MasterScreen::load()
 {
     m_adodc1->setVisible(false);
@@ -240,19 +267,33 @@ void MasterScreen::noRow(const QString &what)
                       QString(), MessageIcon::Critical);
 }
 
+void MasterScreen::announceInserted()
+{
+    dialogs().message(this, QStringLiteral("Successfully Inserted New Record"),
+                      QStringLiteral("Record Inserted"), MessageIcon::Information);
+}
+
 void MasterScreen::add()
 {
-    if (!m_adodc1->addNew()) {
+    // The record being added is stored first, so that the message says what happened: only a
+    // stored record is announced, never the empty one begun now.
+    const bool wasAdding = m_adodc1->isAdding();
+    if (!m_adodc1->update()) {
         followCursor();
         return; // the row being edited could not be stored; it stays on the screen
+    }
+    const bool inserted = wasAdding && m_adodc1->hasCurrentRow();
+    if (!m_adodc1->addNew()) {
+        followCursor();
+        return;
     }
     followCursor();
     if (!m_fields.isEmpty())
         m_fields.first()->setFocus();
     if (m_photo)
         m_photo->clear();
-    dialogs().message(this, QStringLiteral("Successfully Inserted New Record"),
-                      QStringLiteral("Record Inserted"), MessageIcon::Information);
+    if (inserted)
+        announceInserted();
     setTraversing(false);
 }
 
@@ -274,7 +315,9 @@ void MasterScreen::update()
                           QString(), MessageIcon::Information);
         return;
     }
-    if (m_design.announcesSaves)
+    if (adding)
+        announceInserted();
+    else if (m_design.announcesSaves)
         dialogs().message(this, QStringLiteral("Successfully Updated Record"),
                           QStringLiteral("Record Updated"), MessageIcon::Information);
 }

@@ -48,6 +48,10 @@ private:
     void search();
     void loadPicture();
 
+    // Binds a field's box with what a row of it is stored only with: filled in, the number no
+    // other record's, the phone a phone number.
+    void bindField(QLineEdit *box, const QString &column, const QLabel *caption);
+
     // Gives the record source a query (with a number to search for, or none) and runs it. On a
     // failure the record source keeps its previous query and rows.
     bool requery(const std::optional<QVariant> &number);
@@ -61,6 +65,7 @@ private:
     void followCursor();
     bool hasRow() const;
     void noRow(const QString &what);
+    void announceInserted();
 
     const MasterDesign &m_design;
     RecordSource *m_adodc1 = nullptr;

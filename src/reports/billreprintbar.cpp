@@ -76,16 +76,18 @@ std::optional<BillDocument> BillReprintBar::duplicate()
     }
     QString error;
     std::optional<BillDocument> bill;
+    bool notSettled = false;
     {
         WaitCursor busy;
-        bill = storedDuplicate(m_context.store, m_context.settings, number, &error);
+        bill = storedDuplicate(m_context.store, m_context.settings, number, &error, &notSettled);
     }
     if (!bill) {
         fail(error.isEmpty()
                  ? QStringLiteral("There is no bill number %1 in the store.").arg(number)
-                 : QStringLiteral("The bill could not be read from the store, so it "
-                                  "was not reprinted.\n\n%1")
-                       .arg(error));
+             : notSettled ? error
+                          : QStringLiteral("The bill could not be read from the store, so it "
+                                           "was not reprinted.\n\n%1")
+                                .arg(error));
         m_number->setFocus();
         m_number->selectAll();
     }
@@ -100,8 +102,8 @@ void BillReprintBar::reprint()
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(QStringLiteral("Bill %1 (duplicate)").arg(bill->billNumber));
     // On this PC's bill printer and paper, as the bill was printed first.
-    applyBillPrinter(printer, readBillPrinter(m_context.settings));
-    if (!m_context.dialogs.choosePrinter(window(), &printer))
+    if (!chooseBillPrinter(m_context.dialogs, window(), printer,
+                           readBillPrinter(m_context.settings)))
         return;
     QString error;
     bool ok;
@@ -130,7 +132,8 @@ void BillReprintBar::reprintPdf()
     bool ok;
     {
         WaitCursor busy;
-        ok = writeBillPdf(path, *bill, &error);
+        ok = writeBillPdf(path, *bill, billPageSize(readBillPrinter(m_context.settings).paper),
+                          &error);
     }
     if (!ok) {
         fail(QStringLiteral("The bill could not be saved as a PDF file: %1").arg(error));

@@ -1,6 +1,7 @@
 #include "reportdata.h"
 
 #include "core/clock.h"
+#include "data/billrecords.h"
 #include "data/keyedrows.h"
 #include "data/recordsource.h"
 #include "data/salessummary.h"
@@ -41,7 +42,21 @@ public:
 
     bool rows(qint64 first, qint64 count, QList<QStringList> *out, QString *error) override
     {
-        return m_rows.rows(first, count, out, error);
+        if (!m_rows.rows(first, count, out, error))
+            return false;
+        // A bill's row numbered and left before it was settled has neither date nor amount;
+        // it says so rather than show as a blank line.
+        if (m_dateAt >= 0 && m_amountAt >= 0)
+            for (QStringList &row : *out)
+                if (row.value(m_dateAt).isEmpty() && row.value(m_amountAt).isEmpty())
+                    row[m_dateAt] = NotSettledText;
+        return true;
+    }
+
+    void markUnsettled(int dateAt, int amountAt)
+    {
+        m_dateAt = dateAt;
+        m_amountAt = amountAt;
     }
 
     void setPeriod(const QDate &from, const QDate &to) override
@@ -61,6 +76,7 @@ private:
     QString m_dateColumn;
     QDate m_from, m_to;
     std::optional<PeriodTotals> m_totals;
+    int m_dateAt = -1, m_amountAt = -1; // bills: where their date and amount stand in a row
 };
 
 // The one row of today's total: the sum of the amounts of the bills dated today by the clock.
@@ -119,7 +135,12 @@ std::unique_ptr<ReportData> createReportData(const ReportDefinition &definition,
     }
     const TableDef *def = catalogue::table(QString::fromLatin1(table));
     Q_ASSERT(def);
-    return std::make_unique<TableData>(store, *def, definition.boundColumns(), dateColumn);
+    const QStringList columns = definition.boundColumns();
+    auto data = std::make_unique<TableData>(store, *def, columns, dateColumn);
+    if (definition.member == DataMember::Bill)
+        data->markUnsettled(int(columns.indexOf(QStringLiteral("bdate"))),
+                            int(columns.indexOf(QStringLiteral("amt"))));
+    return data;
 }
 
 } // namespace kovrano

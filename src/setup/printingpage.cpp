@@ -91,10 +91,9 @@ void PrintingPage::printSample()
     const BillPrinterChoice choice = chosen();
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(QStringLiteral("Sample bill"));
-    applyBillPrinter(printer, choice);
     // What an earlier print said is not true of this one.
     showChanged();
-    if (!context().dialogs.choosePrinter(this, &printer))
+    if (!chooseBillPrinter(context().dialogs, this, printer, choice))
         return;
     RestaurantHeader header;
     TaxScheme scheme;

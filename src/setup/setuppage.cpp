@@ -93,6 +93,7 @@ BillDocument SetupPage::sampleBill(const RestaurantHeader &header, const TaxSche
 {
     BillDocument bill;
     bill.header = header;
+    bill.marking = BillMarking::Sample;
     bill.billNumber = QStringLiteral("1");
     bill.table = QStringLiteral("1");
     bill.date = m_context.clock.today().toString(QStringLiteral("dd/MM/yyyy"));

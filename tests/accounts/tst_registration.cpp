@@ -4,6 +4,7 @@
 // the store fails.
 
 #include "app/splash.h"
+#include "data/accountstore.h"
 #include "data/passwordhash.h"
 #include "data/recordsource.h"
 #include "fixtures.h"
@@ -109,6 +110,9 @@ private slots:
     void lockHeldByAnotherProgram();
     void accountIntoARemovedFolderIsNotTakenForStored_data();
     void accountIntoARemovedFolderIsNotTakenForStored();
+    void takenUserNameIsRefused_data();
+    void takenUserNameIsRefused();
+    void storeHoldingRepeatedNamesKeepsEveryAccount();
     void design();
 };
 
@@ -157,9 +161,6 @@ void TestRegistration::savingMoments_data()
                                  << TypedAccounts{{"Asha Rao", "", "", ""}};
     QTest::newRow("only a password")
         << TypedAccounts{{"", "", "Velmora1", ""}} << TypedAccounts{{"", "", "Velmora1", ""}};
-    QTest::newRow("same user name twice")
-        << TypedAccounts{kAsha, {"Asha R.", "ASHA", "other-pw", ""}}
-        << TypedAccounts{kAsha, {"Asha R.", "ASHA", "other-pw", ""}};
     QTest::newRow("quotes and blanks as typed")
         << TypedAccounts{{" O'Brien ", "o'b", "' OR '1'='1", " it's "}}
         << TypedAccounts{{" O'Brien ", "o'b", "' OR '1'='1", " it's "}};
@@ -199,6 +200,104 @@ void TestRegistration::savingMoments()
         QVERIFY2(looksLikePasswordHash(hash), qPrintable(hash));
         QVERIFY(verifyPassword(hash, stored[i].password));
     }
+}
+
+void TestRegistration::takenUserNameIsRefused_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("button");
+    QTest::newRow("same name, Add Details") << "ravi"
+                                            << "ravi"
+                                            << "Command1";
+    QTest::newRow("same name, Sign Up") << "ravi"
+                                        << "ravi"
+                                        << "Command3";
+    QTest::newRow("other letter case") << "ravi"
+                                       << "RaVi"
+                                       << "Command1";
+    QTest::newRow("letters beyond Latin") << "ÖZGÜR"
+                                          << "özgür"
+                                          << "Command3";
+    QTest::newRow("Greek final sigma") << "ΟΔΥΣΣΕΑΣ"
+                                       << "οδυσσεας"
+                                       << "Command1";
+}
+
+// Bills keep only the user name, so a second account may not take one the login would take for
+// the first; everything typed stays for another name.
+void TestRegistration::takenUserNameIsRefused()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, typed);
+    QFETCH(QString, button);
+    const QByteArray buttonName = button.toLatin1();
+
+    FlowFixture f;
+    f.data.exec(Database::Login,
+                R"(INSERT INTO "Log" ("Name", "Username", "Password", "Hint") VALUES (?, ?, ?, ?))",
+                {"First", stored, hashPassword("one"), ""});
+    openRegistration(f);
+    const Typed second{"Second", typed, "two", "hint"};
+    type(f, {second.name, "", second.password, second.hint});
+    box(f, "Text2")->setText(typed); // the test's keys are ASCII only
+    click(f, buttonName.constData());
+    FlowFixture::settle();
+
+    QCOMPARE(f.dialogs.messages().size(), 1);
+    QCOMPARE(f.dialogs.messages()[0].text,
+             QString("The user name \"%1\" is taken already. Please choose another user name. "
+                     "What you typed is kept.")
+                 .arg(typed));
+    QCOMPARE(f.dialogs.messages()[0].icon, MessageIcon::Critical);
+    QCOMPARE(f.flow->front(), ScreenId::Form6);
+    QCOMPARE(texts(f), QStringList({second.name, typed, second.password, second.hint}));
+    QCOMPARE(accountCount(f.data), 1);
+
+    // Another name goes in at the same press.
+    box(f, "Text2")->setText(typed + "2");
+    click(f, buttonName.constData());
+    FlowFixture::settle();
+    QCOMPARE(f.dialogs.messages().size(), 1);
+    const QList<QVariantList> rows = storedAccounts(f.data);
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows[1][1].toString(), typed + "2");
+    QVERIFY(verifyPassword(rows[1][2].toString(), "two"));
+}
+
+// A store from before names were unique keeps every account, each found by the login; the
+// repeats are listed, and no further account takes the name.
+void TestRegistration::storeHoldingRepeatedNamesKeepsEveryAccount()
+{
+    FlowFixture f;
+    const char *insert =
+        R"(INSERT INTO "Log" ("Name", "Username", "Password", "Hint") VALUES (?, ?, ?, ''))";
+    f.data.exec(Database::Login, insert, {"Ravi Kumar", "ravi", hashPassword("first")});
+    f.data.exec(Database::Login, insert, {"Asha Rao", "asha", hashPassword("a")});
+    f.data.exec(Database::Login, insert, {"Ravi Shankar", "Ravi", hashPassword("second")});
+    f.data.exec(Database::Login, insert, {"Ravi S.", "ravi", hashPassword("third")});
+    f.data.exec(Database::Login, insert, {"Ravi T.", "ravi ", hashPassword("fourth")});
+
+    QList<AccountStore::RepeatedName> repeats;
+    QString error;
+    QVERIFY2(AccountStore(f.data.store()).repeatedUserNames(&repeats, &error), qPrintable(error));
+    QCOMPARE(repeats.size(), 1);
+    QCOMPARE(repeats[0].spellings, QStringList({"ravi", "Ravi"}));
+    QCOMPARE(repeats[0].accounts, 3);
+
+    // The login still finds each of them.
+    QStringList hashes;
+    QVERIFY2(AccountStore(f.data.store()).passwordHashes("RAVI", &hashes, &error),
+             qPrintable(error));
+    QCOMPARE(hashes.size(), 3);
+    QVERIFY(verifyPassword(hashes[1], "second"));
+
+    openRegistration(f);
+    type(f, {"Ravi V.", "RAVI", "fifth", ""});
+    click(f, "Command3");
+    FlowFixture::settle();
+    QCOMPARE(f.flow->front(), ScreenId::Form6);
+    QCOMPARE(accountCount(f.data), 5);
 }
 
 void TestRegistration::noPasswordReachesTheStoreFiles()

@@ -18,9 +18,19 @@ using namespace kovrano;
 using namespace kovrano::test;
 
 namespace {
-const QStringList kCommands{"set-admin-password", "tables",     "header",  "tax",
-                            "sample-data",        "backup",     "restore", "reprint",
-                            "create-missing",     "export-csv", "sales",   "bills"};
+const QStringList kCommands{"set-admin-password",
+                            "tables",
+                            "header",
+                            "tax",
+                            "sample-data",
+                            "backup",
+                            "restore",
+                            "reprint",
+                            "create-missing",
+                            "export-csv",
+                            "sales",
+                            "bills",
+                            "users"};
 } // namespace
 
 class TestSubcommands : public QObject
@@ -43,6 +53,7 @@ private slots:
     void reprintWritesADuplicate();
     void noFileIsWrittenOverATakenName_data();
     void noFileIsWrittenOverATakenName();
+    void usersRepeatsListsSharedUserNames();
 
 private:
     QTemporaryDir m_config;
@@ -171,6 +182,7 @@ void TestSubcommands::badArgumentsChangeNothing_data()
     QTest::newRow("tax one bad of several")
         << QStringList{"tax", "set", "--round", "paise", "--discount", "before"} << "before-tax";
     QTest::newRow("bills other verb") << QStringList{"bills", "list"} << "\"repeats\"";
+    QTest::newRow("users other verb") << QStringList{"users", "list"} << "\"repeats\"";
 }
 
 void TestSubcommands::badArgumentsChangeNothing()
@@ -443,10 +455,40 @@ void TestSubcommands::reprintWritesADuplicate()
     QCOMPARE(absent.exitCode, 1);
     QVERIFY2(absent.err.contains("no bill number 19"), qPrintable(absent.err));
     QVERIFY(!QFile::exists(out.filePath("19.pdf")));
+    // Bill 20 was numbered and left before it was settled: no bill to print.
+    execInStore(folder.path(), kovrano::Database::BillS, "INSERT INTO Billl (Bno) VALUES (20)");
+    const CommandRun unsettled =
+        runKovrano({"--data-dir", folder.path(), "reprint", "20", "--pdf", out.filePath("20.pdf")},
+                   m_config.path());
+    QCOMPARE(unsettled.exitCode, 1);
+    QVERIFY2(unsettled.err.contains("Bill 20 is not settled"), qPrintable(unsettled.err));
+    QVERIFY(unsettled.out.isEmpty());
+    QVERIFY(!QFile::exists(out.filePath("20.pdf")));
+    const QString withUnsettled = storeDump(folder.path());
     const CommandRun again =
         runKovrano({"--data-dir", folder.path(), "reprint", "17", "--pdf", pdf}, m_config.path());
     QCOMPARE(again.exitCode, 2);
     QVERIFY(pdfPages(pdf).join(' ').contains("18"));
+    QCOMPARE(storeDump(folder.path()), withUnsettled);
+    QVERIFY(withUnsettled.startsWith(before));
+}
+
+void TestSubcommands::usersRepeatsListsSharedUserNames()
+{
+    QTemporaryDir folder;
+    const QStringList users{"--data-dir", folder.path(), "users", "repeats"};
+    CommandRun run = runKovrano(users, m_config.path());
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QCOMPARE(run.out, QString("No user name is held by more than one account.\n"));
+    for (const char *name : {"ravi", "asha", "Ravi", "meena", "ASHA", "ravi"})
+        execInStore(folder.path(), kovrano::Database::Login,
+                    "INSERT INTO Log (Name, Username) VALUES ('x', ?)", {QString(name)});
+    const QString before = storeDump(folder.path());
+    run = runKovrano(users, m_config.path());
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QCOMPARE(run.out, QString("These user names are each held by more than one account, letter "
+                              "case ignored as the\nlogin ignores it (user name, accounts):\n"
+                              "asha / ASHA\t2\nravi / Ravi\t3\n"));
     QCOMPARE(storeDump(folder.path()), before);
 }
 

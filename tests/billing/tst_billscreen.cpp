@@ -659,6 +659,8 @@ void TestBillScreen::badQuantityStopsCalculateGst_data()
     QTest::newRow("emptied") << "";
     QTest::newRow("letters") << "two";
     QTest::newRow("two numbers") << "1 2";
+    QTest::newRow("negative") << "-4";
+    QTest::newRow("none") << "0";
 }
 
 void TestBillScreen::badQuantityStopsCalculateGst()
@@ -1339,14 +1341,17 @@ void TestBillScreen::settledBillIsStoredWithItsDetails_data()
     QTest::addColumn<QString>("rounding");
     QTest::addColumn<QString>("taxes"); // as shown and stored once settled
     QTest::addColumn<QString>("net");
+    QTest::addColumn<QString>("taxable"); // the taxable value the bill prints, if not the gross
     QTest::newRow("the store's default") << "after-tax"
                                          << "exact"
                                          << "8.1375"
-                                         << "300.775";
+                                         << "300.775"
+                                         << "";
     QTest::newRow("discount before tax, paise") << "before-tax"
                                                 << "paise"
                                                 << "7.11"
-                                                << "298.72";
+                                                << "298.72"
+                                                << "284.5";
 }
 
 // The worked example settled by an operator signed in, at table 2: the bill's row, its totals as
@@ -1357,6 +1362,7 @@ void TestBillScreen::settledBillIsStoredWithItsDetails()
     QFETCH(QString, rounding);
     QFETCH(QString, taxes);
     QFETCH(QString, net);
+    QFETCH(QString, taxable);
     Bill b;
     TaxScheme scheme;
     scheme.discount = *discountFromName(discountMode);
@@ -1371,11 +1377,13 @@ void TestBillScreen::settledBillIsStoredWithItsDetails()
     b.taxWorkedExample();
     b.type("Text7", "41");
     QVERIFY(!b.screen()->isSettled());
+    QCOMPARE(b.screen()->billDocument().taxable, QString());
     b.press("Command3");
     QVERIFY2(b.messages().isEmpty(), qPrintable(b.messages().join('\n')));
     QVERIFY(b.screen()->isSettled());
     QCOMPARE((QStringList{b.text("Label40"), b.text("Label41"), b.text("Label42")}),
              (QStringList{taxes, taxes, net}));
+    QCOMPARE(b.screen()->billDocument().taxable, taxable);
 
     const std::optional<BillRecord> bill = readBill(b.f.data.store(), 18, &error);
     QVERIFY2(bill && bill->hasDetails, qPrintable(error));

@@ -85,9 +85,9 @@ void TestBillTotals::gst_data()
     QTest::newRow("quantity with blanks around")
         << linesOf({{"50", " 2 "}}) << QStringList{"100", "0", "0", "0", "0", "0"} << "100"
         << "2.5";
-    QTest::newRow("negative quantity gives no negative tax")
-        << linesOf({{"120", "-1"}}) << QStringList{"-120", "0", "0", "0", "0", "0"} << "-120"
-        << "0";
+    QTest::newRow("fraction of a portion")
+        << linesOf({{"120", "0.5"}}) << QStringList{"60", "0", "0", "0", "0", "0"} << "60"
+        << "1.5";
     QTest::newRow("gross read back from exponent form")
         << linesOf({{"1000000000000000", "1"}}) << QStringList{"1E+15", "0", "0", "0", "0", "0"}
         << "1E+15"
@@ -150,6 +150,16 @@ void TestBillTotals::gstRefusesLine_data()
     QTest::newRow("quantity beyond any number")
         << linesOf({{"120", "2"}, {"85.5", "1e400"}}) << 2
         << "Line 2: the quantity \"1e400\" is too large. Please check the quantity.";
+    QTest::newRow("negative quantity")
+        << linesOf({{"120", "2"}, {"60", "-4"}}) << 2
+        << "Line 2: the quantity \"-4\" is not above 0. Please enter how many, such as 1 or 0.5.";
+    QTest::newRow("zero quantity")
+        << linesOf({{"120", "0"}}) << 1
+        << "Line 1: the quantity \"0\" is not above 0. Please enter how many, such as 1 or 0.5.";
+    QTest::newRow("negative zero quantity")
+        << linesOf({{"120", "-0.0"}}) << 1
+        << "Line 1: the quantity \"-0.0\" is not above 0. Please enter how many, such as 1 or "
+           "0.5.";
     QTest::newRow("price beyond any number")
         << linesOf({{"-1E+999", "1"}}) << 1
         << "Line 1: the price \"-1E+999\" is too large. Please check the item's price in the "

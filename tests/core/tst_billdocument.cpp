@@ -249,11 +249,34 @@ void TestBillDocument::headingsSayWhatThePaperIs_data()
     withoutItems.net = "661.5";
     using M = BillMarking;
     using S = BillScheme;
+    // Taxed after a discount of 75 off the gross of 2035.
+    auto discountedBeforeTax = [&](BillMarking marking) {
+        BillDocument bill = with(marking, S::Regular, gstin);
+        bill.gross = "2035";
+        bill.discount = "75";
+        bill.taxable = taxableValue(bill.gross, bill.discount);
+        bill.cgst = bill.sgst = "49";
+        bill.net = "2058";
+        return bill;
+    };
     const QList<Case> cases = {
         {"settled, GSTIN",
          with(M::Original, S::Regular, gstin),
          {"Tax Invoice", "GSTIN: " + gstin, "CGST 2.5%", "Thank You Visit Again"},
-         {"DUPLICATE", provisional, "Bill of Supply", composition}},
+         {"DUPLICATE", provisional, "Bill of Supply", composition, "Taxable Value", "SAMPLE"}},
+        {"discount before tax",
+         discountedBeforeTax(M::Original),
+         {"Tax Invoice", "Gross Total-:", "2035", "Taxable Value-:", "1960", "CGST 2.5% -:", "49",
+          "Discount-:", "75"},
+         {}},
+        {"discount before tax, duplicate",
+         discountedBeforeTax(M::Duplicate),
+         {"DUPLICATE", "Taxable Value-:", "1960"},
+         {}},
+        {"sample",
+         with(M::Sample, S::Regular, gstin),
+         {"SAMPLE - not a bill", "Tax Invoice", "Hotel Velmora"},
+         {"DUPLICATE", provisional}},
         {"settled, no GSTIN",
          with(M::Original, S::Regular, ""),
          {"CGST 2.5%", "Thank You Visit Again"},
@@ -291,7 +314,7 @@ void TestBillDocument::headingsSayWhatThePaperIs_data()
          {"Item No", "Table No", "Gross Total", "CGST", "Tax Invoice", provisional}},
     };
     for (const Case &c : cases)
-        for (double width : {80.0, 210.0})
+        for (double width : {58.0, 80.0, 210.0})
             QTest::newRow(qPrintable(QString("%1, %2 mm").arg(c.name).arg(width)))
                 << c.bill << c.printed << c.notPrinted << width;
 }

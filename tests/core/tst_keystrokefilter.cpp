@@ -25,6 +25,8 @@ const QString Letters = QStringLiteral("Enter Alphabets Only");
 
 QString messageOf(KeyRule rule)
 {
+    if (rule == KeyRule::PhoneNumber)
+        return refusalMessage(rule);
     return rule == KeyRule::LettersOnly ? Letters : Digits;
 }
 
@@ -201,6 +203,10 @@ void TestKeystrokeFilter::typing_data()
                                                   << "1.25" << 2;
     QTest::newRow("price, letter and comma") << KeyRule::DigitsAndOnePoint << "9,5x"
                                              << "95" << 2;
+    QTest::newRow("landline with its hyphen") << KeyRule::PhoneNumber << "029-41234567"
+                                              << "029-41234567" << 0;
+    QTest::newRow("phone, letters and a plus") << KeyRule::PhoneNumber << "+91 98x"
+                                               << "91 98" << 2;
     QTest::newRow("name with blank") << KeyRule::LettersOnly << "Ravi Kumar"
                                      << "Ravi Kumar" << 0;
     QTest::newRow("Z and z") << KeyRule::LettersOnly << "Zz"

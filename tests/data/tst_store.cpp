@@ -634,8 +634,9 @@ void TestStore::aFolderOfAnotherUserIsToldOrRefused()
         QString error;
         QVERIFY2(store->open(&error), qPrintable(error));
     }
-    QStringList names = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden |
-                                                   QDir::NoDotAndDotDot | QDir::System);
+    QStringList names =
+        QDir(dir.path())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System);
     for (const QString &name : names << ".")
         QCOMPARE(lchown(QFile::encodeName(dir.filePath(name)).constData(), nobody, nobody), 0);
     std::unique_ptr<Store> store = Store::sqlite(dir.path());
@@ -645,8 +646,9 @@ void TestStore::aFolderOfAnotherUserIsToldOrRefused()
                  error.contains("Run it as"),
              qPrintable(error));
     store.reset();
-    for (const QString &name : QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden |
-                                                          QDir::NoDotAndDotDot | QDir::System)) {
+    for (const QString &name :
+         QDir(dir.path())
+             .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System)) {
         struct stat st;
         QCOMPARE(lstat(QFile::encodeName(dir.filePath(name)).constData(), &st), 0);
         QVERIFY2(st.st_uid == nobody, qPrintable(name));

@@ -19,6 +19,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <tuple>
+
 using namespace kovrano;
 using namespace kovrano::test;
 
@@ -52,8 +54,8 @@ const Info &info(int screen)
                                "Text6",
                                true,
                                {{"1", "Asha", "Cook", "9876543210", "15000"},
-                                {"2", "Ravi", "Waiter", "98765 43", "9000"},
-                                {"3", "Meena", "Cashier", "", "12000"},
+                                {"2", "Ravi", "Waiter", "029-41234567", "9000"},
+                                {"3", "Meena", "Cashier", "9988776655", "12000"},
                                 {"4", "Kiran", "Helper", "9123456780", "8000"}}};
     static const Info food{S::Form7,
                            Database::Table,
@@ -76,8 +78,8 @@ const Info &info(int screen)
                                "Text5",
                                false,
                                {{"1", "Asha", "Market Road", "9876543210"},
-                                {"2", "Ravi", "Lake View", "98765 43"},
-                                {"3", "Meena", "Station Road", ""},
+                                {"2", "Ravi", "Lake View", "0141-2345678"},
+                                {"3", "Meena", "Station Road", "9988776655"},
                                 {"4", "Kiran", "Hill Top", "9123456780"}}};
     switch (S(screen)) {
     case S::Form3:
@@ -281,6 +283,12 @@ private slots:
     void storeRefusal();
 
     void dishReachesTheBillScreen();
+    void onlyWholeRecordsWithUnusedNumbersAreStored_data();
+    void onlyWholeRecordsWithUnusedNumbersAreStored();
+    void storedRowsSharingANumberStayChangeable_data() { addScreens(); }
+    void storedRowsSharingANumberStayChangeable();
+    void phoneIsAPhoneNumber_data();
+    void phoneIsAPhoneNumber();
 
 private:
     QTemporaryDir m_pictures;
@@ -326,26 +334,30 @@ void TestMasterScreens::sharedOperations()
     }
     QVERIFY(m.messages().isEmpty());
 
-    // Add: the message comes up at once over empty boxes; then the focus waits in Text1.
-    QStringList shownWhileMessage;
-    m.f.dialogs.onMessage([&](const ShownBox &) { shownWhileMessage = m.boxes(); });
+    // Add: empty boxes, the focus in Text1, and no word of a record inserted, as none is yet.
     m.press("Command1");
-    m.f.dialogs.onMessage({});
+    QVERIFY(m.messages().isEmpty());
+    QVERIFY(m.allEmpty());
+    QCOMPARE(m.screen()->window()->focusWidget(), m.w("Text1"));
+    QVERIFY(!m.traversingEnabled());
+
+    // Update stores the typed row and says so, on every screen.
+    m.typeRow(in.samples[3]);
+    m.press("Command2");
+    QCOMPARE(m.rows().size(), 4);
+    QCOMPARE(m.rows().last(), in.samples[3]);
     QCOMPARE(m.f.dialogs.messages().size(), 1);
     const ShownBox added = m.f.dialogs.messages().first();
     QCOMPARE(added.text, QString("Successfully Inserted New Record"));
     QCOMPARE(added.title, QString("Record Inserted"));
     QCOMPARE(added.icon, MessageIcon::Information);
-    QCOMPARE(shownWhileMessage, QStringList(in.columns.size(), QString()));
-    QCOMPARE(m.screen()->window()->focusWidget(), m.w("Text1"));
     QVERIFY(!m.traversingEnabled());
     m.f.dialogs.clear();
 
-    // Update stores the typed row; the customer screen says nothing.
-    m.typeRow(in.samples[3]);
+    // A changed row is stored by Update too; the customer screen says nothing.
+    m.type("Text2", "Changed");
     m.press("Command2");
-    QCOMPARE(m.rows().size(), 4);
-    QCOMPARE(m.rows().last(), in.samples[3]);
+    QCOMPARE(m.rows().last()[1], QString("Changed"));
     if (in.announces) {
         QCOMPARE(m.f.dialogs.messages().size(), 1);
         QCOMPARE(m.messages().first(), QString("Successfully Updated Record"));
@@ -354,13 +366,6 @@ void TestMasterScreens::sharedOperations()
     } else {
         QVERIFY(m.messages().isEmpty());
     }
-    QVERIFY(!m.traversingEnabled());
-    m.f.dialogs.clear();
-
-    // A changed row is stored by Update too.
-    m.type("Text2", "Changed");
-    m.press("Command2");
-    QCOMPARE(m.rows().last()[1], QString("Changed"));
     m.f.dialogs.clear();
 
     // Delete removes the row shown, at once; the boxes stay empty until the next move.
@@ -388,21 +393,26 @@ void TestMasterScreens::sharedOperations()
     QCOMPARE(m.rows().first()[1], QString("Moved"));
     QCOMPARE(m.boxes(), in.samples[1]);
 
-    // Add pressed again stores the row begun before it.
+    // Add pressed again stores the row begun before it, and says so.
+    m.f.dialogs.clear();
     m.press("Command1");
+    QVERIFY(m.messages().isEmpty());
     m.typeRow(in.samples[3]);
     m.press("Command1");
     QCOMPARE(m.rows().size(), 4);
     QCOMPARE(m.rows().last(), in.samples[3]);
+    QCOMPARE(m.messages(), QStringList{"Successfully Inserted New Record"});
 
     // Exit stores the row being added and goes back to the main menu.
-    m.typeRow(in.samples[2]);
+    QStringList fifth = in.samples[2];
+    fifth[0] = "5";
+    m.typeRow(fifth);
     m.press("Command4");
     FlowFixture::settle();
     QVERIFY(!m.f.flow->isOpen(in.id));
     QVERIFY(m.f.flow->isOpen(S::Form5));
     QCOMPARE(m.rows().size(), 5);
-    QCOMPARE(m.rows().last(), in.samples[2]);
+    QCOMPARE(m.rows().last(), fifth);
     // An Add left empty stores nothing.
     QVERIFY(m.open());
     m.press("Command1");
@@ -425,7 +435,7 @@ void TestMasterScreens::differences_data()
     QTest::newRow("employee") << int(S::Form3) << "Employee Master"
                               << "Search"
                               << "Search By  ID"
-                              << "Label10" << true << 10
+                              << "Label10" << true << 13
                               << QStringList{"Text1",    "Text2",    "Text3",     "Text4",
                                              "Text5",    "Command1", "Command2",  "Command3",
                                              "Command4", "Command5", "Command6",  "Command7",
@@ -442,7 +452,7 @@ void TestMasterScreens::differences_data()
     QTest::newRow("customer") << int(S::Form8) << "Customer's Details"
                               << "Serach"
                               << "Search By Id"
-                              << "Label6" << false << 10
+                              << "Label6" << false << 13
                               << QStringList{"Text1",    "Text2",     "Text3",    "Text4",
                                              "Command1", "Command2",  "Command3", "Command4",
                                              "Command5", "Command6",  "Command7", "Command8",
@@ -476,9 +486,10 @@ void TestMasterScreens::differences()
         QVERIFY(m.w("Image1")->isVisible());
     }
 
-    // The phone box takes ten characters; the food screen's Text4 is its search box, unlimited.
-    m.type("Text4", "12345678901");
-    QCOMPARE(m.text("Text4").size(), phoneLimit ? phoneLimit : 11);
+    // The phone box takes a landline's 13 characters at most; the food screen's Text4 is its
+    // search box, unlimited.
+    m.type("Text4", "12345678901234");
+    QCOMPARE(m.text("Text4").size(), phoneLimit ? phoneLimit : 14);
     QVERIFY(m.messages().isEmpty());
 
     // The keyboard order, as Tab walks it.
@@ -902,7 +913,7 @@ void TestMasterScreens::storeRefusal()
         else
             m.f.data.dropTrigger(m.in.database, "fail", m.in.table);
         m.press("Command2");
-        QCOMPARE(m.messages().size(), m.in.announces ? 1 : 0);
+        QCOMPARE(m.messages().size(), adding || m.in.announces ? 1 : 0);
         QCOMPARE(adding ? m.rows().last() : m.rows().first(), typed);
         return;
     }
@@ -945,6 +956,147 @@ void TestMasterScreens::dishReachesTheBillScreen()
     QCOMPARE(model->index(1, 0).data().toInt(), 9);
     QCOMPARE(model->index(1, 1).data().toString(), QString("Veg Biryani"));
     QCOMPARE(model->index(1, 2).data().toDouble(), 85.5);
+}
+
+void TestMasterScreens::onlyWholeRecordsWithUnusedNumbersAreStored_data()
+{
+    QTest::addColumn<int>("screen");
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<int>("blank"); // the box left empty, or -1
+    QTest::addColumn<QString>("why");
+    const QList<std::tuple<S, QString, QString, QByteArray>> screens = {
+        {S::Form3, "Employee Number", "Employee Name", "employee"},
+        {S::Form7, "Food Item Number", "Food Item Name", "food"},
+        {S::Form8, "Customer's Number", "Customer's Name", "customer"}};
+    for (const auto &[screen, numberCaption, nameCaption, name] : screens) {
+        QTest::newRow(name + ", number used") << int(screen) << "2" << -1
+                                              << numberCaption + " 2 is used by another record "
+                                                                 "already. Please give it a "
+                                                                 "number no record has.";
+        QTest::newRow(name + ", name empty")
+            << int(screen) << "9" << 1
+            << QString("\"%1\" is empty. Please fill it in.").arg(nameCaption);
+        QTest::newRow(name + ", number empty")
+            << int(screen) << "" << -1
+            << QString("\"%1\" is empty. Please fill it in.").arg(numberCaption);
+    }
+}
+
+// Update, Add and Exit each store a record only whole and with a number no other has; the
+// refusal says why and keeps what was typed, and nothing is said to be inserted.
+void TestMasterScreens::onlyWholeRecordsWithUnusedNumbersAreStored()
+{
+    QFETCH(int, screen);
+    QFETCH(QString, number);
+    QFETCH(int, blank);
+    QFETCH(QString, why);
+    Master m(screen);
+    m.store({0, 1});
+    QVERIFY(m.open());
+    const QList<QStringList> before = m.rows();
+
+    m.press("Command1");
+    QStringList typed = m.in.samples[3];
+    typed[0] = number;
+    if (blank >= 0)
+        typed[blank] = QString();
+    m.typeRow(typed);
+    const QString refusal =
+        QString("The record was not stored: %1 What you typed is kept.").arg(why);
+    for (const char *button : {"Command2", "Command1", "Command4"}) {
+        m.f.dialogs.clear();
+        m.press(button);
+        FlowFixture::settle();
+        QCOMPARE(m.f.dialogs.messages().size(), 1);
+        // Exit adds how to leave without it.
+        QVERIFY2(m.messages()[0].startsWith(refusal), qPrintable(m.messages()[0]));
+        QCOMPARE(m.f.dialogs.messages()[0].icon, MessageIcon::Critical);
+        QCOMPARE(m.rows(), before);
+        QCOMPARE(m.boxes(), typed);
+        QVERIFY(m.f.flow->isOpen(m.in.id));
+    }
+
+    // Put right, the record goes in and is announced.
+    m.f.dialogs.clear();
+    m.typeRow(m.in.samples[3]);
+    m.press("Command2");
+    QCOMPARE(m.messages(), QStringList{"Successfully Inserted New Record"});
+    QCOMPARE(m.rows(), before + QList<QStringList>{m.in.samples[3]});
+
+    // A stored record cannot take another's number either.
+    m.f.dialogs.clear();
+    m.press(m.in.load);
+    m.type("Text1", "4");
+    m.press("Command2");
+    QCOMPARE(m.f.dialogs.messages().size(), 1);
+    QVERIFY2(m.messages()[0].contains(" 4 is used by another record already."),
+             qPrintable(m.messages()[0]));
+    QCOMPARE(m.rows(), before + QList<QStringList>{m.in.samples[3]});
+}
+
+// A store from before numbers were unique keeps its repeats, and each such row still changes.
+void TestMasterScreens::storedRowsSharingANumberStayChangeable()
+{
+    QFETCH(int, screen);
+    Master m(screen);
+    m.store({0, 1}, "7");
+    QVERIFY(m.open());
+    m.type("Text2", "Changed");
+    m.press("Command2");
+    QCOMPARE(m.messages().size(), m.in.announces ? 1 : 0);
+    if (m.in.announces)
+        QCOMPARE(m.messages()[0], QString("Successfully Updated Record"));
+    QCOMPARE(m.rows().size(), 2);
+    QCOMPARE(m.rows()[0][1], QString("Changed"));
+    QCOMPARE(m.rows()[1][0], QString("7"));
+}
+
+void TestMasterScreens::phoneIsAPhoneNumber_data()
+{
+    QTest::addColumn<int>("screen");
+    QTest::addColumn<QString>("phone");
+    QTest::addColumn<bool>("stored");
+    for (S screen : {S::Form3, S::Form8}) {
+        const QByteArray name = screen == S::Form3 ? "employee, " : "customer, ";
+        QTest::newRow(name + "five digits") << int(screen) << "98765" << false;
+        QTest::newRow(name + "nine digits") << int(screen) << "987654321" << false;
+        QTest::newRow(name + "eleven digits") << int(screen) << "98765432101" << false;
+        QTest::newRow(name + "blank inside") << int(screen) << "98765 43210" << false;
+        QTest::newRow(name + "no area code") << int(screen) << "-41234567" << false;
+        QTest::newRow(name + "landline too short") << int(screen) << "029-41234" << false;
+        QTest::newRow(name + "mobile") << int(screen) << "9876543210" << true;
+        QTest::newRow(name + "landline") << int(screen) << "029-41234567" << true;
+        QTest::newRow(name + "landline, long area code") << int(screen) << "0141-234567" << true;
+    }
+}
+
+void TestMasterScreens::phoneIsAPhoneNumber()
+{
+    QFETCH(int, screen);
+    QFETCH(QString, phone);
+    QFETCH(bool, stored);
+    Master m(screen);
+    QVERIFY(m.open());
+    m.press("Command1");
+    QStringList typed = m.in.samples[0];
+    typed[3] = phone;
+    m.typeRow(typed);
+    QCOMPARE(m.text("Text4"), phone);
+    m.press("Command2");
+    QCOMPARE(m.f.dialogs.messages().size(), 1);
+    if (stored) {
+        QCOMPARE(m.rows(), QList<QStringList>{typed});
+        return;
+    }
+    const QString message = m.messages()[0];
+    QVERIFY2(message.startsWith(
+                 QString("The record was not stored: %1 \"%2\" is not a phone "
+                         "number.")
+                     .arg(screen == int(S::Form3) ? "Employee Phone Number" : "Customer's Phone No",
+                          phone)),
+             qPrintable(message));
+    QVERIFY(m.rows().isEmpty());
+    QCOMPARE(m.boxes(), typed);
 }
 
 QTEST_MAIN(TestMasterScreens)

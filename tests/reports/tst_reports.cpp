@@ -217,8 +217,12 @@ void TestReports::printedRows_data()
                           << QStringList{"Food Details", "Id Items Price", "2 Paneer Tikka 120",
                                          "1 Masala Dosa 85.5", "3 Dal Makhani 140"};
     QTest::newRow("bills") << 4
-                           << QStringList{"Bill", "Bill No Date Amount", "1 11/12/2026 300.75",
-                                          "2 12/12/2026 525", "3 12/12/2026 99.5"};
+                           << QStringList{"Bill",
+                                          "Bill No Date Amount",
+                                          "1 11/12/2026 300.75",
+                                          "2 12/12/2026 525",
+                                          "3 12/12/2026 99.5",
+                                          "4 not settled"};
     QTest::newRow("today") << 5 << QStringList{"Today's Total Business Is Rupees", "624.5"};
 }
 
@@ -231,6 +235,8 @@ void TestReports::printedRows()
     TempStore data;
     QVERIFY2(data.ok(), qPrintable(data.error()));
     fillFixture(data);
+    // A bill numbered and left before it was settled: it says so rather than show blank.
+    data.exec(Database::BillS, "INSERT INTO Billl (Bno) VALUES (4)");
     FixedClock clock;
     const QStringList pages = printedPages(reportDefinition(number), data.store(), clock);
     QCOMPARE(pages.size(), 1);

@@ -2,6 +2,7 @@
 // printer dialog or into a PDF file, headed "DUPLICATE"; a bill from before the items were kept
 // prints its number, date and net total; what cannot be reprinted is told and nothing printed.
 
+#include "core/billprinter.h"
 #include "data/taxscheme.h"
 #include "fixtures.h"
 #include "pdftext.h"
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QPageSize>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -28,6 +30,8 @@ void addOldBills(TempStore &data)
     data.exec(Database::BillS, bill, {1, "2026-12-11", 300.75});
     data.exec(Database::BillS, bill, {2, "2026-12-12", 525});
     data.exec(Database::BillS, bill, {3, "2026-12-12", 99.5});
+    // Bill 4 was numbered and left before it was settled.
+    data.exec(Database::BillS, "INSERT INTO Billl (Bno) VALUES (4)");
 }
 
 ReportWindow *openBills(FlowFixture &f)
@@ -102,6 +106,8 @@ void TestReprint::typedNumberIsSavedAsPdf()
 {
     FlowFixture f;
     addOldBills(f.data);
+    // Both go on this PC's bill paper, whatever the printer dialog did to it.
+    writeBillPrinter(f.settings, {QString(), BillPaper::Roll80});
     ReportWindow *window = openBills(f);
     auto *number = window->findChild<QLineEdit *>("reprintNumber");
     QTest::keyClicks(number, "x3");
@@ -119,6 +125,7 @@ void TestReprint::typedNumberIsSavedAsPdf()
     const QString text = pdfText(dir.filePath("bill three.pdf"));
     for (const char *expected : {"DUPLICATE", "Bill No:- 3", "99.5"})
         QVERIFY2(text.contains(expected), qPrintable(QString(expected) + " is missing: " + text));
+    QCOMPARE(pdfPageMillimetres(dir.filePath("bill three.pdf")), QSize(80, 297));
 
     // Enter in the box prints the bill it names.
     number->setText("1");
@@ -126,24 +133,32 @@ void TestReprint::typedNumberIsSavedAsPdf()
     f.dialogs.answerPrinter(true, [pdf](QPrinter *p) {
         p->setOutputFormat(QPrinter::PdfFormat);
         p->setOutputFileName(pdf);
+        p->setPageSize(QPageSize(QPageSize::Letter));
     });
     QTest::keyClick(number, Qt::Key_Return);
     QVERIFY(pdfText(pdf).contains("Bill No:- 1"));
+    QCOMPARE(pdfPageMillimetres(pdf), QSize(80, 297));
 }
 
 void TestReprint::aBillIsReprintedWithItsItemsUnderItsOwnScheme_data()
 {
     QTest::addColumn<bool>("composition"); // the bill's scheme; the store has the other one now
+    QTest::addColumn<bool>("beforeTax");
     QTest::addColumn<QStringList>("printed");
     QTest::addColumn<QStringList>("notPrinted");
-    QTest::newRow("regular") << false
+    QTest::newRow("regular") << false << false
                              << QStringList{"CGST 2.5% -: 8.1375", "SGST 2.5% -: 8.1375", "312.275"}
-                             << QStringList{"Bill of Supply", "Composition taxable person"};
+                             << QStringList{"Bill of Supply", "Composition taxable person",
+                                            "Taxable Value"};
     QTest::newRow("composition")
-        << true
+        << true << false
         << QStringList{"Bill of Supply",
                        "Composition taxable person, not eligible to collect tax on supplies", "296"}
         << QStringList{"CGST", "SGST"};
+    QTest::newRow("regular, discount before tax")
+        << false << true
+        << QStringList{"Gross Total-: 325.5", "Taxable Value-: 296", "CGST 2.5% -: 7.4"}
+        << QStringList{"Bill of Supply"};
 }
 
 // A bill kept with its details is printed again with its lines, totals and the scheme it was
@@ -151,12 +166,14 @@ void TestReprint::aBillIsReprintedWithItsItemsUnderItsOwnScheme_data()
 void TestReprint::aBillIsReprintedWithItsItemsUnderItsOwnScheme()
 {
     QFETCH(bool, composition);
+    QFETCH(bool, beforeTax);
     QFETCH(QStringList, printed);
     QFETCH(QStringList, notPrinted);
     FlowFixture f;
     TestBill bill{7, QDate(2026, 12, 12), {{"Paneer Tikka", 2, 120}, {"Dal Makhani", 1, 85.5}}};
     bill.discount = 29.5;
     bill.composition = composition;
+    bill.beforeTax = beforeTax;
     storeBills(f.data, {bill});
     TaxScheme now;
     now.kind = composition ? TaxScheme::Kind::Regular : TaxScheme::Kind::Composition;
@@ -188,6 +205,10 @@ void TestReprint::whatCannotBeReprintedIsTold_data()
     QTest::newRow("no number") << "" << false << "Type the number of the bill to reprint";
     QTest::newRow("no such bill") << "99" << false << "There is no bill number 99 in the store.";
     QTest::newRow("store fails") << "2" << true << "could not be read from the store";
+    QTest::newRow("not settled")
+        << "4" << false
+        << "Bill 4 is not settled: it was numbered, then left before it was settled, so there "
+           "is no bill to print.";
 }
 
 void TestReprint::whatCannotBeReprintedIsTold()

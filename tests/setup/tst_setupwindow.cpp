@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPageSize>
 #include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
@@ -148,6 +149,8 @@ private slots:
     void tablesEditor();
     void tablesSaveTheStoreRefuses();
     void printerChoiceAndSample();
+    void chosenPaperIsWhatPrints_data();
+    void chosenPaperIsWhatPrints();
     void passwordChangeOpensTheReports();
     void passwordRefusals_data();
     void passwordRefusals();
@@ -718,6 +721,59 @@ void TestSetupWindow::printerChoiceAndSample()
         QSKIP("no PDF reader here");
     const QString printed = pdfPages(pdf).join('\n');
     QVERIFY2(printed.contains("Hotel Velmora"), qPrintable(printed));
+}
+
+void TestSetupWindow::chosenPaperIsWhatPrints_data()
+{
+    QTest::addColumn<QString>("paper");
+    QTest::addColumn<QSize>("millimetres");
+    QTest::addColumn<QString>("layout"); // a text only that layout prints
+    QTest::newRow("58 mm roll") << "58 mm roll" << QSize(58, 297) << "x 2";
+    QTest::newRow("80 mm roll") << "80 mm roll" << QSize(80, 297) << "x 2";
+    QTest::newRow("A4") << "A4" << QSize(210, 297) << "Item No";
+}
+
+// The printer dialog puts the file printer on its own default paper (US Letter where the locale
+// says so); the sample and the bill screen's Print still come out on the paper chosen here.
+void TestSetupWindow::chosenPaperIsWhatPrints()
+{
+    QFETCH(QString, paper);
+    QFETCH(QSize, millimetres);
+    QFETCH(QString, layout);
+    if (!canReadPdf())
+        QSKIP("no PDF reader here");
+    SetupFixture s;
+    QVERIFY(s.open());
+    auto *papers = s.find<QComboBox>("paper");
+    papers->setCurrentIndex(papers->findText(paper));
+    s.click("savePrinting");
+
+    QTemporaryDir dir;
+    auto toFileOnLetter = [](const QString &pdf) {
+        return [pdf](QPrinter *printer) {
+            printer->setOutputFormat(QPrinter::PdfFormat);
+            printer->setOutputFileName(pdf);
+            printer->setPageSize(QPageSize(QPageSize::Letter));
+        };
+    };
+    const QString sample = dir.filePath("sample.pdf");
+    s.f.dialogs.answerPrinter(true, toFileOnLetter(sample));
+    s.click("printSample");
+    QVERIFY(s.f.dialogs.messages().isEmpty());
+    QCOMPARE(pdfPageMillimetres(sample), millimetres);
+    const QString printed = pdfPages(sample).join('\n');
+    QVERIFY2(printed.contains("SAMPLE - not a bill"), qPrintable(printed));
+    QVERIFY2(printed.contains(layout), qPrintable(printed));
+
+    s.f.flow->start();
+    s.f.flow->setStartPanel(false);
+    s.f.flow->fire(Transition::LoginSucceeded);
+    s.f.flow->fire(Transition::BillChosen);
+    const QString bill = dir.filePath("bill.pdf");
+    s.f.dialogs.answerPrinter(true, toFileOnLetter(bill));
+    QTest::mouseClick(s.f.find<QPushButton>(ScreenId::Form4, "Command17"), Qt::LeftButton);
+    QCOMPARE(pdfPageMillimetres(bill), millimetres);
+    QVERIFY(!pdfPages(bill).join('\n').contains("SAMPLE"));
 }
 
 void TestSetupWindow::passwordChangeOpensTheReports()
