@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSqlDriver>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -225,8 +226,14 @@ void TestServerStore::aMissingRightIsNamed()
     // The password is the test server's own, of letters and digits only.
     for (char c : password)
         QVERIFY(std::isalnum(static_cast<unsigned char>(c)));
-    t.exec(Database::Login,
-           QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2'").arg(role, QString(password)));
+    // Straight to the server: the fixture's own statements name the store's columns.
+    auto server = [&](const QString &sql) {
+        Connection c = t.store().connect(Database::Login);
+        QSqlQuery q(c.database());
+        if (!q.exec(sql))
+            qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+    };
+    server(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2'").arg(role, QString(password)));
     auto asRole = [&](QString *error) {
         QString url = t.url();
         url.replace(QRegularExpression("//[^@]*@"), QStringLiteral("//%1@").arg(role));
@@ -238,11 +245,11 @@ void TestServerStore::aMissingRightIsNamed()
     bool granted = false;
     QString afterSchema;
     if (!opened) {
-        t.exec(Database::Login, QStringLiteral("GRANT USAGE ON SCHEMA login TO %1").arg(role));
+        server(QStringLiteral("GRANT USAGE ON SCHEMA login TO %1").arg(role));
         granted = !asRole(&afterSchema);
-        t.exec(Database::Login, QStringLiteral("REVOKE USAGE ON SCHEMA login FROM %1").arg(role));
+        server(QStringLiteral("REVOKE USAGE ON SCHEMA login FROM %1").arg(role));
     }
-    t.exec(Database::Login, QStringLiteral("DROP ROLE %1").arg(role));
+    server(QStringLiteral("DROP ROLE %1").arg(role));
     QVERIFY(!opened);
     QVERIFY2(
         error.contains(
