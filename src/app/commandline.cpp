@@ -151,8 +151,12 @@ StorePlace chosenPlace(const QString &dataDir, const QString &database)
 
 } // namespace
 
-std::unique_ptr<Store> chooseStore(const QString &dataDir, const QString &database, QString *error)
+std::unique_ptr<Store> chooseStore(const QString &dataDir, const QString &database, QString *error,
+                                   bool *badArguments)
 {
+    bool ignored = false;
+    bool &bad = badArguments ? *badArguments : ignored;
+    bad = true;
     if (const QString both = twoStoresNamed(dataDir, database); !both.isEmpty()) {
         *error = both;
         return nullptr;
@@ -161,6 +165,8 @@ std::unique_ptr<Store> chooseStore(const QString &dataDir, const QString &databa
     if (!place.server.isEmpty())
         return Store::postgresql(place.server, error);
     const QString folder = QDir::cleanPath(QDir::current().absoluteFilePath(place.folder));
+    // A folder that cannot be used is no fault of the arguments: it is refused.
+    bad = false;
     if (!Store::usableFolder(folder, error))
         return nullptr;
     return Store::sqlite(folder);

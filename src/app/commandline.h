@@ -29,7 +29,10 @@ class Store;
 // --database); else the environment (KOVRANO_DATABASE, else KOVRANO_DATA_DIR); else the settings
 // (database, else dataDir); else Kovrano/Database in the platform's per-user data folder. What a
 // level names wins over every level after it, whichever kind of store that one names. Nothing,
-// with the reason, when it cannot be used.
-std::unique_ptr<Store> chooseStore(const QString &dataDir, const QString &database, QString *error);
+// with the reason, when it cannot be used; *badArguments then says whether the arguments were at
+// fault (two stores named, an address of the wrong form) rather than the place they name (a
+// data folder that cannot be written).
+std::unique_ptr<Store> chooseStore(const QString &dataDir, const QString &database, QString *error,
+                                   bool *badArguments = nullptr);
 
 } // namespace kovrano

@@ -154,9 +154,11 @@ int main(int argc, char **argv)
     // The desktop first: without one nothing else is looked at.
     const std::unique_ptr<QApplication> windows = startWindows(argc, argv);
     QApplication &app = *windows;
-    std::unique_ptr<Store> store = chooseStore(command.dataDir, command.database, &error);
+    bool badArguments = false;
+    std::unique_ptr<Store> store =
+        chooseStore(command.dataDir, command.database, &error, &badArguments);
     if (!store)
-        return refuseToStart(argc, argv, error, ExitBadArguments);
+        return refuseToStart(argc, argv, error, badArguments ? ExitBadArguments : ExitRefused);
 
     setUpApplication();
     QApplication::setQuitOnLastWindowClosed(false);

@@ -12,6 +12,7 @@
 #include "data/restaurantheader.h"
 #include "data/sales/fooditems.h"
 #include "data/sales/orderbook.h"
+#include "data/storefiles.h"
 #include "data/taxscheme.h"
 
 #include "sales/kitchenticket.h"
@@ -188,8 +189,7 @@ int runOrder(Invocation &call)
     if (call.isSet("pdf-dir") && !QFileInfo(pdfDir).isDir())
         return call.badArguments(QStringLiteral("\"%1\" is not a folder.").arg(pdfDir));
     const QString pdf = call.value("pdf");
-    if (call.isSet("pdf") &&
-        (pdf.isEmpty() || QFileInfo(pdf).exists() || QFileInfo(pdf).isSymLink()))
+    if (call.isSet("pdf") && (pdf.isEmpty() || storefiles::nameTaken(pdf)))
         return call.badArguments(QStringLiteral("--pdf needs the name of a new file."));
 
     std::unique_ptr<Store> store;
@@ -417,8 +417,7 @@ int runKot(Invocation &call)
         day = d.toString(Qt::ISODate);
     }
     const QString pdf = call.value("pdf");
-    if (call.isSet("pdf") &&
-        (pdf.isEmpty() || QFileInfo(pdf).exists() || QFileInfo(pdf).isSymLink()))
+    if (call.isSet("pdf") && (pdf.isEmpty() || storefiles::nameTaken(pdf)))
         return call.badArguments(QStringLiteral("--pdf needs the name of a new file."));
 
     std::unique_ptr<Store> store;

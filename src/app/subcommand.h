@@ -61,10 +61,11 @@ public:
                   MissingDatabases missing = MissingDatabases::Refuse) const
     {
         QString error;
-        *store = chooseStore(m_dataDir, m_database, &error);
+        bool badArguments = false;
+        *store = chooseStore(m_dataDir, m_database, &error, &badArguments);
         if (!*store) {
             complain(QStringLiteral("kovrano: %1\n").arg(error));
-            return ExitBadArguments;
+            return badArguments ? ExitBadArguments : ExitRefused;
         }
         (*store)->setMissingDatabases(missing);
         const bool opened = (*store)->open(&error);

@@ -25,6 +25,7 @@
 #include "data/sampledata.h"
 #include "data/store.h"
 #include "data/storebackup.h"
+#include "data/storefiles.h"
 #include "data/taxscheme.h"
 
 #include <QApplication>
@@ -420,7 +421,8 @@ int runSales(Invocation &call)
     const QString csv = call.value("csv");
     if (call.isSet("csv") && csv.isEmpty())
         return call.badArguments(QStringLiteral("--csv needs a file name."));
-    if (!csv.isEmpty() && QFileInfo::exists(csv))
+    // A link counts as a name taken, whether it leads anywhere or not.
+    if (!csv.isEmpty() && storefiles::nameTaken(csv))
         return call.refused(QStringLiteral("The file \"%1\" exists already. Choose a new name, "
                                            "so that no earlier summary is overwritten.")
                                 .arg(QDir::toNativeSeparators(csv)));
@@ -623,7 +625,7 @@ int runReprint(Invocation &call)
     if (call.isSet("pdf")) {
         if (pdf.isEmpty())
             return call.badArguments(QStringLiteral("--pdf needs a file name."));
-        if (QFileInfo::exists(pdf))
+        if (storefiles::nameTaken(pdf))
             return call.badArguments(
                 QStringLiteral("\"%1\" is there already; name a new file.").arg(pdf));
     } else if (QPrinterInfo::defaultPrinter().isNull()) {

@@ -455,6 +455,17 @@ void BillScreen::opened()
     if (!missing.isEmpty())
         dialogs().message(this, missing.join(QLatin1Char('\n')), QString(),
                           MessageIcon::Information);
+    // A clock set back would date this bill before the ones already stored: told once a run,
+    // and never in the sale's way (a store that cannot be read for it says nothing here).
+    StoreClocks clocks;
+    QString ignored;
+    if (!context().clockBehindTold && readStoreClocks(context().store, &clocks, &ignored)) {
+        const QString behind = clockBehindText(context().clock.now(), clocks);
+        if (!behind.isEmpty()) {
+            context().clockBehindTold = true;
+            dialogs().message(this, behind, QString(), MessageIcon::Information);
+        }
+    }
 }
 
 void BillScreen::tick()

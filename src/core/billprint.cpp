@@ -4,6 +4,7 @@
 #include "billreceipt.h"
 #include "billsheet.h"
 
+#include "data/storefiles.h"
 #include "printing/pagedpainter.h"
 
 #include <QDir>
@@ -56,21 +57,20 @@ bool printBill(QPagedPaintDevice &device, const BillDocument &bill, QString *err
 bool writeBillPdf(const QString &path, const BillDocument &bill, const QPageSize &paper,
                   QString *error)
 {
-    const QFileInfo target(path);
-    const QFileInfo folder(target.absolutePath());
-    if (!folder.isDir() || !folder.isWritable() || target.isDir() ||
-        (target.exists() && !target.isWritable())) {
-        *error = QStringLiteral("\"%1\" cannot be written: the folder does not exist or cannot "
-                                "be written to.")
-                     .arg(QDir::toNativeSeparators(path));
+    // A new file only: an existing name, or a link, is refused and never followed.
+    storefiles::NewFile file(path, storefiles::NewFile::Usual);
+    if (!file.open(error))
         return false;
+    {
+        QPdfWriter writer(file.device());
+        writer.setTitle(QStringLiteral("Bill %1").arg(bill.billNumber));
+        writer.setCreator(QStringLiteral("Kovrano"));
+        writer.setResolution(600);
+        writer.setPageSize(paper);
+        if (!printBill(writer, bill, error))
+            return false;
     }
-    QPdfWriter writer(path);
-    writer.setTitle(QStringLiteral("Bill %1").arg(bill.billNumber));
-    writer.setCreator(QStringLiteral("Kovrano"));
-    writer.setResolution(600);
-    writer.setPageSize(paper);
-    return printBill(writer, bill, error);
+    return file.commit(error);
 }
 
 } // namespace kovrano

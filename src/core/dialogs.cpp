@@ -78,7 +78,9 @@ QString Dialogs::saveFile(QWidget *, const QString &, const QString &, const QSt
 QString QtDialogs::saveFile(QWidget *parent, const QString &caption, const QString &suggested,
                             const QString &filter)
 {
-    return QFileDialog::getSaveFileName(parent, caption, suggested, filter);
+    // A name that is taken is refused by whoever writes the file: never offered to be replaced.
+    return QFileDialog::getSaveFileName(parent, caption, suggested, filter, nullptr,
+                                        QFileDialog::DontConfirmOverwrite);
 }
 
 QString Dialogs::chooseFolder(QWidget *, const QString &, const QString &)

@@ -85,6 +85,8 @@ struct ScreenContext
     QString signedInUser = QString();
     // Wrong passwords typed at this program's logins, for the pause they call for.
     SignInAttempts signInAttempts = SignInAttempts();
+    // Whether the operator has been told that this PC's clock is behind the store's: once a run.
+    bool clockBehindTold = false;
 };
 
 class Screen : public QWidget

@@ -175,7 +175,11 @@ BackupFile::Outcome BackupFile::extract(const QString &folder, QString *why)
             return Outcome::Failed;
         }
     }
-    storefiles::syncFolder(folder);
+    if (!storefiles::syncFolder(folder)) {
+        *why = QStringLiteral("The restored files could not be kept: %1.")
+                   .arg(storefiles::folderSyncFailure(folder));
+        return Outcome::Failed;
+    }
     return Outcome::Done;
 }
 

@@ -906,4 +906,72 @@ std::optional<BillRecord> readBill(Store &store, qint64 number, QString *error)
     return bill;
 }
 
+QString clockBehindText(const QDateTime &now, const StoreClocks &clocks)
+{
+    // A few minutes apart is two clocks that were never set alike; more is a clock set back.
+    constexpr qint64 kLeeway = 5 * 60;
+    const QDateTime utc = now.toUTC();
+    auto shown = [](const QDateTime &moment) {
+        return moment.toLocalTime().toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+    };
+    const QString fix = QStringLiteral(" Bills made now would carry an earlier date and time than "
+                                       "the bills before them. Please set this PC's date and time "
+                                       "right; the bill can still be made.");
+    if (clocks.serverNow.isValid() && clocks.thisPc.isValid() &&
+        clocks.thisPc.secsTo(clocks.serverNow) > kLeeway)
+        return QStringLiteral("This PC's clock says %1, but the database server's says %2.")
+                   .arg(shown(clocks.thisPc), shown(clocks.serverNow)) +
+               fix;
+    if (clocks.lastSettled.isValid() && utc.secsTo(clocks.lastSettled) > kLeeway)
+        return QStringLiteral("This PC's clock says %1, but the last bill stored was settled at "
+                              "%2.")
+                   .arg(shown(now), shown(clocks.lastSettled)) +
+               fix;
+    if (clocks.latestDate.isValid() && now.date() < clocks.latestDate)
+        return QStringLiteral("This PC's clock says %1, but a stored bill is dated %2.")
+                   .arg(shown(now), clocks.latestDate.toString(QStringLiteral("dd/MM/yyyy"))) +
+               fix;
+    return QString();
+}
+
+bool readStoreClocks(Store &store, StoreClocks *clocks, QString *error)
+{
+    *clocks = StoreClocks();
+    Connection c = store.connect(Database::BillS);
+    if (!c.isOpen()) {
+        *error = c.errorText();
+        return false;
+    }
+    QSqlQuery q(c.database());
+    q.setForwardOnly(true);
+    auto failed = [&] {
+        *error = storeFailureMessage(QStringLiteral("The store's bills could not be read."),
+                                     q.lastError(), store.location(Database::BillS));
+        return false;
+    };
+    // The last row settled (by its key, never a scan), and the latest date through its index.
+    if (!q.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3 DESC LIMIT 1")
+                    .arg(Dialect::quote(QStringLiteral("SettledAt")),
+                         Dialect::quote(QStringLiteral("BillDetails")),
+                         Dialect::quote(catalogue::keyColumn()))))
+        return failed();
+    if (q.next())
+        clocks->lastSettled = QDateTime::fromString(q.value(0).toString(), Qt::ISODateWithMs);
+    if (!q.exec(QStringLiteral("SELECT MAX(%1) FROM %2")
+                    .arg(Dialect::quote(QStringLiteral("bdate")),
+                         Dialect::quote(QStringLiteral("Billl")))))
+        return failed();
+    if (q.next() && !q.value(0).isNull())
+        clocks->latestDate = store.dialect().fromStore(ColumnType::Date, q.value(0)).toDate();
+    if (store.onServer()) {
+        if (!q.exec(QStringLiteral("SELECT CURRENT_TIMESTAMP")))
+            return failed();
+        if (q.next()) {
+            clocks->serverNow = q.value(0).toDateTime().toUTC();
+            clocks->thisPc = QDateTime::currentDateTimeUtc();
+        }
+    }
+    return true;
+}
+
 } // namespace kovrano

@@ -58,6 +58,22 @@ inline const QString NotSettledText = QStringLiteral("not settled");
 // *error empty when there is no such bill, with *error set when the store could not be read.
 std::optional<BillRecord> readBill(Store &store, qint64 number, QString *error);
 
+// The clocks a terminal's own is compared with: the moment the bill settled last was stored
+// with, the latest date any stored bill carries, and on a server the server's clock (each
+// invalid where there is none).
+struct StoreClocks
+{
+    QDateTime lastSettled; // UTC
+    QDate latestDate;
+    QDateTime serverNow; // UTC
+    QDateTime thisPc;    // this PC's own clock (UTC) as the server's was read
+};
+bool readStoreClocks(Store &store, StoreClocks *clocks, QString *error);
+// What to tell the operator when this terminal's clock (now) is more than a few minutes behind
+// the last bill stored or a date of a stored bill, or this PC's own clock behind the server's;
+// empty when it is not.
+QString clockBehindText(const QDateTime &now, const StoreClocks &clocks);
+
 struct NumberedBill
 {
     qint64 key = -1; // the numbered row's insertion key

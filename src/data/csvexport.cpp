@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include <cerrno>
 #include <unistd.h>
 
 namespace kovrano {
@@ -89,8 +90,7 @@ QByteArray csvRecord(const QStringList &fields)
     return (quoted.join(QLatin1Char(',')) + QStringLiteral("\r\n")).toUtf8();
 }
 
-CsvFile::CsvFile(const QString &path)
-    : m_path(QFileInfo(path).absoluteFilePath()), m_file(m_path + QStringLiteral(".XXXXXX"))
+CsvFile::CsvFile(const QString &path) : m_path(QFileInfo(path).absoluteFilePath()), m_file(m_path)
 {
 }
 
@@ -98,33 +98,24 @@ CsvFile::~CsvFile() = default;
 
 bool CsvFile::open(QString *error)
 {
-    if (m_file.open())
-        return true;
-    *error = QStringLiteral("The file \"%1\" cannot be written: %2")
-                 .arg(native(m_path), m_file.errorString());
-    return false;
+    return m_file.open(error);
 }
 
 void CsvFile::write(const QByteArray &bytes)
 {
-    if (m_file.write(bytes) != bytes.size() && m_failure.isEmpty())
-        m_failure = m_file.errorString();
+    if (m_failure == 0 && m_file.device()->write(bytes) != bytes.size())
+        m_failure = errno ? errno : EIO;
 }
 
 bool CsvFile::commit(QString *error)
 {
-    QString why = m_failure;
-    if (why.isEmpty() && (!m_file.flush() || ::fsync(m_file.handle()) != 0))
-        why = m_file.errorString();
-    // The rename never replaces a file that has come meanwhile.
-    if (why.isEmpty() && !m_file.rename(m_path))
-        why = m_file.errorString();
-    if (!why.isEmpty()) {
-        *error = QStringLiteral("The file \"%1\" cannot be written: %2").arg(native(m_path), why);
+    if (m_failure != 0) {
+        *error = QStringLiteral("The file \"%1\" could not be written: %2")
+                     .arg(native(m_path), storefiles::writeFailureText(m_path, m_failure));
         return false;
     }
-    m_file.setAutoRemove(false);
-    return true;
+    // The name is given only now, and never over a file that has come by it meanwhile.
+    return m_file.commit(error);
 }
 
 std::unique_ptr<CsvFile> openCsvFile(const QString &path, QString *error)
@@ -218,7 +209,7 @@ CsvExportResult exportCsv(Store &store, const QString &folder, const QDate &from
     }
     QStringList existing;
     for (const TableExport &e : tables)
-        if (QFile::exists(dir.absoluteFilePath(e.table->name + QStringLiteral(".csv"))))
+        if (storefiles::nameTaken(dir.absoluteFilePath(e.table->name + QStringLiteral(".csv"))))
             existing << e.table->name + QStringLiteral(".csv");
     if (!existing.isEmpty()) {
         *message = QStringLiteral("The folder \"%1\" already holds %2. Choose an empty folder, so "

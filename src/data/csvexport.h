@@ -6,11 +6,11 @@
 
 #include "copyprogress.h"
 #include "store.h"
+#include "storefiles.h"
 
 #include <QDate>
 #include <QString>
 #include <QStringList>
-#include <QTemporaryFile>
 
 #include <memory>
 
@@ -45,8 +45,8 @@ public:
 
 private:
     QString m_path;
-    QTemporaryFile m_file;
-    QString m_failure; // the first write that failed
+    storefiles::NewFile m_file;
+    int m_failure = 0; // the system's error of the first write that failed
 };
 
 // A new CSV file at path, opened; null, with the reason in error, when it cannot be.

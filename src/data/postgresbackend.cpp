@@ -350,8 +350,53 @@ bool PostgresBackend::open(Store &store, QString *error)
             return false;
         }
         QSqlDatabase db = c.database();
-        if (!store.checkSchema(db, which, error) || !store.ensureViews(db, which, error))
+        if (!checkRights(db, which, error) || !store.checkSchema(db, which, error) ||
+            !store.ensureViews(db, which, error))
             return false;
+    }
+    return true;
+}
+
+bool PostgresBackend::checkRights(QSqlDatabase &db, Database which, QString *error) const
+{
+    // The server hides a schema from a user without the right to use it: its tables would look
+    // missing. Each right the program needs is asked for by name, and the first one lacking told.
+    const QString schema = schemaName(which);
+    QString user = m_server.user;
+    auto lacking = [&](const QString &right, const QString &on) {
+        *error = QStringLiteral("The user \"%1\" lacks the right %2 on %3 on the database server "
+                                "%4 (permission denied, 42501). Ask the server's administrator "
+                                "to grant it (GRANT %2 ON %3 TO \"%1\"), then try again.")
+                     .arg(user, right, on, serverLabel());
+        return false;
+    };
+    QSqlQuery q(db);
+    if (!q.prepare(QStringLiteral("SELECT has_schema_privilege(?, 'USAGE'), current_user")))
+        return true; // the checks of the schema that follow tell what is wrong
+    q.addBindValue(schema);
+    if (!q.exec() || !q.next())
+        return true;
+    user = q.value(1).toString();
+    if (!q.value(0).toBool())
+        return lacking(QStringLiteral("USAGE"), QStringLiteral("SCHEMA %1").arg(schema));
+    for (const TableDef *t : catalogue::tables(which)) {
+        const QString table = Dialect::quote(schema) + QLatin1Char('.') + Dialect::quote(t->name);
+        // A table of a later version is not there yet: the upgrade makes it.
+        if (!q.prepare(QStringLiteral(
+                "SELECT has_table_privilege(c, 'SELECT'), has_table_privilege(c, 'INSERT'), "
+                "has_table_privilege(c, 'UPDATE'), has_table_privilege(c, 'DELETE') "
+                "FROM (SELECT to_regclass(?) AS c) AS named WHERE c IS NOT NULL")))
+            return true;
+        q.addBindValue(table);
+        if (!q.exec())
+            return true;
+        if (!q.next())
+            continue;
+        const char *rights[] = {"SELECT", "INSERT", "UPDATE", "DELETE"};
+        for (int i = 0; i < 4; ++i)
+            if (!q.value(i).toBool())
+                return lacking(QString::fromLatin1(rights[i]),
+                               QStringLiteral("TABLE %1").arg(table));
     }
     return true;
 }

@@ -13,7 +13,10 @@ namespace kovrano {
 
 namespace {
 
-const QByteArray kJournalHead = "Kovrano restore journal 1";
+// Form 2 writes each value percent-encoded, so that no value (a backup's path holding a line
+// break, say) can make a line of its own; form 1 wrote them as they were.
+const QByteArray kJournalHead = "Kovrano restore journal 2";
+const QByteArray kJournalHeadRaw = "Kovrano restore journal 1";
 const QString kSwapping = QStringLiteral("swapping");
 const QString kDone = QStringLiteral("done");
 
@@ -75,12 +78,24 @@ struct Journal
     bool read(const QString &path)
     {
         QFile file(path);
-        if (!file.open(QIODevice::ReadOnly) || file.readLine().trimmed() != kJournalHead)
+        if (!file.open(QIODevice::ReadOnly))
             return false;
+        const QByteArray head = file.readLine().trimmed();
+        if (head != kJournalHead && head != kJournalHeadRaw)
+            return false;
+        QStringList seen;
         for (const QByteArray &raw : file.readAll().split('\n')) {
-            const QString line = QString::fromUtf8(raw);
-            const qsizetype eq = line.indexOf(QLatin1Char('='));
-            const QString key = line.left(eq), value = line.mid(eq + 1);
+            if (raw.isEmpty())
+                continue;
+            const qsizetype eq = raw.indexOf('=');
+            const QString key = QString::fromUtf8(raw.left(eq));
+            const QString value = QString::fromUtf8(
+                head == kJournalHead ? QByteArray::fromPercentEncoding(raw.mid(eq + 1))
+                                     : raw.mid(eq + 1));
+            // A key told twice is no journal of this program's: nothing it says is followed.
+            if (eq < 0 || seen.contains(key))
+                return false;
+            seen << key;
             if (key == QLatin1String("work"))
                 work = value;
             else if (key == QLatin1String("backup"))
@@ -132,12 +147,15 @@ bool RestoreSwap::writeJournal(const QString &state, QString *error) const
         if (now.read(folder.filePath(journalName())))
             had = now.had;
     }
+    auto line = [](const char *key, const QString &value) {
+        return QByteArray(key) + '=' + value.toUtf8().toPercentEncoding() + '\n';
+    };
     QByteArray text = kJournalHead + '\n';
-    text += "work=" + QFileInfo(m_work).fileName().toUtf8() + '\n';
-    text += "backup=" + m_backup.toUtf8() + '\n';
-    text += "began=" + QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toUtf8() + '\n';
-    text += "had=" + had.join(QLatin1Char(',')).toUtf8() + '\n';
-    text += "state=" + state.toUtf8() + '\n';
+    text += line("work", QFileInfo(m_work).fileName());
+    text += line("backup", m_backup);
+    text += line("began", QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
+    text += line("had", had.join(QLatin1Char(',')));
+    text += line("state", state);
     // Written whole beside its place and then renamed in: a journal is all there or not at all.
     const QString path = folder.filePath(journalName());
     const QString fresh = path + QStringLiteral(".new");
@@ -145,8 +163,11 @@ bool RestoreSwap::writeJournal(const QString &state, QString *error) const
     if (!storefiles::writePrivateFile(fresh, text, error))
         return false;
     if (!storefiles::renameDurably(fresh, path)) {
-        *error = storefiles::lastSystemError();
+        *error = storefiles::folderSyncFailure(m_folder);
         QFile::remove(fresh);
+        // Nothing has moved yet: no journal may be left to say that a swap is under way.
+        if (state == kSwapping)
+            QFile::remove(path);
         return false;
     }
     stepDone();
@@ -190,13 +211,19 @@ bool RestoreSwap::finishSwap(QString *error)
                 return false;
         }
         // The old files are gone from their places for good before the new one arrives.
-        storefiles::syncFolder(before);
-        storefiles::syncFolder(m_folder);
+        for (const QString &changed : {before, m_folder})
+            if (!storefiles::syncFolder(changed)) {
+                *error = storefiles::folderSyncFailure(changed);
+                return false;
+            }
         if (!move(restored, folder.filePath(name), error))
             return false;
     }
-    storefiles::syncFolder(m_folder);
-    storefiles::syncFolder(m_work);
+    for (const QString &changed : {m_folder, m_work})
+        if (!storefiles::syncFolder(changed)) {
+            *error = storefiles::folderSyncFailure(changed);
+            return false;
+        }
     return true;
 }
 

@@ -81,7 +81,16 @@ bool SqliteBackend::prepare(Store &, QStringList *notices, QString *error)
     for (Database db : catalogue::databases())
         for (const QString &file : withCompanions(fileName(db)))
             files << file << buildingPath(file);
-    storefiles::makePrivate(m_folder, files);
+    QString owner;
+    if (storefiles::runsAsRootIn(m_folder, &owner)) {
+        *error = QStringLiteral("Kovrano runs as root here, but the data folder \"%1\" belongs "
+                                "to %2: the files it wrote there would be root's, and %2's "
+                                "Kovrano could no longer read them. Run it as %2 instead (for "
+                                "example: sudo -u %2 kovrano ...).")
+                     .arg(fileLabel(m_folder), owner);
+        return false;
+    }
+    *notices << storefiles::makePrivate(m_folder, files);
     return RestoreSwap::recover(m_folder, notices, error);
 }
 

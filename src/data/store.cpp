@@ -10,6 +10,7 @@
 #include <QTemporaryFile>
 
 #include "storebackend.h"
+#include "storebackup.h"
 #include "storefailure.h"
 #include "storefiles.h"
 #include "storehold.h"
@@ -188,6 +189,8 @@ bool Store::open(QString *error)
     const bool opened = m_backend->prepare(*this, &m_notices, error) &&
                         m_backend->open(*this, error) && m_hold->hold(error);
     m_hold->leave();
+    // What backups cut off on this PC left is removed at any start, wherever they wrote.
+    removeUnfinishedBackups(&m_notices);
     return opened;
 }
 

@@ -141,6 +141,9 @@ public:
     QString serverLabel() const;
 
 private:
+    // The rights the program needs on a database's schema and tables; false, naming the first
+    // one lacking, when the user has not got it.
+    bool checkRights(QSqlDatabase &db, Database which, QString *error) const;
     Connection connectTo(const Store &store, const QString &schema, bool readOnly) const;
     // The objects of the schema that namespaceOid (an SQL expression) names.
     bool objectsIn(QSqlDatabase &db, const QString &namespaceOid, const QVariantList &binds,

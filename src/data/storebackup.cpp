@@ -13,8 +13,16 @@
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace kovrano {
 
@@ -112,6 +120,155 @@ bool countStoreRows(Store &store, qint64 *rows, QString *error)
     return true;
 }
 
+namespace {
+
+const QString kWorkMark = QStringLiteral(".unfinished-");
+const QString kLockName = QStringLiteral("kovrano-backup.lock");
+
+QString notesFolderSet;
+
+// Where each running backup leaves a note of its work folder, so that a start finds what a backup
+// cut off by a kill or a power cut left, wherever it was writing.
+QString notesFolder()
+{
+    if (!notesFolderSet.isEmpty())
+        return notesFolderSet;
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+        .filePath(QStringLiteral("Kovrano/unfinished-backups"));
+}
+
+// "NAME.unfinished-XXXXXX", a real folder (never a link) holding a backup's lock.
+bool isWorkFolder(const QString &path)
+{
+    const QString name = QFileInfo(path).fileName();
+    const qsizetype mark = name.lastIndexOf(kWorkMark);
+    struct stat st;
+    return mark > 0 && name.size() == mark + kWorkMark.size() + 6 &&
+           ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
+           ::lstat(QFile::encodeName(QDir(path).filePath(kLockName)).constData(), &st) == 0 &&
+           S_ISREG(st.st_mode);
+}
+
+// Removes a backup's work folder when no backup runs in it any more (its lock is free); false
+// when one still does, or when it is not a work folder of this program.
+bool removeIfAbandoned(const QString &work)
+{
+    if (!isWorkFolder(work))
+        return false;
+    const int fd = ::open(QFile::encodeName(QDir(work).filePath(kLockName)).constData(),
+                          O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    if (free)
+        QDir(work).removeRecursively();
+    ::close(fd);
+    if (free)
+        storefiles::syncFolder(QFileInfo(work).absolutePath());
+    return free;
+}
+
+QString leftoverNotice(const QString &work)
+{
+    const QString name = QFileInfo(work).fileName();
+    const QString target = QFileInfo(work).dir().filePath(name.left(name.lastIndexOf(kWorkMark)));
+    return QStringLiteral("A backup to \"%1\" was cut off before it was finished; what it had "
+                          "written (\"%2\") has been removed. That backup was not made.")
+        .arg(native(target), native(work));
+}
+
+// Removes what backups cut off before their end left in a folder.
+void removeLeftoversIn(const QString &folder, QStringList *notices)
+{
+    const QDir dir(folder);
+    for (const QString &name : dir.entryList({QLatin1Char('*') + kWorkMark + QLatin1Char('*')},
+                                             QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        const QString work = dir.filePath(name);
+        if (removeIfAbandoned(work))
+            *notices << leftoverNotice(work);
+    }
+}
+
+// A backup's work folder beside its target: the copies of the databases and the backup file
+// being written, held by a lock and noted for the next start while the backup runs; removed
+// whole when it ends, whatever way it ends.
+class BackupWork
+{
+public:
+    ~BackupWork()
+    {
+        if (!m_path.isEmpty())
+            QDir(m_path).removeRecursively();
+        if (m_lock >= 0)
+            ::close(m_lock);
+        if (!m_note.isEmpty())
+            QFile::remove(m_note);
+        if (!m_path.isEmpty())
+            storefiles::syncFolder(QFileInfo(m_path).absolutePath());
+    }
+
+    bool make(const QString &target, QString *error)
+    {
+        QByteArray name = QFile::encodeName(target + kWorkMark + QStringLiteral("XXXXXX"));
+        if (!::mkdtemp(name.data())) {
+            *error = storefiles::writeFailureText(target, errno);
+            return false;
+        }
+        m_path = QFile::decodeName(name);
+        m_lock = ::open(QFile::encodeName(QDir(m_path).filePath(kLockName)).constData(),
+                        O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (m_lock < 0 || ::flock(m_lock, LOCK_EX) != 0) {
+            *error = storefiles::writeFailureText(target, errno);
+            return false;
+        }
+        // Without a note the folder is still found by the next backup into the same folder.
+        if (QDir().mkpath(notesFolder())) {
+            QTemporaryFile note(QDir(notesFolder()).filePath(QStringLiteral("backup-XXXXXX")));
+            if (note.open() && note.write(QFile::encodeName(m_path)) > 0 && note.flush()) {
+                note.setAutoRemove(false);
+                m_note = note.fileName();
+            }
+        }
+        return true;
+    }
+
+    QString copies() const { return QDir(m_path).filePath(QStringLiteral("copies")); }
+    QString file() const { return QDir(m_path).filePath(QStringLiteral("backup")); }
+
+private:
+    QString m_path;
+    QString m_note;
+    int m_lock = -1;
+};
+
+} // namespace
+
+void setUnfinishedBackupNotes(const QString &folder)
+{
+    notesFolderSet = folder;
+}
+
+void removeUnfinishedBackups(QStringList *notices)
+{
+    const QDir notes(notesFolder());
+    for (const QString &name : notes.entryList({QStringLiteral("backup-*")}, QDir::Files)) {
+        QFile note(notes.filePath(name));
+        if (!note.open(QIODevice::ReadOnly))
+            continue;
+        const QString work = QFile::decodeName(note.read(4096));
+        note.close();
+        if (!QFileInfo::exists(work) && !QFileInfo(work).isSymLink()) {
+            // Its backup ended, and only the note was left.
+            note.remove();
+        } else if (removeIfAbandoned(work)) {
+            *notices << leftoverNotice(work);
+            note.remove();
+        } else if (!isWorkFolder(work)) {
+            note.remove(); // not one of ours: never touched
+        }
+    }
+}
+
 StoreCopyResult backupStore(Store &store, const QString &file, QString *message,
                             const CopyProgress &progress)
 {
@@ -123,68 +280,75 @@ StoreCopyResult backupStore(Store &store, const QString &file, QString *message,
         *message = why;
         return StoreCopyResult::Refused;
     };
-    const QString taken = QStringLiteral("The file \"%1\" already exists. Choose a new name, so "
-                                         "that no earlier backup is overwritten.")
-                              .arg(native(path));
     // A link counts as a name taken, whether it leads anywhere or not: it is never followed.
     if (storefiles::nameTaken(path))
-        return refuse(taken);
+        return refuse(QStringLiteral("The file \"%1\" already exists. Choose a new name, so "
+                                     "that no earlier backup is overwritten.")
+                          .arg(native(path)));
     if (!target.absoluteDir().exists())
         return refuse(
             QStringLiteral("The folder \"%1\" does not exist.").arg(native(target.absolutePath())));
-    // The name is taken at once, exclusively and private, and given the backup at the end.
-    QString why;
-    if (!storefiles::createPrivateFile(path, &why))
-        return refuse(
-            storefiles::nameTaken(path)
-                ? taken
-                : QStringLiteral("The file \"%1\" cannot be written: %2").arg(native(path), why));
-    struct Placeholder
-    {
-        QString path;
-        bool keep = false;
-        ~Placeholder()
-        {
-            if (!keep)
-                QFile::remove(path);
-        }
-    } placeholder{path};
+    QStringList notices;
+    removeLeftoversIn(target.absolutePath(), &notices);
+    auto told = [&](const QString &text) {
+        return notices.isEmpty() ? text : notices.join(QLatin1Char(' ')) + QLatin1Char(' ') + text;
+    };
     auto failed = [&](const QString &reason) {
-        *message =
-            QStringLiteral("The backup \"%1\" could not be written: %2").arg(native(path), reason);
+        *message = told(
+            QStringLiteral("The backup \"%1\" could not be written: %2").arg(native(path), reason));
         return StoreCopyResult::Failed;
     };
+    auto stopped = [&] {
+        *message = told(cancelledText());
+        return StoreCopyResult::Refused;
+    };
 
-    // The copies and the new backup file are made beside the target.
-    QTemporaryDir copies(path + QStringLiteral(".copies-XXXXXX"));
-    if (!copies.isValid())
-        return failed(copies.errorString());
+    // Everything is written in a work folder beside the target; the chosen name is given only to
+    // a whole backup, so it never holds anything else.
+    BackupWork work;
+    QString why;
+    if (!work.make(path, &why))
+        return failed(why);
+    if (!storefiles::makePrivateFolder(work.copies()))
+        return failed(storefiles::lastSystemError());
     const snapshot::CopyTicks copyTicks = steps.part(0, 500);
-    if (!(store.onServer() ? snapshot::copyServerStore(store, copies.path(), &why, copyTicks)
-                           : snapshot::copyFolderStore(store, copies.path(), &why, copyTicks))) {
+    if (!(store.onServer() ? snapshot::copyServerStore(store, work.copies(), &why, copyTicks)
+                           : snapshot::copyFolderStore(store, work.copies(), &why, copyTicks))) {
         if (steps.cancelled())
-            return refuse(cancelledText());
-        *message =
-            QStringLiteral("The store in \"%1\" could not be copied: %2").arg(store.place(), why);
+            return stopped();
+        *message = told(
+            QStringLiteral("The store in \"%1\" could not be copied: %2").arg(store.place(), why));
         return StoreCopyResult::Failed;
     }
-
-    QTemporaryFile partial(path + QStringLiteral(".partial-XXXXXX"));
-    if (!partial.open())
-        return failed(partial.errorString());
-    partial.close();
-    if (!BackupFile::write(partial.fileName(), copies.path(), &why, steps.part(500, 990)))
-        return steps.cancelled() ? refuse(cancelledText()) : failed(why);
+    // Private from its first byte, whatever the umask: SQLite gives its journal the same mode.
+    if (!storefiles::createPrivateFile(work.file(), &why))
+        return failed(why);
+    if (!BackupFile::write(work.file(), work.copies(), &why, steps.part(500, 990)))
+        return steps.cancelled() ? stopped() : failed(why);
     if (steps.cancelled())
-        return refuse(cancelledText());
-    // The finished file replaces the name's placeholder in one step, made durable.
-    if (!storefiles::renameDurably(partial.fileName(), path))
-        return failed(QStringLiteral("it could not be given its name"));
-    partial.setAutoRemove(false);
-    placeholder.keep = true;
+        return stopped();
+    // A hard link never replaces a name, nor follows one; where the file system has none, a
+    // rename that refuses to replace.
+    const QByteArray from = QFile::encodeName(work.file()), to = QFile::encodeName(path);
+    if (::link(from.constData(), to.constData()) != 0 &&
+        (errno == EEXIST ||
+         ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) != 0))
+        return errno == EEXIST
+                   ? refuse(told(QStringLiteral("The file \"%1\" came into being while the backup "
+                                                "was written; it has been left as it is. Choose a "
+                                                "new name.")
+                                     .arg(native(path))))
+                   : failed(QStringLiteral("it could not be given its name (%1)")
+                                .arg(storefiles::lastSystemError()));
+    if (!storefiles::syncFolder(target.absolutePath())) {
+        // A name that a power cut may take back is not given: the backup is told as not made.
+        const QString why = storefiles::folderSyncFailure(target.absolutePath());
+        QFile::remove(path);
+        return failed(why);
+    }
     steps.to(1000);
-    *message = QStringLiteral("The store in \"%1\" was backed up to \"%2\".")
-                   .arg(store.place(), native(path));
+    *message = told(QStringLiteral("The store in \"%1\" was backed up to \"%2\".")
+                        .arg(store.place(), native(path)));
     return StoreCopyResult::Done;
 }
 
@@ -261,7 +425,10 @@ StoreCopyResult restoreStore(Store &store, const QString &file, bool replaceRows
                                                             QStringLiteral("XXXXXX")));
     if (!work.isValid())
         return failed(QStringLiteral("No room for the restored files in \"%1\": %2")
-                          .arg(native(workFolder), work.errorString()));
+                          .arg(native(workFolder),
+                               storefiles::diskNearlyFull(workFolder)
+                                   ? storefiles::diskOf(workFolder) + QStringLiteral(" is full.")
+                                   : work.errorString()));
     switch (backup.extract(work.path(), &why)) {
     case BackupFile::Outcome::Done:
         break;
@@ -288,8 +455,15 @@ StoreCopyResult restoreStore(Store &store, const QString &file, bool replaceRows
     {
         // An older schema is upgraded here, as in any store of that version.
         std::unique_ptr<Store> restored = Store::sqlite(work.path());
-        if (!restored->open(&error))
+        if (!restored->open(&error)) {
+            // A disk that filled meanwhile is no fault of the backup's.
+            if (storefiles::diskNearlyFull(work.path()))
+                return failed(QStringLiteral("The store in \"%1\" could not be restored: %2 is "
+                                             "full. Make room on it, then restore again; the "
+                                             "store is as it was.")
+                                  .arg(store.place(), storefiles::diskOf(work.path())));
             return refuse(QStringLiteral("cannot be used: %1").arg(error));
+        }
         QString unfit;
         if (!unfitText(*restored, &unfit, &error))
             return failed(QStringLiteral("The restored files could not be read: %1").arg(error));

@@ -31,6 +31,13 @@ enum class StoreCopyResult { Done, Refused, Failed };
 StoreCopyResult backupStore(Store &store, const QString &file, QString *message,
                             const CopyProgress &progress = {});
 
+// Removes what backups of this program that were cut off (a kill, a power cut) left, wherever
+// they were writing, and says so in notices; a backup that still runs is left alone. A backup
+// does the same in the folder it writes to.
+void removeUnfinishedBackups(QStringList *notices);
+// Where the running backups' notes are kept (a folder of the user's data by default): for tests.
+void setUnfinishedBackupNotes(const QString &folder);
+
 // Replaces the store's databases with those of a backup file. A store holding rows is replaced
 // only with replaceRows; one that another program has open, never.
 StoreCopyResult restoreStore(Store &store, const QString &file, bool replaceRows, QString *message,

@@ -1,6 +1,7 @@
 #include "storefailure.h"
 
 #include "store.h"
+#include "storefiles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -187,7 +188,12 @@ QString storeFailureMessage(const QString &what, const QSqlError &error, const Q
 {
     const QString f = label(file);
     QString why;
-    switch (classifyStoreError(error)) {
+    StoreFault fault = classifyStoreError(error);
+    // SQLite reports a disk too full for its logs as an input or output error.
+    if (fault == StoreFault::Unreachable && !onServer(file) && QFileInfo::exists(file) &&
+        storefiles::diskNearlyFull(file))
+        fault = StoreFault::DiskFull;
+    switch (fault) {
     case StoreFault::Busy:
         why = QStringLiteral("The database \"%1\" is busy with another program. Please try again "
                              "in a moment.")
@@ -232,9 +238,9 @@ QString storeFailureMessage(const QString &what, const QSqlError &error, const Q
                   ? QStringLiteral("The disk that holds \"%1\" on its server is full. Ask the "
                                    "server's administrator to make room on it, then try again.")
                         .arg(f)
-                  : QStringLiteral("The disk that holds \"%1\" is full. Make room on it, then "
-                                   "try again.")
-                        .arg(f);
+                  : QStringLiteral("The database \"%1\" cannot be written: %2 is full. Make "
+                                   "room on it, then try again.")
+                        .arg(f, storefiles::diskOf(file));
         break;
     case StoreFault::Unreachable: {
         if (onServer(file)) {

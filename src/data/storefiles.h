@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QTemporaryFile>
 
 namespace kovrano::storefiles {
 
@@ -31,13 +32,62 @@ bool syncFolder(const QString &path);
 bool syncFileInSteps(const QString &path);
 
 // A rename whose result is on the disk when it returns (the folder of the new name synced).
+// False when the rename failed, or when it was done but could not be made durable.
 bool renameDurably(const QString &from, const QString &to);
 
+// The words for a folder sync that failed, for messages ("the folder ... could not be written to
+// the disk (Input/output error)").
+QString folderSyncFailure(const QString &path);
+// Makes every folder sync fail as a disk that reports an error would: for tests.
+void failFolderSyncs(bool fail);
+
 // Tightens the modes of a store the user owns: the folder to 700 and each of the files there to
-// 600. Files of another owner, and missing ones, are left alone.
-void makePrivate(const QString &folder, const QStringList &files);
+// 600, each through a descriptor opened without following a link. Files of another owner, and
+// missing ones, are left alone. A folder of another owner is reported in what it returns.
+QStringList makePrivate(const QString &folder, const QStringList &files);
+
+// Whether the program runs as root on a folder of another user (who is then in owner): files
+// it made there would be root's, and that user's program could not read them.
+bool runsAsRootIn(const QString &folder, QString *owner);
 
 // The text of the last system error, for messages.
 QString lastSystemError();
+
+// A new file written whole under a temporary name beside its place and given its name only at
+// commit(): the name is never followed (a link there, dangling or not, is a name taken) and never
+// replaces anything, so a file of that name, one that came meanwhile included, is left as it is.
+// A file not committed leaves nothing behind. Private files are readable by their owner only;
+// others get the usual mode.
+class NewFile
+{
+public:
+    enum Access { OwnerOnly, Usual };
+    explicit NewFile(const QString &path, Access access = OwnerOnly);
+    // False, with a whole sentence in error, when the name is taken or nothing can be written
+    // beside it.
+    bool open(QString *error);
+    QIODevice *device() { return &m_file; }
+    // Synced, then named; false, with a whole sentence in error.
+    bool commit(QString *error);
+    QString fileName() const { return m_path; }
+
+private:
+    QString m_path;
+    Access m_access;
+    QTemporaryFile m_file;
+};
+
+// The words for a write that failed with the system's error number: for a full disk, which
+// disk and that it is full; otherwise the system's text.
+QString writeFailureText(const QString &path, int error);
+bool isDiskFull(int error);
+// Whether the disk that holds path has so little room left that SQLite cannot make its logs
+// there: an input or output error then means that the disk is full.
+bool diskNearlyFull(const QString &path);
+// "the disk /dev/sdb1 (mounted at "/media/usb") that holds "PATH"", for messages.
+QString diskOf(const QString &path);
+
+// The sentence for a name that is taken, for every file the program writes.
+QString nameTakenText(const QString &path);
 
 } // namespace kovrano::storefiles

@@ -6,6 +6,7 @@
 #include "core/dialogs.h"
 #include "core/waitcursor.h"
 #include "data/store.h"
+#include "data/storefiles.h"
 #include "periodchoice.h"
 
 #include <QComboBox>
@@ -20,7 +21,6 @@
 #include <QPixmap>
 #include <QPrinter>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -308,31 +308,33 @@ void ReportWindow::exportPdf()
         return;
     if (QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".pdf");
-    const QFileInfo target(path);
-    const QFileInfo folder(target.absolutePath());
-    if (!folder.isDir() || !folder.isWritable() || target.isDir() ||
-        (target.exists() && !target.isWritable())) {
+    const QFileInfo folder(QFileInfo(path).absolutePath());
+    const bool taken = storefiles::nameTaken(path);
+    if (taken || !folder.isDir() || !folder.isWritable()) {
         dialogs().message(this,
-                          QStringLiteral("The report cannot be saved as \"%1\": the folder does "
-                                         "not exist or cannot be written to. Choose another "
-                                         "place.")
-                              .arg(QDir::toNativeSeparators(path)),
+                          QStringLiteral("The report cannot be saved as \"%1\": %2 Choose "
+                                         "another place.")
+                              .arg(QDir::toNativeSeparators(path),
+                                   taken ? QStringLiteral("something of that name is there "
+                                                          "already, and it is never overwritten.")
+                                         : QStringLiteral("the folder does not exist or cannot "
+                                                          "be written to.")),
                           QString(), MessageIcon::Critical);
         return;
     }
-    // The pages go to a new file beside the chosen one, which takes its name only once they
-    // are all there: a cancelled or failed export leaves no file, and a file of that name that
-    // was there before stays as it was.
+    // The pages go to a new file beside the chosen name, which they take only once they are all
+    // there: a cancelled or failed export leaves no file, and a name that is taken (a link
+    // included) is refused, never followed or overwritten.
     QString error;
     bool ok;
+    bool fileFailed = false; // the file's own sentence is told as it is
     {
-        QSaveFile file(path);
+        storefiles::NewFile file(path, storefiles::NewFile::Usual);
         std::unique_ptr<Progress> progress;
-        ok = file.open(QIODevice::WriteOnly);
-        if (!ok) {
-            error = file.errorString();
-        } else {
-            QPdfWriter writer(&file);
+        ok = file.open(&error);
+        fileFailed = !ok;
+        if (ok) {
+            QPdfWriter writer(file.device());
             writer.setTitle(m_definition.title);
             writer.setCreator(QStringLiteral("Kovrano"));
             writer.setResolution(600);
@@ -341,16 +343,16 @@ void ReportWindow::exportPdf()
                 writer, &error,
                 pageProgress(QStringLiteral("Export PDF"), "Writing page %1 of %2", &progress));
         }
-        if (ok && !file.commit()) {
-            ok = false;
-            error = file.errorString();
-        }
+        if (ok && !file.commit(&error))
+            ok = false, fileFailed = true;
     }
     if (ok)
         dialogs().message(this,
                           QStringLiteral("The report was written to \"%1\".")
                               .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())),
                           QString(), MessageIcon::Information);
+    else if (fileFailed)
+        dialogs().message(this, error, QString(), MessageIcon::Critical);
     else if (!error.isEmpty())
         dialogs().message(this,
                           QStringLiteral("The report could not be saved as \"%1\": %2")

@@ -3,6 +3,7 @@
 #include "core/billdocument.h"
 #include "core/billprinter.h"
 #include "core/billreceipt.h"
+#include "data/storefiles.h"
 #include "printing/pagedpainter.h"
 
 #include <QFileInfo>
@@ -93,17 +94,20 @@ bool printTicket(QPagedPaintDevice &device, const TicketRow &ticket, bool duplic
 
 bool writeTicketPdf(const QString &path, const TicketRow &ticket, bool duplicate, QString *error)
 {
-    const QFileInfo target(path);
-    if (target.exists() || target.isSymLink()) {
-        *error = QStringLiteral("\"%1\" exists already; the ticket was not written.").arg(path);
+    // A new file only: an existing name, or a link, is refused and never followed.
+    storefiles::NewFile file(path, storefiles::NewFile::Usual);
+    if (!file.open(error))
         return false;
+    {
+        QPdfWriter writer(file.device());
+        writer.setTitle(QStringLiteral("KOT %1").arg(ticket.number));
+        writer.setCreator(QStringLiteral("Kovrano"));
+        writer.setResolution(600);
+        writer.setPageSize(billPageSize(BillPaper::Roll80));
+        if (!printTicket(writer, ticket, duplicate, error))
+            return false;
     }
-    QPdfWriter writer(path);
-    writer.setTitle(QStringLiteral("KOT %1").arg(ticket.number));
-    writer.setCreator(QStringLiteral("Kovrano"));
-    writer.setResolution(600);
-    writer.setPageSize(billPageSize(BillPaper::Roll80));
-    return printTicket(writer, ticket, duplicate, error);
+    return file.commit(error);
 }
 
 QString ticketFileName(const TicketRow &ticket, bool duplicate)

@@ -38,16 +38,18 @@ if(NOT ERR MATCHES "two stores")
   message(FATAL_ERROR "a folder and a server were not refused: ${ERR}")
 endif()
 
-# A data folder that is a file cannot be used: a clear message and status 2.
+# A data folder that is a file cannot be used: a clear message and status 1 (a refusal; 2 is kept
+# for bad arguments), from the program and from a command alike.
 string(RANDOM LENGTH 8 suffix)
 set(blocker "${CMAKE_CURRENT_BINARY_DIR}/not-a-folder-${suffix}")
 file(WRITE "${blocker}" "x")
-run(2 ${KOVRANO} --data-dir "${blocker}")
+run(1 ${KOVRANO} --data-dir "${blocker}")
 if(NOT ERR MATCHES "not-a-folder")
   message(FATAL_ERROR "no clear message for an unusable folder: ${ERR}")
 endif()
+run(1 ${KOVRANO} --data-dir "${blocker}" tables list)
 set(ENV{KOVRANO_DATA_DIR} "${blocker}/below")
-run(2 ${KOVRANO})
+run(1 ${KOVRANO})
 file(REMOVE "${blocker}")
 
 # Without a display (from ssh, a text console) the program says in one line that it needs the

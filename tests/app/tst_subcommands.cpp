@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <tuple>
+
 using namespace kovrano;
 using namespace kovrano::test;
 
@@ -51,6 +53,8 @@ private slots:
     void exportCsvNarrowsTheBills();
     void salesSumsThePeriodByDayAndByItem();
     void reprintWritesADuplicate();
+    void noFileIsWrittenOverATakenName_data();
+    void noFileIsWrittenOverATakenName();
     void usersRepeatsListsSharedUserNames();
 
 private:
@@ -488,6 +492,60 @@ void TestSubcommands::usersRepeatsListsSharedUserNames()
                               "case ignored as the\nlogin ignores it (user name, accounts):\n"
                               "asha / ASHA\t2\nravi / Ravi\t3\n"));
     QCOMPARE(storeDump(folder.path()), before);
+}
+
+void TestSubcommands::noFileIsWrittenOverATakenName_data()
+{
+    QTest::addColumn<QStringList>("command"); // FILE stands for the name that is taken
+    QTest::addColumn<QString>("name");        // the taken name, in the output folder
+    QTest::addColumn<QString>("taken");       // "file", or "link": a link leading nowhere
+    QTest::addColumn<int>("status");
+    const QList<std::tuple<const char *, QStringList, QString, int>> commands{
+        {"reprint --pdf", {"reprint", "18", "--pdf", "FILE"}, "18.pdf", 2},
+        {"sales --csv",
+         {"sales", "--from", "2026-12-01", "--to", "2026-12-31", "--csv", "FILE"},
+         "sales.csv",
+         1},
+        {"backup", {"backup", "FILE"}, "velmora.kovrano-backup", 1},
+        {"export-csv", {"export-csv", "DIR"}, "Billl.csv", 1}};
+    for (const auto &[label, command, name, status] : commands)
+        for (const char *taken : {"file", "link"})
+            QTest::addRow("%s, %s", label, taken) << command << name << QString(taken) << status;
+}
+
+// Every file a command writes is new: a name that is taken, by a file or by a link whether it
+// leads anywhere or not, is refused, and the link is never followed.
+void TestSubcommands::noFileIsWrittenOverATakenName()
+{
+    QFETCH(QStringList, command);
+    QFETCH(QString, name);
+    QFETCH(QString, taken);
+    QFETCH(int, status);
+    QTemporaryDir folder, out, elsewhere;
+    execInStore(folder.path(), kovrano::Database::BillS,
+                "INSERT INTO Billl (Bno, bdate, amt) VALUES (18, '2026-12-12', 10)");
+    const QString path = out.filePath(name);
+    const QString target = elsewhere.filePath("target");
+    if (taken == "file") {
+        QFile older(path);
+        QVERIFY(older.open(QIODevice::WriteOnly) && older.write("older") == 5);
+    } else {
+        QVERIFY(QFile::link(target, path));
+    }
+    command.replaceInStrings("FILE", path);
+    command.replaceInStrings("DIR", out.path());
+    const CommandRun run =
+        runKovrano(QStringList{"--data-dir", folder.path()} + command, m_config.path());
+    QVERIFY2(run.exitCode == status, qPrintable(run.err));
+    QVERIFY(!QFileInfo::exists(target));
+    QCOMPARE(QDir(out.path())
+                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System),
+             QStringList{name});
+    if (taken == "file") {
+        QFile older(path);
+        QVERIFY(older.open(QIODevice::ReadOnly));
+        QCOMPARE(older.readAll(), QByteArray("older"));
+    }
 }
 
 void TestSubcommands::salesSumsThePeriodByDayAndByItem()

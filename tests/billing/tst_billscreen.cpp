@@ -225,6 +225,8 @@ private slots:
     void foodListByKeyboard();
     void lineChangedAfterTaxingIsTaxedAgain_data();
     void lineChangedAfterTaxingIsTaxedAgain();
+    void aClockBehindTheStoreIsToldOnce_data();
+    void aClockBehindTheStoreIsToldOnce();
     void storedBillKeepsItsLines();
 
     void compositionBillShowsNoTaxes_data();
@@ -1396,6 +1398,51 @@ void TestBillScreen::settledBillIsStoredWithItsDetails()
                      .arg(line.lineNo)
                      .arg(line.item, line.quantity, line.price, line.amount);
     QCOMPARE(lines, (QStringList{"1 Paneer Tikka 2 120 240", "2 Dal Makhani 1 85.5 85.5"}));
+}
+
+void TestBillScreen::aClockBehindTheStoreIsToldOnce_data()
+{
+    QTest::addColumn<QString>("settledAt"); // of the last stored bill's details; empty: none
+    QTest::addColumn<QString>("dated");     // the last stored bill's date
+    QTest::addColumn<bool>("told");
+    // The clock stands at 12/12/2026 12:00 (local time).
+    const QDateTime noon(QDate(2026, 12, 12), QTime(12, 0));
+    auto at = [&](int minutes) {
+        return noon.addSecs(minutes * 60).toUTC().toString(Qt::ISODateWithMs);
+    };
+    QTest::newRow("settled an hour later") << at(60) << "2026-12-12" << true;
+    QTest::newRow("settled a few minutes later") << at(3) << "2026-12-12" << false;
+    QTest::newRow("settled earlier") << at(-60) << "2026-12-12" << false;
+    QTest::newRow("dated the next day") << QString() << "2026-12-13" << true;
+    QTest::newRow("dated earlier") << QString() << "2026-12-01" << false;
+}
+
+// A bill settled by a clock ahead of this one (another terminal's, or this one's before it was
+// set back) is told once a run, and the bill is still made.
+void TestBillScreen::aClockBehindTheStoreIsToldOnce()
+{
+    QFETCH(QString, settledAt);
+    QFETCH(QString, dated);
+    QFETCH(bool, told);
+    Bill b(kMenu, {});
+    b.f.data.exec(Database::BillS, "INSERT INTO Billl (Bno, bdate, amt) VALUES (17, ?, 10)",
+                  {dated});
+    if (!settledAt.isEmpty())
+        b.f.data.exec(Database::BillS, "INSERT INTO BillDetails (Bno, SettledAt) VALUES (17, ?)",
+                      {settledAt});
+    for (int opening = 0; opening < 2; ++opening) {
+        QVERIFY(b.open());
+        QCOMPARE(b.text("Label48"), QString::number(18 + opening));
+        QCOMPARE(b.f.dialogs.messages().size(), told ? 1 : 0);
+        QVERIFY(b.f.flow->close(S::Form4)); // the bill left unsettled keeps its number
+        FlowFixture::settle();
+    }
+    if (told) {
+        const QString text = b.f.dialogs.messages().first().text;
+        QVERIFY2(text.startsWith("This PC's clock says 12/12/2026 12:00, but"), qPrintable(text));
+        QVERIFY2(text.contains("the bill can still be made"), qPrintable(text));
+        QCOMPARE(b.f.dialogs.messages().first().icon, MessageIcon::Information);
+    }
 }
 
 QTEST_MAIN(TestBillScreen)

@@ -128,6 +128,8 @@ private slots:
     void upgradeOfAVersionFourStoreKeepsItsBills();
     void backupOfAnOlderVersionRestores_data();
     void backupOfAnOlderVersionRestores();
+    void thisPcsClockBehindTheServersIsTold_data();
+    void thisPcsClockBehindTheServersIsTold();
 };
 
 void TestBillRecords::settledBillReadsBackWhole()
@@ -417,6 +419,27 @@ void TestBillRecords::backupOfAnOlderVersionRestores()
     QList<std::pair<qint64, int>> repeats;
     QVERIFY2(repeatedBillNumbers(t.store(), &repeats, &message), qPrintable(message));
     QCOMPARE(repeats.size(), version == 3 ? 1 : 0);
+}
+
+void TestBillRecords::thisPcsClockBehindTheServersIsTold_data()
+{
+    QTest::addColumn<int>("behind"); // minutes this PC's clock is behind the server's
+    QTest::addColumn<bool>("told");
+    QTest::newRow("an hour") << 60 << true;
+    QTest::newRow("a few minutes") << 3 << false;
+    QTest::newRow("ahead") << -60 << false;
+}
+
+void TestBillRecords::thisPcsClockBehindTheServersIsTold()
+{
+    QFETCH(int, behind);
+    QFETCH(bool, told);
+    StoreClocks clocks;
+    clocks.thisPc = QDateTime(QDate(2026, 12, 12), QTime(6, 30), Qt::UTC);
+    clocks.serverNow = clocks.thisPc.addSecs(behind * 60);
+    const QString text = clockBehindText(clocks.thisPc, clocks);
+    QCOMPARE(text.contains("but the database server's says"), told);
+    QCOMPARE(text.isEmpty(), !told);
 }
 
 QTEST_GUILESS_MAIN(TestBillRecords)

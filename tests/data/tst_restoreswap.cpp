@@ -5,6 +5,7 @@
 #include "data/restoreswap.h"
 #include "data/store.h"
 #include "data/storebackup.h"
+#include "data/storefiles.h"
 #include "kovranoprocess.h"
 
 #include <QDir>
@@ -86,6 +87,8 @@ private slots:
     void killedAtAnyMomentLeavesOneWholeStore();
     void leftoverWorkFoldersAreRemovedOrReported_data();
     void leftoverWorkFoldersAreRemovedOrReported();
+    void aBackupsNameCannotSpeakForTheJournal();
+    void aFailedFolderSyncIsReported();
 
 private:
     QTemporaryDir m_files;
@@ -225,6 +228,50 @@ void TestRestoreSwap::leftoverWorkFoldersAreRemovedOrReported()
             QVERIFY2(notices.isEmpty(), qPrintable(notices));
         QCOMPARE(QFile::exists(work), oldFiles);
     }
+}
+
+// A backup whose name holds a line that looks like the journal's own is written into the journal
+// as a value, never as a line: the next start finishes the restore from the real work folder.
+void TestRestoreSwap::aBackupsNameCannotSpeakForTheJournal()
+{
+    QTemporaryDir dir;
+    makeStore(dir.path(), "Kheer", 2);
+    const QString named = m_files.filePath("velmora\nwork=.restore-Zz99Zz\nstate=done\nx");
+    QVERIFY(QFile::copy(m_backup, named));
+    const pid_t child = restoreInChild(dir.path(), named, 2); // the journal and one move done
+    int status = 0;
+    QCOMPARE(waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 0);
+    std::unique_ptr<Store> store = Store::sqlite(dir.path());
+    QString error;
+    QVERIFY2(store->open(&error), qPrintable(error));
+    const QString told = store->notices().join('\n');
+    store.reset();
+    QVERIFY2(told.contains("has now been finished") && told.contains(named), qPrintable(told));
+    QCOMPARE(storeDump(dir.path()), m_restoredStore);
+    QVERIFY2(leftovers(dir.path()).isEmpty(), qPrintable(leftovers(dir.path()).join(' ')));
+}
+
+// A folder that cannot be synced (the disk reports an error) fails the restore with a word and
+// leaves the store as it was, with no journal to speak of a swap.
+void TestRestoreSwap::aFailedFolderSyncIsReported()
+{
+    QTemporaryDir dir;
+    makeStore(dir.path(), "Kheer", 2);
+    const QString before = storeDump(dir.path());
+    std::unique_ptr<Store> store = Store::sqlite(dir.path());
+    QString message;
+    QVERIFY2(store->open(&message), qPrintable(message));
+    storefiles::failFolderSyncs(true);
+    const StoreCopyResult result = restoreStore(*store, m_backup, true, &message);
+    storefiles::failFolderSyncs(false);
+    QCOMPARE(result, StoreCopyResult::Failed);
+    QVERIFY2(message.contains("could not be written to the disk (Input/output error)"),
+             qPrintable(message));
+    store.reset();
+    QCOMPARE(storeDump(dir.path()), before);
+    QVERIFY2(leftovers(dir.path()).isEmpty(), qPrintable(leftovers(dir.path()).join(' ')));
 }
 
 QTEST_GUILESS_MAIN(TestRestoreSwap)

@@ -11,9 +11,13 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlDriver>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
+
+#include <cctype>
 
 #include <dlfcn.h>
 #include <netinet/in.h>
@@ -39,6 +43,7 @@ private slots:
     void lostConnectionIsToldAndTheNextTryStores();
     void aDeadServerIsFoundWithinSeconds();
     void messagesNameTheWholeStore();
+    void aMissingRightIsNamed();
 };
 
 void TestServerStore::refusedAddressesNeverRepeatThePassword_data()
@@ -205,6 +210,56 @@ void TestServerStore::messagesNameTheWholeStore()
     QVERIFY(!place.isEmpty());
     QVERIFY2(message.contains(QString("\"%1\"").arg(place)), qPrintable(message));
     QCOMPARE(place.startsWith("postgresql://"), testsOnServer());
+}
+
+// A user the store's schemas were not granted to is told which right it lacks and on what, not
+// that the store has lost a table.
+void TestServerStore::aMissingRightIsNamed()
+{
+    if (!testsOnServer())
+        QSKIP("needs the server");
+    TempStore t;
+    QVERIFY2(t.ok(), qPrintable(t.error()));
+    const QString role =
+        QStringLiteral("kovrano_rights_%1").arg(QCoreApplication::applicationPid());
+    const QByteArray password = qgetenv("PGPASSWORD");
+    // The password is the test server's own, of letters and digits only.
+    for (char c : password)
+        QVERIFY(std::isalnum(static_cast<unsigned char>(c)));
+    // Straight to the server: the fixture's own statements name the store's columns.
+    auto server = [&](const QString &sql) {
+        Connection c = t.store().connect(Database::Login);
+        QSqlQuery q(c.database());
+        if (!q.exec(sql))
+            qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+    };
+    server(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2'").arg(role, QString(password)));
+    auto asRole = [&](QString *error) {
+        QString url = t.url();
+        url.replace(QRegularExpression("//[^@]*@"), QStringLiteral("//%1@").arg(role));
+        std::unique_ptr<Store> store = Store::postgresql(url, error);
+        return store && store->open(error);
+    };
+    QString error;
+    const bool opened = asRole(&error);
+    bool granted = false;
+    QString afterSchema;
+    if (!opened) {
+        server(QStringLiteral("GRANT USAGE ON SCHEMA login TO %1").arg(role));
+        granted = !asRole(&afterSchema);
+        server(QStringLiteral("REVOKE USAGE ON SCHEMA login FROM %1").arg(role));
+    }
+    server(QStringLiteral("DROP ROLE %1").arg(role));
+    QVERIFY(!opened);
+    QVERIFY2(
+        error.contains(
+            QStringLiteral("The user \"%1\" lacks the right USAGE on SCHEMA login").arg(role)) &&
+            !error.contains("has no table"),
+        qPrintable(error));
+    QVERIFY(granted);
+    QVERIFY2(afterSchema.contains("lacks the right SELECT on TABLE \"login\".\"") &&
+                 afterSchema.contains("42501"),
+             qPrintable(afterSchema));
 }
 
 QTEST_MAIN(TestServerStore)

@@ -56,6 +56,7 @@ private slots:
     void todaysBillsAreFoundThroughTheDateIndex();
     void filesArePrivateUnderAWideUmask();
     void aStartMakesAnOlderStorePrivate();
+    void aFolderOfAnotherUserIsToldOrRefused();
     void upgradeOfAVersionThreeStoreKeepsEveryBill_data();
     void upgradeOfAVersionThreeStoreKeepsEveryBill();
     void objectsNotOfTheProgramAreRefusedAtStart_data();
@@ -622,6 +623,67 @@ void TestStore::aStartMakesAnOlderStorePrivate()
     QVERIFY2(store->open(&error), qPrintable(error));
     for (const QString &line : modesIn(dir.path()))
         QVERIFY2(line.endsWith(line.startsWith(". ") ? " 700" : " 600"), qPrintable(line));
+}
+
+// Root on a folder of another user is refused, saying why, and changes nothing there; a user on
+// a folder of another that is open to all is told so.
+void TestStore::aFolderOfAnotherUserIsToldOrRefused()
+{
+    if (geteuid() != 0)
+        QSKIP("needs root, to give a folder to another user");
+    const uid_t nobody = 65534;
+    QTemporaryDir dir;
+    {
+        std::unique_ptr<Store> store = Store::sqlite(dir.path());
+        QString error;
+        QVERIFY2(store->open(&error), qPrintable(error));
+    }
+    QStringList names =
+        QDir(dir.path())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System);
+    for (const QString &name : names << ".")
+        QCOMPARE(lchown(QFile::encodeName(dir.filePath(name)).constData(), nobody, nobody), 0);
+    std::unique_ptr<Store> store = Store::sqlite(dir.path());
+    QString error;
+    QVERIFY(!store->open(&error));
+    QVERIFY2(error.contains("Kovrano runs as root here, but the data folder") &&
+                 error.contains("Run it as"),
+             qPrintable(error));
+    store.reset();
+    for (const QString &name :
+         QDir(dir.path())
+             .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System)) {
+        struct stat st;
+        QCOMPARE(lstat(QFile::encodeName(dir.filePath(name)).constData(), &st), 0);
+        QVERIFY2(st.st_uid == nobody, qPrintable(name));
+    }
+
+    // Root's own folder, open to all, as another user sees it.
+    QTemporaryDir shared;
+    QVERIFY(QFile::setPermissions(shared.path(), QFileDevice::Permissions(0x7777)));
+    int told[2];
+    QCOMPARE(pipe(told), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        ::close(told[0]);
+        if (setgid(nobody) != 0 || setuid(nobody) != 0)
+            _exit(2);
+        std::unique_ptr<Store> other = Store::sqlite(shared.path());
+        QString why;
+        const QByteArray text = (other->open(&why) ? other->notices().join('\n') : why).toUtf8();
+        _exit(::write(told[1], text.constData(), size_t(text.size())) == text.size() ? 0 : 3);
+    }
+    ::close(told[1]);
+    QByteArray text;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(told[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, n);
+    ::close(told[0]);
+    int status = -1;
+    QCOMPARE(waitpid(child, &status, 0), child);
+    QCOMPARE(WEXITSTATUS(status), 0);
+    QVERIFY2(text.contains("belongs to another user (root) and is open to others (mode 777)"),
+             text.constData());
 }
 
 void TestStore::upgradeOfAVersionThreeStoreKeepsEveryBill_data()

@@ -17,6 +17,8 @@
 #include <atomic>
 
 #include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
@@ -199,6 +201,11 @@ private slots:
     void cancelledRestoreLeavesTheStoreAsItWas_data();
     void cancelledRestoreLeavesTheStoreAsItWas();
     void aBackupsThreadAloneGivesWay();
+    void killedBackupLeavesNothingUnderItsName_data();
+    void killedBackupLeavesNothingUnderItsName();
+    void aRunningBackupsWorkIsLeftAlone();
+    void backupRefusesATakenName_data();
+    void backupRefusesATakenName();
 };
 
 void TestStoreBackup::backupRestoresEveryRow()
@@ -464,6 +471,128 @@ void TestStoreBackup::aBackupsThreadAloneGivesWay()
     backups.join();
     QCOMPARE(lowered, 19);
     QCOMPARE(getpriority(PRIO_PROCESS, 0), before);
+}
+
+void TestStoreBackup::killedBackupLeavesNothingUnderItsName_data()
+{
+    QTest::addColumn<int>("killAt");   // in thousandths
+    QTest::addColumn<bool>("byStart"); // else found by the next backup into the folder
+    for (int at : {1, 250, 500, 700, 990}) {
+        QTest::addRow("killed at %d, next start", at) << at << true;
+        QTest::addRow("killed at %d, next backup", at) << at << false;
+    }
+}
+
+// A backup ended by a kill at any moment leaves nothing under the chosen name; what it had
+// written is removed by the next start, or by the next backup into that folder, which says so,
+// and a backup to the same name then goes through.
+void TestStoreBackup::killedBackupLeavesNothingUnderItsName()
+{
+    QFETCH(int, killAt);
+    QFETCH(bool, byStart);
+    TempStore source;
+    QVERIFY2(source.ok(), qPrintable(source.error()));
+    fill(source.store());
+    QTemporaryDir out, notes;
+    setUnfinishedBackupNotes(notes.path());
+    const QString file = out.filePath("velmora.kovrano-backup");
+    const pid_t pid = fork();
+    if (pid == 0) {
+        QString error;
+        std::unique_ptr<Store> store = testsOnServer() ? Store::postgresql(source.url(), &error)
+                                                       : Store::sqlite(source.folder());
+        if (!store || !store->open(&error))
+            _exit(3);
+        CopyProgress killed;
+        killed.stepDone = [killAt](int step, int) {
+            if (step >= killAt)
+                _exit(0);
+        };
+        QString message;
+        backupStore(*store, file, &message, killed);
+        _exit(4);
+    }
+    int status = -1;
+    QCOMPARE(waitpid(pid, &status, 0), pid);
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 0);
+    QVERIFY(!QFileInfo(file).exists() && !QFileInfo(file).isSymLink());
+    QCOMPARE(everythingIn(out.path()).size(), 1); // the work folder, until it is found
+
+    QString message;
+    if (byStart) {
+        QCOMPARE(everythingIn(notes.path()).size(), 1);
+        QStringList notices;
+        removeUnfinishedBackups(&notices);
+        QCOMPARE(notices.size(), 1);
+        QVERIFY2(notices.first().contains(QDir::toNativeSeparators(file) + "\" was cut off"),
+                 qPrintable(notices.first()));
+        QCOMPARE(everythingIn(out.path()), QStringList());
+        QCOMPARE(backupStore(source.store(), file, &message), StoreCopyResult::Done);
+        QVERIFY2(!message.contains("cut off"), qPrintable(message));
+    } else {
+        QDir(notes.path()).removeRecursively();
+        QCOMPARE(backupStore(source.store(), file, &message), StoreCopyResult::Done);
+        QVERIFY2(message.contains("was cut off before it was finished"), qPrintable(message));
+    }
+    QCOMPARE(everythingIn(out.path()), QStringList{"velmora.kovrano-backup"});
+    QCOMPARE(everythingIn(notes.path()), QStringList());
+    setUnfinishedBackupNotes(QString());
+}
+
+// Another backup's work, its lock held, is never taken for a leftover.
+void TestStoreBackup::aRunningBackupsWorkIsLeftAlone()
+{
+    TempStore source;
+    QVERIFY2(source.ok(), qPrintable(source.error()));
+    QTemporaryDir out;
+    const QString work = out.filePath("other.kovrano-backup.unfinished-Ab12Cd");
+    QVERIFY(QDir().mkdir(work));
+    const int lock =
+        ::open(QFile::encodeName(work + "/kovrano-backup.lock"), O_RDWR | O_CREAT | O_EXCL, 0600);
+    QVERIFY(lock >= 0);
+    QCOMPARE(::flock(lock, LOCK_EX), 0);
+    QString message;
+    QCOMPARE(backupStore(source.store(), out.filePath("mine.kovrano-backup"), &message),
+             StoreCopyResult::Done);
+    QVERIFY(QFileInfo(work).isDir());
+    ::close(lock); // that backup ends without tidying up: the next one does it
+    QCOMPARE(backupStore(source.store(), out.filePath("third.kovrano-backup"), &message),
+             StoreCopyResult::Done);
+    QVERIFY2(message.contains("other.kovrano-backup\" was cut off"), qPrintable(message));
+    QCOMPARE(everythingIn(out.path()),
+             (QStringList{"mine.kovrano-backup", "third.kovrano-backup"}));
+}
+
+void TestStoreBackup::backupRefusesATakenName_data()
+{
+    QTest::addColumn<QString>("taken");
+    QTest::newRow("a file") << "file";
+    QTest::newRow("a dangling link") << "dangling";
+    QTest::newRow("a link to a file") << "link";
+}
+
+// A name that is taken is refused, never followed where a link leads nor written over.
+void TestStoreBackup::backupRefusesATakenName()
+{
+    QFETCH(QString, taken);
+    TempStore source;
+    QVERIFY2(source.ok(), qPrintable(source.error()));
+    QTemporaryDir out;
+    const QString file = out.filePath("velmora.kovrano-backup");
+    QFile older(out.filePath("older"));
+    QVERIFY(older.open(QIODevice::WriteOnly) && older.write("older") == 5);
+    older.close();
+    if (taken == "file")
+        QVERIFY(QFile::copy(older.fileName(), file));
+    else
+        QVERIFY(QFile::link(taken == "link" ? older.fileName() : out.filePath("nowhere"), file));
+    QString message;
+    QCOMPARE(backupStore(source.store(), file, &message), StoreCopyResult::Refused);
+    QVERIFY2(message.contains("already exists"), qPrintable(message));
+    QVERIFY(!QFileInfo::exists(out.filePath("nowhere")));
+    QVERIFY(older.open(QIODevice::ReadOnly));
+    QCOMPARE(older.readAll(), QByteArray("older"));
 }
 
 QTEST_MAIN(TestStoreBackup)

@@ -1,8 +1,14 @@
 // Store failures in the operator's words: each kind of fault the driver reports names the file
 // and says what to do; on a database server each kind of SQLSTATE is told for what it is.
 
+#include "data/csvexport.h"
+#include "data/storebackup.h"
 #include "data/storefailure.h"
 #include "fixtures.h"
+#include "kovranoprocess.h"
+
+#include <QDir>
+#include <QStorageInfo>
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -11,8 +17,58 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/mount.h>
+
 using namespace kovrano;
 using namespace kovrano::test;
+
+namespace {
+
+// A small disk of its own (a tmpfs), filled up to a few bytes when asked; where no file system
+// can be mounted, ok() is false and the test skips itself.
+class SmallDisk
+{
+public:
+    explicit SmallDisk(const char *size)
+    {
+        m_ok = m_dir.isValid() &&
+               ::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs", 0,
+                       QByteArray("size=").append(size).append(",mode=0700").constData()) == 0;
+    }
+    ~SmallDisk()
+    {
+        if (m_ok)
+            ::umount2(QFile::encodeName(m_dir.path()).constData(), MNT_DETACH);
+    }
+    bool ok() const { return m_ok; }
+    QString path(const QString &name = QString()) const
+    {
+        return name.isEmpty() ? m_dir.path() : m_dir.filePath(name);
+    }
+    // Fills the disk until no more than leave bytes are free.
+    void fill(qint64 leave)
+    {
+        QFile filler(m_dir.filePath(QStringLiteral("filler-%1").arg(m_fillers++)));
+        if (!filler.open(QIODevice::WriteOnly))
+            qFatal("the filler cannot be made");
+        const QByteArray page(4096, 'x');
+        while (QStorageInfo(m_dir.path()).bytesAvailable() > leave)
+            if (filler.write(page) != page.size() || !filler.flush())
+                break;
+    }
+    void empty()
+    {
+        for (int i = 0; i < m_fillers; ++i)
+            QFile::remove(m_dir.filePath(QStringLiteral("filler-%1").arg(i)));
+    }
+
+private:
+    QTemporaryDir m_dir;
+    bool m_ok = false;
+    int m_fillers = 0;
+};
+
+} // namespace
 
 class TestStoreFailure : public QObject
 {
@@ -22,6 +78,8 @@ private slots:
     void faultsAreNamedForTheOperator();
     void serverErrorsAreToldByTheirState_data();
     void serverErrorsAreToldByTheirState();
+    void aFullDiskIsToldAsFullAndWhich();
+    void aRestoreOntoAFillingDiskNeverBlamesTheBackup();
 };
 
 void TestStoreFailure::faultsAreNamedForTheOperator_data()
@@ -178,6 +236,98 @@ void TestStoreFailure::serverErrorsAreToldByTheirState()
     QVERIFY2(message.contains(location), qPrintable(message));
     for (const QString &part : told)
         QVERIFY2(message.contains(part), qPrintable(message));
+}
+
+// Opening a store on a full disk, and a CSV export onto one, say that the disk is full and which.
+void TestStoreFailure::aFullDiskIsToldAsFullAndWhich()
+{
+    if (testsOnServer())
+        QSKIP("the disk of a data folder");
+    SmallDisk disk("4m");
+    if (!disk.ok())
+        QSKIP("no tmpfs can be mounted here");
+    const QString mounted = QStringLiteral("(mounted at \"%1\")").arg(disk.path());
+    {
+        std::unique_ptr<Store> store = Store::sqlite(disk.path("data"));
+        QString error;
+        QVERIFY2(store->open(&error), qPrintable(error));
+        execInStore(*store, Database::Customer,
+                    "INSERT INTO Cust (Cust_ID, \"Cust Name\") VALUES (1, ?)",
+                    {QString(3000, QChar('a'))});
+    }
+    disk.fill(8 * 1024);
+    {
+        std::unique_ptr<Store> store = Store::sqlite(disk.path("data"));
+        QString error;
+        QVERIFY(!store->open(&error));
+        QVERIFY2(error.contains(mounted) && error.contains("is full. Make room on it") &&
+                     !error.contains("cannot be reached"),
+                 qPrintable(error));
+    }
+    disk.empty();
+
+    TempStore t;
+    QVERIFY2(t.ok(), qPrintable(t.error()));
+    execInStore(t.store(), Database::Customer,
+                "INSERT INTO Cust (Cust_ID, \"Cust Name\") VALUES (1, ?)",
+                {QString(20000, QChar('b'))});
+    disk.fill(0);
+    QStringList written;
+    QString message;
+    QCOMPARE(exportCsv(t.store(), disk.path("csv"), {}, {}, &written, &message),
+             CsvExportResult::Failed);
+    QVERIFY2(message.contains(mounted) && message.contains("is full") &&
+                 !message.contains("Unknown error"),
+             qPrintable(message));
+    QVERIFY(!QFileInfo::exists(disk.path("csv")));
+}
+
+// A restore into a data folder whose disk fills up at any point says that the disk is full, and
+// the store stays as it was; the backup is never blamed.
+void TestStoreFailure::aRestoreOntoAFillingDiskNeverBlamesTheBackup()
+{
+    if (testsOnServer())
+        QSKIP("the disk of a data folder");
+    SmallDisk disk("8m");
+    if (!disk.ok())
+        QSKIP("no tmpfs can be mounted here");
+    TempStore source;
+    QVERIFY2(source.ok(), qPrintable(source.error()));
+    for (int n = 1; n <= 200; ++n)
+        execInStore(source.store(), Database::BillS,
+                    "INSERT INTO Billl (Bno, bdate, amt) VALUES (?, '2026-12-12', 5)", {n});
+    const QString backup = QDir(source.folder()).filePath("velmora.kovrano-backup");
+    QString message;
+    QCOMPARE(backupStore(source.store(), backup, &message), StoreCopyResult::Done);
+    const QString folder = disk.path("data");
+    {
+        std::unique_ptr<Store> store = Store::sqlite(folder);
+        QVERIFY2(store->open(&message), qPrintable(message));
+    }
+    const QString before = storeDump(folder);
+    int full = 0;
+    for (qint64 leave = 0; leave <= 1536 * 1024; leave += 64 * 1024) {
+        disk.fill(leave);
+        std::unique_ptr<Store> store = Store::sqlite(folder);
+        QString error;
+        if (!store->open(&error)) {
+            QVERIFY2(error.contains("is full"), qPrintable(error));
+        } else {
+            const StoreCopyResult result = restoreStore(*store, backup, true, &message);
+            if (result == StoreCopyResult::Done) {
+                disk.empty();
+                break;
+            }
+            ++full;
+            QVERIFY2(result == StoreCopyResult::Failed && message.contains("is full") &&
+                         !message.contains(QDir::toNativeSeparators(backup) + "\" "),
+                     qPrintable(QStringLiteral("%1 bytes free: %2").arg(leave).arg(message)));
+        }
+        store.reset();
+        disk.empty();
+        QCOMPARE(storeDump(folder), before);
+    }
+    QVERIFY(full > 0);
 }
 
 QTEST_GUILESS_MAIN(TestStoreFailure)

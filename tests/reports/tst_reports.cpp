@@ -486,6 +486,10 @@ void TestReports::exportPdfRefusesAnUnwritablePlace_data()
     QTest::newRow("missing folder") << "missing/report.pdf";
     QTest::newRow("a folder") << "folder.pdf";
     QTest::newRow("read-only folder") << "locked/report.pdf";
+    // A name that is taken is never written over, nor followed where it leads.
+    QTest::newRow("an older file") << "older.pdf";
+    QTest::newRow("a dangling link") << "dangling.pdf";
+    QTest::newRow("a link to a file") << "link.pdf";
 }
 
 void TestReports::exportPdfRefusesAnUnwritablePlace()
@@ -501,6 +505,11 @@ void TestReports::exportPdfRefusesAnUnwritablePlace()
     QFile::setPermissions(dir.filePath("locked"), QFile::ReadOwner | QFile::ExeOwner);
     if (QFileInfo(dir.filePath("locked")).isWritable() && place.startsWith("locked"))
         QSKIP("running as a user who writes into read-only folders");
+    QFile older(dir.filePath("older.pdf"));
+    QVERIFY(older.open(QIODevice::WriteOnly) && older.write("older") == 5);
+    older.close();
+    QVERIFY(QFile::link(dir.filePath("nowhere.pdf"), dir.filePath("dangling.pdf")));
+    QVERIFY(QFile::link(dir.filePath("older.pdf"), dir.filePath("link.pdf")));
     const QString path = dir.filePath(place);
     f.dialogs.answerSaveFile(path);
     QTest::mouseClick(window->findChild<QPushButton *>("exportPdf"), Qt::LeftButton);
@@ -509,7 +518,11 @@ void TestReports::exportPdfRefusesAnUnwritablePlace()
     QCOMPARE(boxes.first().icon, MessageIcon::Critical);
     QVERIFY2(boxes.first().text.contains("cannot be saved as"), qPrintable(boxes.first().text));
     QVERIFY(boxes.first().text.contains(QDir::toNativeSeparators(path)));
-    QVERIFY(!QFileInfo(path).isFile());
+    QVERIFY(!QFileInfo::exists(dir.filePath("nowhere.pdf")));
+    QVERIFY(older.open(QIODevice::ReadOnly));
+    QCOMPARE(older.readAll(), QByteArray("older"));
+    if (!QFileInfo(path).isSymLink() && place != "older.pdf")
+        QVERIFY(!QFileInfo(path).isFile());
     QFile::setPermissions(dir.filePath("locked"),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
@@ -565,8 +578,6 @@ void TestReports::longWorkShowsItsPagesAndCanBeCancelled_data()
     QTest::newRow("export cancelled at once") << false << 0 << false << -1;
     QTest::newRow("export cancelled midway") << false << 1 << false << -1;
     QTest::newRow("export cancelled at the last page") << false << 3 << false << -1;
-    QTest::newRow("export cancelled over an older file") << false << 2 << true << 1;
-    QTest::newRow("export done over an older file") << false << -1 << true << 3;
     QTest::newRow("print done") << true << -1 << false << 3;
     QTest::newRow("print cancelled midway") << true << 1 << false << 1;
 }

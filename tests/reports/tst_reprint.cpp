@@ -58,6 +58,7 @@ private slots:
     void aBillIsReprintedWithItsItemsUnderItsOwnScheme();
     void whatCannotBeReprintedIsTold_data();
     void whatCannotBeReprintedIsTold();
+    void aTakenNameIsNeverWrittenThrough();
 };
 
 void TestReprint::initTestCase()
@@ -231,6 +232,27 @@ void TestReprint::whatCannotBeReprintedIsTold()
         QCOMPARE(box.icon, MessageIcon::Critical);
         QVERIFY2(box.text.contains(told), qPrintable(box.text));
     }
+}
+
+// A link at the chosen name, dangling or not, is refused and never followed.
+void TestReprint::aTakenNameIsNeverWrittenThrough()
+{
+    FlowFixture f;
+    storeBills(f.data, {TestBill{7, QDate(2026, 12, 12), {{"Paneer Tikka", 2, 120}}}});
+    ReportWindow *window = openBills(f);
+    window->findChild<QLineEdit *>("reprintNumber")->setText("7");
+    QTemporaryDir dir, elsewhere;
+    QVERIFY(QFile::link(elsewhere.filePath("seven.pdf"), dir.filePath("seven.pdf")));
+    f.dialogs.answerSaveFile(dir.filePath("seven.pdf"));
+    QTest::mouseClick(window->findChild<QPushButton *>("reprintPdf"), Qt::LeftButton);
+    QCOMPARE(f.dialogs.messages().size(), 1);
+    QCOMPARE(f.dialogs.messages()[0].icon, MessageIcon::Critical);
+    QVERIFY2(f.dialogs.messages()[0].text.contains("already exists"),
+             qPrintable(f.dialogs.messages()[0].text));
+    QVERIFY(!QFileInfo::exists(elsewhere.filePath("seven.pdf")));
+    QCOMPARE(QDir(dir.path())
+                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System),
+             QStringList{"seven.pdf"});
 }
 
 QTEST_MAIN(TestReprint)
