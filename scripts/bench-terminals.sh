@@ -57,8 +57,8 @@ PY
   tail -n 1 "$results/table" | awk '{printf "%-10s %14s %9s ms %9s ms %9s ms %9s ms\n", $1, $2, $3, $4, $5, $6}'
   # Nothing lost, nothing given twice.
   check() {
-    "$KOVRANO_TEST_POSTGRES_BIN/psql" -h 127.0.0.1 -p "$port" -U kovrano -d "$db" -tAc \
-      "SET search_path TO bills; $1"
+    PGOPTIONS="-c search_path=bills" "$KOVRANO_TEST_POSTGRES_BIN/psql" -h 127.0.0.1 -p "$port" \
+      -U kovrano -d "$db" -tAc "$1"
   }
   lines=$(check 'SELECT COUNT(*) FROM "OrderLines"')
   billed=$(check 'SELECT COUNT(*) FROM "BillLines"')
