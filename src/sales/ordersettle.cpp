@@ -82,7 +82,7 @@ OrderSettlement settleOrder(Store &store, qint64 table, const std::optional<Orde
     bill->userName = who.user;
     bill->settledAt = who.at.isValid() ? who.at.toUTC() : QDateTime::currentDateTimeUtc();
 
-    Connection c = store.connect(Database::BillS);
+    Connection &c = book.connection();
     if (!c.isOpen()) {
         result.message = c.errorText();
         return result;

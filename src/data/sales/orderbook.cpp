@@ -357,18 +357,26 @@ QString orderChangeText(const OrderRow &now, const OrderVersion &seen)
 
 OrderBook::OrderBook(Store &store) : m_store(store) {}
 
+Connection &OrderBook::connection() const
+{
+    if (!m_connection.isOpen())
+        m_connection = m_store.connect(Database::BillS);
+    return m_connection;
+}
+
 namespace {
 
 // Runs body in a transaction that keeps the tables' other changes out; committed when it says
 // Done, rolled back otherwise. A store failure is worded for the operator in *message.
 OrderBook::Outcome
-changeOrders(Store &store, const QList<qint64> &tables, const QString &what,
+changeOrders(Store &store, Connection &c, const QList<qint64> &tables, const QString &what,
              const std::function<OrderBook::Outcome(QSqlDatabase &, QSqlError *, QString *)> &body,
              QString *message)
 {
-    Connection c = store.connect(Database::BillS);
     auto failed = [&](const QSqlError &why) {
         *message = storeFailureMessage(what, why, store.location(Database::BillS));
+        // A connection that failed is let go; the next change connects afresh.
+        c = Connection();
         return OrderBook::Outcome::Failed;
     };
     if (!c.isOpen()) {
@@ -409,7 +417,7 @@ QString noOrder(qint64 table)
 std::optional<OrderRow> OrderBook::openOrder(qint64 table, QString *error) const
 {
     error->clear();
-    Connection c = m_store.connect(Database::BillS);
+    Connection &c = connection();
     if (!c.isOpen()) {
         *error = c.errorText();
         return std::nullopt;
@@ -426,7 +434,7 @@ std::optional<OrderRow> OrderBook::openOrder(qint64 table, QString *error) const
 bool OrderBook::openOrders(QList<OrderRow> *orders, QString *error) const
 {
     orders->clear();
-    Connection c = m_store.connect(Database::BillS);
+    Connection &c = connection();
     if (!c.isOpen()) {
         *error = c.errorText();
         return false;
@@ -457,7 +465,8 @@ OrderBook::Outcome OrderBook::addLines(qint64 table, const QList<NewOrderLine> &
                                        const OrderActor &who, qint64 *order, QString *message)
 {
     return changeOrders(
-        m_store, {table}, QStringLiteral("The items could not be added to the order."),
+        m_store, connection(), {table},
+        QStringLiteral("The items could not be added to the order."),
         [&](QSqlDatabase &db, QSqlError *error, QString *) {
             std::optional<OrderRow> open = readOpen(db, table, error);
             if (!open && error->isValid())
@@ -479,7 +488,8 @@ OrderBook::Outcome OrderBook::sendRound(qint64 table, const QList<NewOrderLine> 
     *sent = SentRound();
     SentRound result;
     const Outcome outcome = changeOrders(
-        m_store, {table}, QStringLiteral("The round could not be sent to the kitchen."),
+        m_store, connection(), {table},
+        QStringLiteral("The round could not be sent to the kitchen."),
         [&](QSqlDatabase &db, QSqlError *error, QString *refusal) {
             std::optional<OrderRow> open = readOpen(db, table, error);
             if (!open && error->isValid())
@@ -578,7 +588,7 @@ OrderBook::Outcome OrderBook::voidLine(qint64 table, qint64 lineKey, const QStri
     *cancelled = TicketRow();
     TicketRow ticket;
     const Outcome outcome = changeOrders(
-        m_store, {table}, QStringLiteral("The line could not be taken off."),
+        m_store, connection(), {table}, QStringLiteral("The line could not be taken off."),
         [&](QSqlDatabase &db, QSqlError *error, QString *refusal) {
             std::optional<OrderRow> open = readOpen(db, table, error);
             if (!open) {
@@ -688,7 +698,7 @@ OrderBook::Outcome OrderBook::move(qint64 table, const OrderVersion &seen, qint6
                                    const OrderActor &who, QString *message)
 {
     return changeOrders(
-        m_store, {table, to}, QStringLiteral("The order could not be moved."),
+        m_store, connection(), {table, to}, QStringLiteral("The order could not be moved."),
         [&](QSqlDatabase &db, QSqlError *error, QString *refusal) {
             const std::optional<OrderRow> order = seenOrder(db, table, seen, error, refusal);
             if (!order)
@@ -724,7 +734,7 @@ OrderBook::Outcome OrderBook::merge(qint64 table, const OrderVersion &seen, qint
                                     const OrderActor &who, QString *message)
 {
     return changeOrders(
-        m_store, {table, into}, QStringLiteral("The orders could not be merged."),
+        m_store, connection(), {table, into}, QStringLiteral("The orders could not be merged."),
         [&](QSqlDatabase &db, QSqlError *error, QString *refusal) {
             const std::optional<OrderRow> order = seenOrder(db, table, seen, error, refusal);
             if (!order)
@@ -772,7 +782,7 @@ OrderBook::Outcome OrderBook::split(qint64 table, const OrderVersion &seen,
                                     QString *message)
 {
     return changeOrders(
-        m_store, {table, to}, QStringLiteral("The order could not be split."),
+        m_store, connection(), {table, to}, QStringLiteral("The order could not be split."),
         [&](QSqlDatabase &db, QSqlError *error, QString *refusal) {
             const std::optional<OrderRow> order = seenOrder(db, table, seen, error, refusal);
             if (!order)
@@ -870,11 +880,10 @@ OrderBook::Outcome OrderBook::closeBySettle(Store &store, QSqlDatabase &db, qint
 // --- kitchen tickets ----------------------------------------------------------------------
 
 namespace {
-bool readTickets(Store &store, const QString &where, const QVariantList &values,
+bool readTickets(Store &store, Connection &c, const QString &where, const QVariantList &values,
                  QList<TicketRow> *tickets, QString *error)
 {
     tickets->clear();
-    Connection c = store.connect(Database::BillS);
     if (!c.isOpen()) {
         *error = c.errorText();
         return false;
@@ -913,27 +922,29 @@ bool writeTicket(Store &store, const QString &set, const QVariantList &values, Q
 
 bool OrderBook::queuedTickets(QList<TicketRow> *tickets, QString *error) const
 {
-    return readTickets(m_store, QStringLiteral("%1 = ?").arg(q("State")),
+    return readTickets(m_store, connection(), QStringLiteral("%1 = ?").arg(q("State")),
                        {QStringLiteral("queued")}, tickets, error);
 }
 
 bool OrderBook::ticketsOfDay(const QString &day, QList<TicketRow> *tickets, QString *error) const
 {
-    return readTickets(m_store, QStringLiteral("%1 = ?").arg(q("Day")), {day}, tickets, error);
+    return readTickets(m_store, connection(), QStringLiteral("%1 = ?").arg(q("Day")), {day},
+                       tickets, error);
 }
 
 bool OrderBook::ticketsOfOrder(qint64 order, QList<TicketRow> *tickets, QString *error) const
 {
-    return readTickets(m_store, QStringLiteral("%1 = ?").arg(q("OrderNo")), {order}, tickets,
-                       error);
+    return readTickets(m_store, connection(), QStringLiteral("%1 = ?").arg(q("OrderNo")), {order},
+                       tickets, error);
 }
 
 std::optional<TicketRow> OrderBook::ticket(const QString &day, int number, QString *error) const
 {
     error->clear();
     QList<TicketRow> found;
-    if (!readTickets(m_store, QStringLiteral("%1 = ? AND %2 = ?").arg(q("Day"), q("Ticket")),
-                     {day, number}, &found, error) ||
+    if (!readTickets(m_store, connection(),
+                     QStringLiteral("%1 = ? AND %2 = ?").arg(q("Day"), q("Ticket")), {day, number},
+                     &found, error) ||
         found.isEmpty())
         return std::nullopt;
     return found.first();

@@ -166,8 +166,13 @@ public:
     bool markFailed(qint64 ticketKey, const QString &why, QString *error);
     bool markHandedOver(qint64 ticketKey, const OrderActor &who, QString *error);
 
+    // The book's one connection to the bills database, opened at the first use and kept for
+    // the book's life: a terminal's rounds and settles do not connect anew each time.
+    Connection &connection() const;
+
 private:
     Store &m_store;
+    mutable Connection m_connection;
 };
 
 // The sentence that says what another terminal changed since `seen`, for example "Table 7 was
