@@ -306,6 +306,41 @@ BillPresence findBillAfter(Store &store, qint64 afterKey, const QString &number,
     return query.next() ? BillPresence::Present : BillPresence::Absent;
 }
 
+namespace {
+// The item lines from index `from` on, one row each, under the bill's number; false with the
+// store's reason, or with *problem set when a text does not fit its column.
+bool insertBillLines(const Store &store, QSqlDatabase &db, const QVariant &number,
+                     const QList<BillLineRecord> &lines, int from, QSqlError *error,
+                     QString *problem)
+{
+    constexpr int lineCount = int(std::size(kLineColumns));
+    QSqlQuery query(db);
+    if (!query.prepare(
+            QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, ?, ?, ?, ?, ?)")
+                .arg(Dialect::quote(kLines), q("Bno"), columnList(kLineColumns, lineCount)))) {
+        *error = query.lastError();
+        return false;
+    }
+    for (int i = from; i < lines.size(); ++i) {
+        const BillLineRecord &line = lines[i];
+        query.addBindValue(number);
+        const QString texts[] = {QString::number(line.lineNo), line.item, line.quantity, line.price,
+                                 line.amount};
+        for (int c = 0; c < lineCount; ++c) {
+            QVariant value;
+            if (!storeValue(store, kLines, kLineColumns[c], texts[c], &value, problem))
+                return false;
+            query.addBindValue(value);
+        }
+        if (!query.exec()) {
+            *error = query.lastError();
+            return false;
+        }
+    }
+    return true;
+}
+} // namespace
+
 bool storeBillDetails(Store &store, QSqlDatabase &db, const BillRecord &bill, QSqlError *error,
                       QString *problem)
 {
@@ -337,29 +372,7 @@ bool storeBillDetails(Store &store, QSqlDatabase &db, const BillRecord &bill, QS
         *error = query.lastError();
         return false;
     }
-    constexpr int lineCount = int(std::size(kLineColumns));
-    if (!query.prepare(
-            QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, ?, ?, ?, ?, ?)")
-                .arg(Dialect::quote(kLines), q("Bno"), columnList(kLineColumns, lineCount)))) {
-        *error = query.lastError();
-        return false;
-    }
-    for (const BillLineRecord &line : bill.lines) {
-        query.addBindValue(details.first());
-        const QString texts[] = {QString::number(line.lineNo), line.item, line.quantity, line.price,
-                                 line.amount};
-        for (int c = 0; c < lineCount; ++c) {
-            QVariant value;
-            if (!storeValue(store, kLines, kLineColumns[c], texts[c], &value, problem))
-                return false;
-            query.addBindValue(value);
-        }
-        if (!query.exec()) {
-            *error = query.lastError();
-            return false;
-        }
-    }
-    return true;
+    return insertBillLines(store, db, details.first(), bill.lines, 0, error, problem);
 }
 
 // --- settling ---------------------------------------------------------------------------
@@ -660,26 +673,10 @@ BillSettling::Result BillSettling::settle(qint64 key, const BillRecord &bill,
     const bool plain = bill.lines.size() <= kMostLines && bill.orderNumber == 0;
     auto writeExtras = [&]() -> std::optional<QSqlError> {
         if (bill.lines.size() > kMostLines) {
-            QSqlQuery extra(m_db);
-            if (!extra.prepare(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, ?, ?, ?, ?, ?)")
-                                   .arg(Dialect::quote(kLines), q("Bno"),
-                                        columnList(kLineColumns, int(std::size(kLineColumns))))))
-                return extra.lastError();
-            for (int i = kMostLines; i < bill.lines.size(); ++i) {
-                const BillLineRecord &line = bill.lines[i];
-                extra.addBindValue(number);
-                const QString texts[] = {QString::number(line.lineNo), line.item, line.quantity,
-                                         line.price, line.amount};
-                for (int c = 0; c < int(std::size(kLineColumns)); ++c) {
-                    QVariant value;
-                    if (!storeValue(m_store, kLines, kLineColumns[c], texts[c], &value,
-                                    &result.problem))
-                        return QSqlError();
-                    extra.addBindValue(value);
-                }
-                if (!extra.exec())
-                    return extra.lastError();
-            }
+            QSqlError why;
+            if (!insertBillLines(m_store, m_db, number, bill.lines, kMostLines, &why,
+                                 &result.problem))
+                return why;
         }
         if (bill.orderNumber != 0) {
             QSqlError why;

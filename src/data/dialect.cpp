@@ -236,6 +236,24 @@ bool SqliteDialect::beginNumbering(QSqlDatabase &db, QSqlError *error) const
     return true;
 }
 
+namespace {
+// Waits for the advisory lock with this key, held until the transaction ends.
+bool advisoryLock(QSqlDatabase &db, qint64 key, QSqlError *error)
+{
+    QSqlQuery q(db);
+    if (!q.prepare(QStringLiteral("SELECT pg_advisory_xact_lock(?)"))) {
+        *error = q.lastError();
+        return false;
+    }
+    q.addBindValue(key);
+    if (!q.exec()) {
+        *error = q.lastError();
+        return false;
+    }
+    return true;
+}
+} // namespace
+
 bool PostgresDialect::lockedTransaction(QSqlDatabase &db, qint64 key, QSqlError *error)
 {
     QSqlQuery q(db);
@@ -247,15 +265,7 @@ bool PostgresDialect::lockedTransaction(QSqlDatabase &db, qint64 key, QSqlError 
         *error = q.lastError();
         return false;
     }
-    if (!q.prepare(QStringLiteral("SELECT pg_advisory_xact_lock(?)"))) {
-        *error = q.lastError();
-        db.rollback();
-        return false;
-    }
-    q.addBindValue(key);
-    if (!q.exec()) {
-        *error = q.lastError();
-        q.finish();
+    if (!advisoryLock(db, key, error)) {
         db.rollback();
         return false;
     }
@@ -274,23 +284,6 @@ bool SqliteDialect::beginOrderChange(QSqlDatabase &db, const QList<qint64> &,
 {
     return beginNumbering(db, error);
 }
-
-namespace {
-bool advisoryLock(QSqlDatabase &db, qint64 key, QSqlError *error)
-{
-    QSqlQuery q(db);
-    if (!q.prepare(QStringLiteral("SELECT pg_advisory_xact_lock(?)"))) {
-        *error = q.lastError();
-        return false;
-    }
-    q.addBindValue(key);
-    if (!q.exec()) {
-        *error = q.lastError();
-        return false;
-    }
-    return true;
-}
-} // namespace
 
 bool PostgresDialect::beginOrderChange(QSqlDatabase &db, const QList<qint64> &tables,
                                        QSqlError *error) const

@@ -135,15 +135,16 @@ bool readLines(QSqlDatabase &db, OrderRow *order, QSqlError *error)
     return true;
 }
 
-std::optional<OrderRow> readOpen(QSqlDatabase &db, qint64 table, QSqlError *error)
+// The first order the condition finds, with its lines.
+std::optional<OrderRow> readOrderWhere(QSqlDatabase &db, const QString &where,
+                                       const QVariantList &values, QSqlError *error)
 {
     QSqlQuery query(db);
     if (!run(query,
-             QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? AND %4 = ? ORDER BY %5 LIMIT 1")
-                 .arg(QLatin1String(kOrderColumns), q("Orders"), q("Tableno"), q("Status"), key()),
-             {table, QStringLiteral("open")}, error))
-        return std::nullopt;
-    if (!query.next())
+             QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4 LIMIT 1")
+                 .arg(QLatin1String(kOrderColumns), q("Orders"), where, key()),
+             values, error) ||
+        !query.next())
         return std::nullopt;
     OrderRow order = orderFrom(query);
     query.finish();
@@ -152,20 +153,15 @@ std::optional<OrderRow> readOpen(QSqlDatabase &db, qint64 table, QSqlError *erro
     return order;
 }
 
+std::optional<OrderRow> readOpen(QSqlDatabase &db, qint64 table, QSqlError *error)
+{
+    return readOrderWhere(db, QStringLiteral("%1 = ? AND %2 = ?").arg(q("Tableno"), q("Status")),
+                          {table, QStringLiteral("open")}, error);
+}
+
 std::optional<OrderRow> readOrder(QSqlDatabase &db, qint64 number, QSqlError *error)
 {
-    QSqlQuery query(db);
-    if (!run(query,
-             QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
-                 .arg(QLatin1String(kOrderColumns), q("Orders"), q("OrderNo")),
-             {number}, error) ||
-        !query.next())
-        return std::nullopt;
-    OrderRow order = orderFrom(query);
-    query.finish();
-    if (!readLines(db, &order, error))
-        return std::nullopt;
-    return order;
+    return readOrderWhere(db, QStringLiteral("%1 = ?").arg(q("OrderNo")), {number}, error);
 }
 
 // A new open order on the table; its number is its row's key.
